@@ -1,0 +1,31 @@
+#include "AudioFileReceive.h"
+
+namespace rkw
+{
+AudioFileReceive::AudioFileReceive (const juce::File& targetFile, juce::int64 timeReference, juce::int64 totalSamples)
+    : WavPackStreamDecoder (targetFile, timeReference, totalSamples)
+{
+    juce::Logger::writeToLog (" audio file receive, start: " + target.getFullPathName());
+}
+
+AudioFileReceive::~AudioFileReceive()
+{
+    const auto total = getTotalSamples();
+    const auto written = getSamplesWritten();
+
+    if ((total > 0 && written < total) || hasFailed())
+    {
+        finishOutput (false);
+        juce::Logger::writeToLog (" audio file receive, partial upload (" + juce::String (written) + "/" + juce::String (total)
+                                  + " samples), deleting: " + target.getFullPathName());
+        return;
+    }
+
+    // With nothing decoded there is no file to keep; a failed rename has
+    // already been logged as an error and must not read as a success.
+    const bool hadOutput = hasOutput();
+    if (! finishOutput (true) && hadOutput)
+        return;
+    juce::Logger::writeToLog (" audio file receive, complete: " + target.getFullPathName());
+}
+}

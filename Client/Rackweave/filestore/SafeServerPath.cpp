@@ -1,0 +1,44 @@
+#include "SafeServerPath.h"
+
+namespace rkw
+{
+bool SafeServerPath::isSafeSegment (const juce::String& segment)
+{
+    if (segment.isEmpty() || segment == "." || segment == "..")
+        return false;
+
+    for (auto p = segment.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+juce::String SafeServerPath::lastSegment (const juce::String& serverPath)
+{
+    return serverPath.fromLastOccurrenceOf ("/", false, false);
+}
+
+juce::File SafeServerPath::resolve (const juce::File& folder, const juce::String& relativePath)
+{
+    if (folder == juce::File() || relativePath.isEmpty())
+        return {};
+
+    juce::StringArray segments;
+    segments.addTokens (relativePath, "/", {});
+
+    juce::File result (folder);
+    for (const auto& segment : segments)
+    {
+        if (! isSafeSegment (segment))
+            return {};
+        result = result.getChildFile (segment);
+    }
+
+    if (! result.isAChildOf (folder))
+        return {};
+    return result;
+}
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace rkw
+{
+// Turns a WavPack block stream, cut at arbitrary points, into a WAV or AIFF
+// file chosen by the target's extension. The audio goes to a temporary file
+// beside the target; finishOutput decides whether it replaces the target.
+// Stream faults are std::runtime_error with texts that name this class.
+class WavPackStreamDecoder
+{
+public:
+    WavPackStreamDecoder (const juce::File& target, juce::int64 timeReference, juce::int64 totalSamples);
+    ~WavPackStreamDecoder();
+
+    WavPackStreamDecoder (const WavPackStreamDecoder&) = delete;
+    WavPackStreamDecoder& operator= (const WavPackStreamDecoder&) = delete;
+
+    // Appends the bytes of one data message and decodes every complete block
+    // group now buffered.
+    void push (const void* data, int numBytes);
+
+    juce::int64 getTotalSamples() const { return totalSamples; }
+    juce::int64 getSamplesWritten() const { return samplesWritten; }
+
+    static constexpr int headerBytes = 32;
+    // libwavpack's own limits on a block's size field.
+    static constexpr std::uint32_t minBlockSize = 24;
+    static constexpr std::uint32_t maxBlockSize = 16u * 1024 * 1024;
+    // A group (one multichannel frame) larger than this is not a stream we
+    // produce or accept; it bounds what a broken peer can make us buffer.
+    static constexpr juce::int64 maxGroupBytes = 32ll * 1024 * 1024;
+    // Bounds the unpack buffer (frames x channels 32-bit values) of one group.
+    static constexpr juce::int64 maxGroupValues = 16ll * 1024 * 1024;
+
+    static const char* const invalidStreamText;
+
+protected:
+    // Closes the writer. With keep, the temporary file is renamed over the
+    // target; otherwise it is deleted and the target stays as it was.
+    // Returns true when the target now holds the decoded audio.
+    bool finishOutput (bool keep);
+    bool hasOutput() const { return writer != nullptr; }
+    // True once the stream has been found malformed: what was decoded before
+    // is a truncated file, whatever length the server announced.
+    bool hasFailed() const { return streamFailed; }
+
+    juce::File target;
+
+private:
+    void decodeBlocks (const char* bytes, juce::int64 size);
+    void openOutput();
+    void writeInterleaved (int frames);
+    void appendPending (const char* data, int numBytes);
+    void dropPendingFront (juce::int64 count);
+    [[noreturn]] void failStream();
+
+    juce::HeapBlock<char> pendingBytes;
+    juce::int64 pendingSize = 0;
+    juce::int64 pendingCapacity = 0;
+
+    int sampleRate = 0;
+    int numChannels = 0;
+    int bitsPerSample = 0;
+    bool isFloat = false;
+    juce::int64 timeReference = 0;
+    juce::int64 totalSamples = 0;
+    juce::int64 samplesWritten = 0;
+    bool streamFailed = false;
+
+    juce::AudioFormatManager formatManager;
+    std::unique_ptr<juce::TemporaryFile> tempFile;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+
+    // Reused between groups: interleaved unpack buffer and per-channel views.
+    std::vector<std::int32_t> unpacked;
+    std::vector<std::int32_t> planarInts;
+    std::vector<float> planarFloats;
+    std::vector<const int*> intChannels;
+    std::vector<const float*> floatChannels;
+};
+}

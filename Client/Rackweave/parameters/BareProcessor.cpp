@@ -1,0 +1,29 @@
+#include "BareProcessor.h"
+
+#include "ParameterState.h"
+
+namespace rkw
+{
+BareProcessor::BareProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      store (*this, nullptr),
+      registry (store)
+{
+    store.state = juce::ValueTree ("Rackweave");
+}
+
+void BareProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = store.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void BareProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // An unreadable state changes nothing.
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+        ParameterState::restore (store, *xml);
+}
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace rkw
+{
+// Restores parameter values from a saved state. A host's saved state is
+// outside input: it may come from another version, another plug-in or a
+// damaged project file, so nothing in it is trusted.
+//
+// The state has the parameter store's own form: a tree whose "PARAM"
+// children carry "id" (a parameter identifier) and "value" (the plain value).
+// Children of any other type pass through untouched.
+class ParameterState
+{
+public:
+    // A copy of the state with exactly one "PARAM" child per parameter of the
+    // store, in the processor's order: unknown identifiers are dropped, a
+    // parameter that is missing or whose value is not a finite number gets
+    // its default, and a value outside the range is clamped and snapped to
+    // the range's step. Of several children with the same identifier the
+    // first counts.
+    static juce::ValueTree sanitise (const juce::AudioProcessorValueTreeState& store,
+                                     const juce::ValueTree& state);
+
+    // Sanitises the state and hands it to the store, which then sets every
+    // parameter from it.
+    static void restore (juce::AudioProcessorValueTreeState& store, const juce::ValueTree& state);
+    static void restore (juce::AudioProcessorValueTreeState& store, const juce::XmlElement& state);
+
+    // The value of a "value" property: a finite number, or nothing. Text must
+    // be a number and nothing else (surrounding blanks allowed), read the same
+    // way in every locale.
+    static std::optional<double> parseValue (const juce::var& value);
+};
+}

@@ -1,0 +1,6 @@
+#include "BaseDecoder.h"
+
+namespace rkw
+{
+BaseDecoder::~BaseDecoder() = default;
+}

@@ -1,0 +1,6 @@
+#include "BaseEncoder.h"
+
+namespace rkw
+{
+BaseEncoder::~BaseEncoder() = default;
+}

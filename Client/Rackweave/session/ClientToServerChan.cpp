@@ -1,0 +1,96 @@
+#include "ClientToServerChan.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rkw
+{
+ClientToServerChan::ClientToServerChan (double client, double transmit, int codecType, int depth, int bitRate)
+    : ring (std::size_t (ringSize)),
+      clientRate (client),
+      transmitRate (transmit),
+      maxTake (maxTakeFor (client, transmit)),
+      input (std::make_unique<std::array<float, inputBufferSize>>()),
+      output (std::make_unique<std::array<float, outputBufferSize>>())
+{
+    input->fill (0.0f);
+    output->fill (0.0f);
+
+    auto r = std::make_unique<Resampler>();
+    if (client >= 1.0 && transmit >= 1.0
+        && r->setup (unsigned (client), unsigned (transmit), 1, halfFilterLength) == 0)
+        converter = std::move (r);
+
+    juce::Logger::writeToLog (" C->S, client: " + juce::String (client) + ", transmit: " + juce::String (transmit));
+    codec = std::make_shared<Codec> (transmit, codecType, depth, bitRate);
+
+    if (converter != nullptr)
+    {
+        const int h = converter->inpsize() / 2;
+        if (h > 0)
+        {
+            juce::Logger::writeToLog (" C->S, conv prebuffer: " + juce::String (h - 1));
+            // h - 1 zeros align the first output sample with the first input sample.
+            converter->inp_count = unsigned (h - 1);
+            converter->inp_data = nullptr;
+            converter->out_count = unsigned (h);
+            converter->out_data = nullptr;
+            converter->process();
+        }
+    }
+}
+
+int ClientToServerChan::outputRoomFor (double client, double transmit, int k)
+{
+    return int (std::ceil (transmit / client * k) + 2);
+}
+
+int ClientToServerChan::maxTakeFor (double client, double transmit)
+{
+    if (client == transmit || client <= 0.0 || transmit <= 0.0)
+        return inputBufferSize;
+    int k = std::min (inputBufferSize, int ((outputBufferSize - 2) * client / transmit) + 1);
+    while (k > 0 && outputRoomFor (client, transmit, k) > outputBufferSize)
+        --k;
+    return k;
+}
+
+void ClientToServerChan::retrieve (BaseEncoder::PacketList& packets)
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    if (now - lastRetrievalMs > delayedRetrievalMs)
+        juce::Logger::writeToLog (" C->S, retrieve delayed, period: " + juce::String (juce::int64 (now - lastRetrievalMs))
+                                  + ", size: " + juce::String (buffered()));
+
+    if (buffered() > retrieveThreshold)
+    {
+        const int k = int (ring.pop (input->data(), std::size_t (maxTake)));
+        if (! converts())
+            encode (input->data(), k, packets);
+        else if (converter != nullptr)
+        {
+            const int room = outputRoomFor (clientRate, transmitRate, k);
+            converter->inp_count = unsigned (k);
+            converter->inp_data = input->data();
+            converter->out_count = unsigned (room);
+            converter->out_data = output->data();
+            converter->process();
+            encode (output->data(), room - int (converter->out_count), packets);
+        }
+    }
+    lastRetrievalMs = juce::Time::getMillisecondCounter();
+}
+
+void ClientToServerChan::encode (const float* samples, int count, BaseEncoder::PacketList& packets)
+{
+    const int most = codec->getEncoder().maxSamplesPerCall();
+    for (int done = 0; done < count;)
+    {
+        const int n = std::min (most, count - done);
+        codec->encode (samples + done, n, packets);
+        done += n;
+    }
+}
+}

@@ -1,0 +1,183 @@
+#include "ServerToClientChan.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace rkw
+{
+ServerToClientChan::ServerToClientChan (double client, double transmit, int codecType, int depth, int bitRate)
+    : ring (std::size_t (ringSize)), clientRate (client), transmitRate (transmit)
+{
+    auto r = std::make_unique<Resampler>();
+    if (client >= 1.0 && transmit >= 1.0
+        && r->setup (unsigned (transmit), unsigned (client), 1, halfFilterLength) == 0)
+        converter = std::move (r);
+
+    juce::Logger::writeToLog (" S->C, client: " + juce::String (client) + ", transmit: " + juce::String (transmit));
+    codec = std::make_shared<Codec> (transmit, codecType, depth, bitRate);
+
+    if (converter != nullptr)
+    {
+        const int h = converter->inpsize() / 2;
+        if (h > 0)
+        {
+            juce::Logger::writeToLog (" server->client conv prebuffer: " + juce::String (h - 1));
+            converter->inp_count = unsigned (h - 1);
+            converter->inp_data = nullptr;
+            converter->out_count = unsigned (h);
+            converter->out_data = nullptr;
+            converter->process();
+        }
+    }
+}
+
+int ServerToClientChan::outputRoomFor (double client, double transmit, int k)
+{
+    return int (std::ceil (client / transmit * k));
+}
+
+const std::vector<float>& ServerToClientChan::decodePacket (const std::uint8_t* packet, std::size_t bytes)
+{
+    if (clientRate == transmitRate)
+    {
+        codec->decode (packet, bytes, converted);
+        return converted;
+    }
+
+    converted.clear();
+    codec->decode (packet, bytes, decoded);
+    const int k = int (decoded.size());
+    if (k >= 1 && converter != nullptr)
+    {
+        const int room = outputRoomFor (clientRate, transmitRate, k);
+        converted.resize (std::size_t (room));
+        converter->inp_count = unsigned (k);
+        converter->inp_data = decoded.data();
+        converter->out_count = unsigned (room);
+        converter->out_data = converted.data();
+        converter->process();
+        converted.resize (std::size_t (room - int (converter->out_count)));
+    }
+    return converted;
+}
+
+void ServerToClientChan::decode (const std::uint8_t* packet, std::size_t bytes)
+{
+    const auto& samples = decodePacket (packet, bytes);
+    if (! samples.empty())
+        pushSamples (samples.data(), int (samples.size()));
+}
+
+void ServerToClientChan::pushSamples (const float* samples, int count) noexcept
+{
+    if (count <= 0)
+        return;
+    // Repay the silence played earlier, so the link's delay stays constant.
+    int owed = dropCount.load();
+    while (owed > 0)
+    {
+        const int take = std::min (owed, count);
+        if (dropCount.compare_exchange_weak (owed, owed - take))
+        {
+            samples += take;
+            count -= take;
+            break;
+        }
+    }
+    // Appended in pieces; a value that could pass for a record marker (a
+    // wild host sample, a NaN) must never reach the ring as one.
+    constexpr int piece = 256;
+    double staging[piece];
+    while (count > 0)
+    {
+        const int n = std::min (piece, count);
+        for (int i = 0; i < n; ++i)
+        {
+            const double x = samples[i];
+            if (x > -meterBase && x < meterBase)
+                staging[i] = x;
+            else
+                staging[i] = std::isfinite (x) ? std::copysign (maxSampleMagnitude, x) : 0.0;
+        }
+        if (ring.push (staging, std::size_t (n)) < std::size_t (n))
+            break;
+        samples += n;
+        count -= n;
+    }
+}
+
+bool ServerToClientChan::pushLevels (int position, float leftLevel, float rightLevel, bool clipLeft, bool clipRight,
+                                     bool hasAnalog) noexcept
+{
+    const double record[] = { levelsBase + position, leftLevel, rightLevel,
+                              clipLeft ? 1.0 : 0.0, clipRight ? 1.0 : 0.0, hasAnalog ? 1.0 : 0.0 };
+    if (ring.write_available() < std::size(record))
+        return false;
+    ring.push (record, std::size (record));
+    return true;
+}
+
+bool ServerToClientChan::pushMeter (int equipId, int index, double value) noexcept
+{
+    const double record[] = { meterBase + equipId, double (index), value };
+    if (ring.write_available() < std::size (record))
+        return false;
+    ring.push (record, std::size (record));
+    return true;
+}
+
+bool ServerToClientChan::playout (float* out, int count, PositionLevelsTable& levels, IndicatorSink* sink) noexcept
+{
+    auto available = ring.read_available();
+    fill.add (double (float (double (available) * 1000.0 / clientRate)));
+
+    while (count > 0)
+    {
+        if (available < std::size_t (minimumEntries))
+        {
+            // The writer may have appended since the last look.
+            available = ring.read_available();
+            if (available < std::size_t (minimumEntries))
+            {
+                std::fill (out, out + count, 0.0f);
+                dropCount.fetch_add (count);
+                return true;
+            }
+        }
+
+        const double v = ring.front();
+        if (v < meterBase)
+        {
+            *out++ = float (v);
+            ring.pop();
+            --available;
+            --count;
+        }
+        else if (v < levelsBase)
+        {
+            double record[3];
+            ring.pop (record, 3);
+            available -= 3;
+            const int index = int (record[1]);
+            if (sink != nullptr)
+                sink->setIndicatorValue (int (v) - int (meterBase), index, record[2]);
+        }
+        else
+        {
+            double record[6];
+            ring.pop (record, 6);
+            available -= 6;
+            levels.set (int (v) - int (levelsBase),
+                        { float (record[1]), float (record[2]), record[3] != 0.0, record[4] != 0.0, record[5] != 0.0 });
+        }
+    }
+    return false;
+}
+
+void ServerToClientChan::drain() noexcept
+{
+    ring.consume_all ([] (double) {});
+}
+}

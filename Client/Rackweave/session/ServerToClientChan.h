@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Codec.h"
+#include "FillHistory.h"
+#include "PositionLevelsTable.h"
+
+#include <boost/lockfree/spsc_queue.hpp>
+#include <zita-resampler/resampler.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace rkw
+{
+// One mono channel of the audio the server returns: decoded and converted to
+// the host rate on the "Session" thread, appended to the play-out ring, and
+// played out on the audio thread. Between the samples the ring carries meter
+// and level records, so that each reading takes effect when the audio that it
+// belongs to is heard.
+//
+// Ring entries (doubles): a value below 10000 is one sample; 10000 + equipment
+// id is followed by index and value; 20000 + position by left level, right
+// level, left clip, right clip and the analog flag.
+class ServerToClientChan
+{
+public:
+    static constexpr int ringSize = 500000;
+    static constexpr int minimumEntries = 5;   // fewer than this plays silence
+    static constexpr int halfFilterLength = 48;
+    static constexpr double meterBase = 10000.0;
+    static constexpr double levelsBase = 20000.0;
+    static constexpr double maxSampleMagnitude = 9999.0;
+
+    // Receives the meter readings as their audio is played out. Called on
+    // the audio thread: must not allocate or block.
+    class IndicatorSink
+    {
+    public:
+        virtual ~IndicatorSink() = default;
+        virtual void setIndicatorValue (int equipId, int index, double value) noexcept = 0;
+    };
+
+    ServerToClientChan (double clientRate, double transmitRate, int codecType, int depth, int bitRate);
+
+    // "Session" thread: decodes one packet and converts it to the host rate.
+    // The result stays valid until the next call.
+    const std::vector<float>& decodePacket (const std::uint8_t* packet, std::size_t bytes);
+    // decodePacket, then pushSamples. The caller holds the set's lock.
+    void decode (const std::uint8_t* packet, std::size_t bytes);
+
+    // Appenders; each needs the set's lock (one writer at a time). Samples
+    // first repay dropCount; what does not fit is dropped.
+    void pushSamples (const float* samples, int count) noexcept;
+    // A record is appended whole or, without room, not at all.
+    bool pushLevels (int position, float leftLevel, float rightLevel, bool clipLeft, bool clipRight, bool hasAnalog) noexcept;
+    bool pushMeter (int equipId, int index, double value) noexcept;
+
+    // Audio thread, the ring's only reader: fills count output samples,
+    // applying the records met on the way. True when it had to play silence.
+    bool playout (float* out, int count, PositionLevelsTable& levels, IndicatorSink* sink) noexcept;
+    void drain() noexcept;
+
+    int getDropCount() const noexcept { return dropCount.load(); }
+    void addDropCount (int samples) noexcept { dropCount.fetch_add (samples); }
+    int entries() const noexcept { return int (ring.read_available()); }
+    FillHistory& getFillHistory() noexcept { return fill; }
+    const Codec& getCodec() const { return *codec; }
+    bool hasConverter() const { return converter != nullptr; }
+
+    static int outputRoomFor (double clientRate, double transmitRate, int k);
+
+private:
+    boost::lockfree::spsc_queue<double> ring;
+    std::atomic<int> dropCount { 0 };
+    std::shared_ptr<Codec> codec;
+    double clientRate;
+    double transmitRate;
+    std::unique_ptr<Resampler> converter;
+    FillHistory fill;
+    std::vector<float> decoded;
+    std::vector<float> converted;
+};
+}

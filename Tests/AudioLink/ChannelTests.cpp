@@ -1,0 +1,308 @@
+#include "ClientToServer.h"
+#include "ClientToServerChan.h"
+#include "FillHistory.h"
+#include "LogCapture.h"
+#include "ServerToClientChans.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+
+using rkw::ClientToServerChan;
+using rkw::PositionLevels;
+using rkw::PositionLevelsTable;
+using rkw::ServerToClientChan;
+using rkw::test::LogCapture;
+
+namespace
+{
+struct RecordingSink : ServerToClientChan::IndicatorSink
+{
+    void setIndicatorValue (int equipId, int index, double value) noexcept override { values[{ equipId, index }] = value; }
+    std::map<std::pair<int, int>, double> values;
+};
+
+std::vector<float> ramp (int count, float start = 0.0f, float step = 1.0f / 65536.0f)
+{
+    std::vector<float> v (static_cast<std::size_t> (count));
+    for (int i = 0; i < count; ++i)
+        v[std::size_t (i)] = start + step * float (i);
+    return v;
+}
+}
+
+TEST (ClientToServerChan, ConverterOutputRoomAndTake)
+{
+    EXPECT_EQ (ClientToServerChan::outputRoomFor (44100.0, 48000.0, 16384), 17835);
+    EXPECT_EQ (ServerToClientChan::outputRoomFor (44100.0, 48000.0, 960), 882);
+    for (const double client : { 44100.0, 48000.0, 88200.0, 96000.0, 22050.0 })
+        for (const double transmit : { 44100.0, 48000.0, 88200.0, 96000.0 })
+        {
+            const int k = ClientToServerChan::maxTakeFor (client, transmit);
+            EXPECT_LE (k, ClientToServerChan::inputBufferSize);
+            if (client == transmit)
+                continue;
+            EXPECT_LE (ClientToServerChan::outputRoomFor (client, transmit, k), ClientToServerChan::outputBufferSize);
+            if (k < ClientToServerChan::inputBufferSize)
+            {
+                EXPECT_GT (ClientToServerChan::outputRoomFor (client, transmit, k + 1), ClientToServerChan::outputBufferSize);
+            }
+        }
+}
+
+TEST (ClientToServerChan, EncodesOnlyAboveTheThresholdAndLogsItsSetUp)
+{
+    LogCapture log;
+    ClientToServerChan chan (48000.0, 48000.0, 0, 24, 512001);
+    EXPECT_TRUE (log.contains (" C->S, client: 48000, transmit: 48000"));
+
+    rkw::BaseEncoder::PacketList packets;
+    const auto block = ramp (512);
+    chan.push (block.data(), 512);
+    chan.retrieve (packets);
+    EXPECT_TRUE (packets.empty());
+    EXPECT_EQ (chan.buffered(), 512);
+    // The first retrieval compares with a last retrieval at time 0.
+    EXPECT_EQ (log.countStartingWith (" C->S, retrieve delayed, period: "), 1);
+
+    chan.push (block.data(), 512);
+    chan.retrieve (packets);
+    EXPECT_EQ (chan.buffered(), 0);
+    ASSERT_EQ (packets.size(), 1u);   // 1024 samples: one 540-sample frame, the rest inside libFLAC
+    std::vector<float> decoded;
+    chan.getCodec().decode (packets[0]->data(), packets[0]->size(), decoded);
+    EXPECT_EQ (decoded.size(), 540u);
+}
+
+TEST (ClientToServerChan, PrimingLengthFollowsTheConverter)
+{
+    struct Case { double client, transmit; const char* line; };
+    const Case cases[] = {
+        { 44100.0, 48000.0, " C->S, conv prebuffer: 47" },
+        { 48000.0, 44100.0, " C->S, conv prebuffer: 55" },
+        { 96000.0, 48000.0, " C->S, conv prebuffer: 95" },
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        ClientToServerChan chan (c.client, c.transmit, 0, 16, 512001);
+        EXPECT_TRUE (chan.hasConverter());
+        EXPECT_TRUE (log.contains (c.line)) << c.line;
+    }
+    LogCapture log;
+    ServerToClientChan back (44100.0, 48000.0, 0, 24, 512001);
+    EXPECT_TRUE (log.contains (" server->client conv prebuffer: 55"));
+    EXPECT_TRUE (log.contains (" S->C, client: 44100, transmit: 48000"));
+}
+
+TEST (ClientToServerChan, FullRingRefusesMore)
+{
+    ClientToServerChan chan (48000.0, 48000.0, 0, 24, 512001);
+    const auto big = ramp (ClientToServerChan::ringSize + 100);
+    EXPECT_EQ (chan.push (big.data(), int (big.size())), ClientToServerChan::ringSize);
+    EXPECT_EQ (chan.freeSpace(), 0);
+    EXPECT_EQ (chan.push (big.data(), 10), 0);
+}
+
+TEST (ClientToServer, PushReportsAFullRingOnceCtsHasStalled)
+{
+    rkw::ClientToServer cts;
+    cts.rebuild (nullptr, 2, 48000.0, 48000.0, 0, 24, 512001);
+    // Stop "CTS" so nothing drains the rings.
+    cts.signalThreadShouldExit();
+    const float one = 0.0f;
+    const float* tiny[] = { &one, &one };
+    cts.push (tiny, 2, 1);
+    ASSERT_TRUE (cts.waitForThreadToExit (2000));
+
+    const auto block = ramp (48000);
+    const float* channels[] = { block.data(), block.data() };
+    int accepted = 0;
+    while (cts.push (channels, 2, 48000) && accepted < 20)
+        ++accepted;
+    EXPECT_EQ (accepted, 10);   // ten seconds at 48 kHz fill the rings
+}
+
+TEST (FillHistory, WrapsAtFortyAndMeansInIntegers)
+{
+    rkw::FillHistory h;
+    EXPECT_EQ (h.mean(), 0);
+    for (int i = 0; i < 39; ++i)
+        h.add (10.9);
+    EXPECT_EQ (h.latest(), 10.9);
+    EXPECT_EQ (h.mean(), 390 / 40);   // each partial sum truncated: 39 x 10.9 -> 390
+    h.add (50.0);
+    h.add (7.0);                      // overwrites the first reading
+    EXPECT_EQ (h.valueAt (0), 7.0);
+    EXPECT_EQ (h.valueAt (39), 50.0);
+    EXPECT_EQ (h.latest(), 7.0);
+    EXPECT_EQ (h.mean(), (7 + 380 + 50) / 40);
+}
+
+// The ring's edge cases: underflow and its repayment, records between samples.
+TEST (ServerToClientChan, UnderflowPlaysSilenceAndIsRepaidLater)
+{
+    ServerToClientChan chan (48000.0, 48000.0, 0, 24, 512001);
+    PositionLevelsTable levels;
+    const auto four = ramp (4, 0.5f);
+    chan.pushSamples (four.data(), 4);
+
+    std::vector<float> out (512, 1.0f);
+    EXPECT_TRUE (chan.playout (out.data(), 512, levels, nullptr));
+    EXPECT_EQ (std::count (out.begin(), out.end(), 0.0f), 512);
+    EXPECT_EQ (chan.getDropCount(), 512);
+    EXPECT_EQ (chan.entries(), 4);
+
+    // The next 512 received samples are thrown away; what follows plays.
+    const auto incoming = ramp (600, 0.25f);
+    chan.pushSamples (incoming.data(), 600);
+    EXPECT_EQ (chan.getDropCount(), 0);
+    EXPECT_EQ (chan.entries(), 4 + 88);
+    EXPECT_FALSE (chan.playout (out.data(), 5, levels, nullptr));
+    EXPECT_EQ (out[4], incoming[512]);
+
+    // A decoded packet repays a smaller debt and keeps the rest.
+    chan.drain();
+    chan.addDropCount (100);
+    rkw::Codec codec (48000.0, 0, 24, 512001);
+    rkw::BaseEncoder::PacketList packets;
+    const auto source = ramp (541, -0.5f);
+    codec.encode (source.data(), 541, packets);
+    ASSERT_EQ (packets.size(), 1u);
+    chan.decode (packets[0]->data(), packets[0]->size());
+    EXPECT_EQ (chan.entries(), 440);
+    EXPECT_EQ (chan.getDropCount(), 0);
+}
+
+TEST (ServerToClientChan, RecordsApplyWhenTheirAudioPlays)
+{
+    struct Case { bool complete; std::vector<float> output; bool silence; int left; };
+    const Case cases[] = {
+        { true, { 0.5f, 0.1f }, false, 4 },
+        { false, { 0.5f, 0.0f }, true, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        ServerToClientChan chan (48000.0, 48000.0, 0, 24, 512001);
+        PositionLevelsTable levels;
+        RecordingSink sink;
+        const float first = 0.5f;
+        chan.pushSamples (&first, 1);
+        chan.pushMeter (7, 2, 0.25);
+        const std::vector<float> rest = c.complete ? std::vector<float> { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f } : std::vector<float> { 0.1f };
+        chan.pushSamples (rest.data(), int (rest.size()));
+
+        std::vector<float> out (2, 9.0f);
+        EXPECT_EQ (chan.playout (out.data(), 2, levels, &sink), c.silence);
+        EXPECT_EQ (out, c.output);
+        EXPECT_EQ (chan.entries(), c.left);
+        if (c.complete)
+        {
+            EXPECT_EQ (sink.values, (std::map<std::pair<int, int>, double> { { { 7, 2 }, 0.25 } }));
+        }
+    }
+
+    ServerToClientChan chan (48000.0, 48000.0, 0, 24, 512001);
+    PositionLevelsTable levels;
+    const auto audio = ramp (8, 0.1f, 0.01f);
+    chan.pushSamples (audio.data(), 2);
+    ASSERT_TRUE (chan.pushLevels (3, 0.7f, 0.125f, false, true, true));
+    chan.pushSamples (audio.data() + 2, 6);
+    std::vector<float> out (2);
+    chan.playout (out.data(), 2, levels, nullptr);
+    EXPECT_FALSE (levels.isKnown (3));   // not yet: its audio has not played
+    chan.playout (out.data(), 1, levels, nullptr);
+    EXPECT_TRUE (levels.isKnown (3));
+    EXPECT_EQ (levels.get (3), (PositionLevels { 0.7f, 0.125f, false, true, true }));
+    EXPECT_EQ (out[0], audio[2]);
+}
+
+TEST (ServerToClientChan, RecordsAreAppendedWholeOrNotAtAll)
+{
+    ServerToClientChan chan (48000.0, 48000.0, 0, 24, 512001);
+    const auto fill = ramp (ServerToClientChan::ringSize - 4, 0.0f, 0.0f);
+    chan.pushSamples (fill.data(), int (fill.size()));
+    EXPECT_FALSE (chan.pushLevels (1, 1.0f, 1.0f, true, true, true));
+    EXPECT_TRUE (chan.pushMeter (1, 0, 1.0));
+    EXPECT_FALSE (chan.pushMeter (1, 0, 1.0));
+    EXPECT_EQ (chan.entries(), ServerToClientChan::ringSize - 1);
+}
+
+// Wild input on the local play-out path (NaN, infinities, huge values) must
+// never be taken for a record marker.
+TEST (ServerToClientChan, WildSamplesNeverBecomeRecords)
+{
+    ServerToClientChan chan (48000.0, 48000.0, 0, 24, 512001);
+    PositionLevelsTable levels;
+    RecordingSink sink;
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> wild { std::numeric_limits<float>::quiet_NaN(), 10007.0f, 25000.0f, inf, -inf, -30000.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f };
+    chan.pushSamples (wild.data(), int (wild.size()));
+    std::vector<float> out (6);
+    EXPECT_FALSE (chan.playout (out.data(), 6, levels, &sink));
+    EXPECT_EQ (out, (std::vector<float> { 0.0f, 9999.0f, 9999.0f, 0.0f, 0.0f, -9999.0f }));
+    EXPECT_TRUE (sink.values.empty());
+    for (int p = 0; p < PositionLevelsTable::maxPositions; ++p)
+        EXPECT_FALSE (levels.isKnown (p));
+}
+
+TEST (ServerToClientChans, LocalPlayoutFansTheLastInputOut)
+{
+    rkw::ServerToClientChans set;
+    set.rebuild (3, 48000.0, 48000.0, 0, 24, 512001);
+    const std::vector<float> a (8, 0.25f), b (8, -0.5f);
+    const float* block[] = { a.data(), b.data() };
+    set.pushInput (block, 2, 3, 8);
+    set.pushInput (block, 1, 2, 8);   // channel 1 gets channel 0's samples
+
+    PositionLevelsTable levels;
+    std::vector<float> out (16);
+    // Fewer than 5 entries play silence, so each ring keeps its last 4.
+    auto run = [] (std::initializer_list<std::pair<int, float>> parts)
+    {
+        std::vector<float> v;
+        for (const auto& [n, x] : parts)
+            v.insert (v.end(), std::size_t (n), x);
+        return v;
+    };
+    const std::vector<std::vector<float>> expected {
+        run ({ { 12, 0.25f }, { 4, 0.0f } }),
+        run ({ { 8, -0.5f }, { 4, 0.25f }, { 4, 0.0f } }),
+        run ({ { 4, -0.5f }, { 12, 0.0f } }),
+    };
+    const int expectedDrops[] = { 4, 4, 12 };
+    for (int ch = 0; ch < 3; ++ch)
+    {
+        EXPECT_TRUE (set.playout (ch, out.data(), 16, levels, nullptr));
+        EXPECT_EQ (out, expected[std::size_t (ch)]) << ch;
+        EXPECT_EQ (set.getChannel (ch)->getDropCount(), expectedDrops[ch]);
+    }
+
+    // Fill readings: entries x 1000 / rate, before the play-out took any.
+    const auto queue = set.getQueueLevels();
+    ASSERT_EQ (queue.size(), 3u);
+    EXPECT_FLOAT_EQ (float (queue[0]), 16.0f * 1000.0f / 48000.0f);
+
+    EXPECT_FALSE (set.decode (3, nullptr, 0));
+    EXPECT_FALSE (set.playout (5, out.data(), 16, levels, nullptr));
+    EXPECT_EQ (std::count (out.begin(), out.end(), 0.0f), 16);
+}
+
+TEST (PositionLevelsTable, KeepsWholeRecordsWithinItsRange)
+{
+    PositionLevelsTable table;
+    const PositionLevels l { 0.5f, 0.25f, true, false, true };
+    for (const int p : { -1, PositionLevelsTable::maxPositions, 1000 })
+    {
+        table.set (p, l);
+        EXPECT_EQ (table.get (p), PositionLevels {});
+        EXPECT_FALSE (table.isKnown (p));
+    }
+    table.set (0, l);
+    EXPECT_EQ (table.get (0), l);
+    table.clear();
+    EXPECT_FALSE (table.isKnown (0));
+    EXPECT_EQ (table.get (0), PositionLevels {});
+}

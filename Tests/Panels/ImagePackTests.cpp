@@ -1,0 +1,130 @@
+#include "FrameCode.h"
+#include "ManifestReader.h"
+#include "PanelImages.h"
+#include "PanelTestSupport.h"
+#include "PictureRenderer.h"
+
+#include <gtest/gtest.h>
+
+using rkw::imagepack::FrameCode;
+using rkw::imagepack::ManifestReader;
+using rkw::imagepack::PictureRenderer;
+using rkw::imagepack::PictureSpec;
+
+TEST (ImagePackManifest, RejectsRowsThatAreMalformedOrLeaveThePack)
+{
+    struct Case { const char* row; const char* problem; };
+    const Case cases[] = {
+        { "Images/Equipment/X/a.png knob 90", "expected path" },
+        { "../escape.png knob 2 10x10", "stay inside" },
+        { "/abs/a.png knob 2 10x10", "stay inside" },
+        { "Images//a.png knob 2 10x10", "stay inside" },
+        { "Images/./a.png knob 2 10x10", "stay inside" },
+        { "Images/a.png wobble 2 10x10", "unknown kind" },
+        { "Images/a.png knob 0 10x10", "frame count" },
+        { "Images/a.png knob -3 10x10", "frame count" },
+        { "Images/a.png knob 2 10", "size" },
+        { "Images/a.png knob 2 0x10", "size" },
+        { "Images/a.png knob 4000 10x100", "size" },
+        { "Images/a.png knob 2 10x10 title", "key=value" },
+    };
+    for (auto& c : cases)
+    {
+        std::vector<PictureSpec> specs;
+        const auto problems = ManifestReader::parse (c.row, "m", specs);
+        ASSERT_EQ (problems.size(), 1) << c.row;
+        EXPECT_TRUE (problems[0].contains (c.problem)) << c.row << " -> " << problems[0];
+        EXPECT_TRUE (specs.empty()) << c.row;
+    }
+}
+
+TEST (ImagePackManifest, ReadsRowsWithQuotedOptionsAndOutlines)
+{
+    std::vector<PictureSpec> specs;
+    const auto problems = ManifestReader::parse (
+        "# comment line\n"
+        "\n"
+        "Images/Equipment/UA_1176/bg.png background 1 600x200 title=\"UA 1176 LN\" outline=1,2,3,4 outline=5,6,7,8  # trailing\n"
+        "Images/Equipment/UA_1176/in_90f.png knob 90 64x64\n",
+        "ua.manifest", specs);
+    ASSERT_TRUE (problems.isEmpty()) << problems.joinIntoString ("; ");
+    ASSERT_EQ (specs.size(), 2u);
+    EXPECT_EQ (specs[0].options["title"], "UA 1176 LN");
+    EXPECT_EQ (specs[0].outlines, juce::StringArray ({ "1,2,3,4", "5,6,7,8" }));
+    EXPECT_EQ (specs[1].frames, 90);
+    EXPECT_EQ (specs[1].frameWidth, 64);
+    EXPECT_EQ (specs[1].source, "ua.manifest:4");
+}
+
+TEST (ImagePackRenderer, EveryKindStacksItsFramesAndCodesEachIndex)
+{
+    for (auto& kind : ManifestReader::knownKinds())
+    {
+        PictureSpec spec;
+        spec.path = "Images/Equipment/T/x.png";
+        spec.kind = kind;
+        spec.frames = 7;
+        spec.frameWidth = 30;
+        spec.frameHeight = 20;
+        const auto image = PictureRenderer::render (spec);
+        ASSERT_EQ (image.getWidth(), 30) << kind;
+        ASSERT_EQ (image.getHeight(), 140) << kind;
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ (FrameCode::decode (image.getPixelAt (0, i * 20).getARGB()), i) << kind << " frame " << i;
+    }
+}
+
+// The pack the build wrote holds every picture of the framework's manifest, at
+// its path, with its frames stacked and each frame coded.
+TEST (ImagePack, BuildWroteEveryFrameworkPictureFromTheManifest)
+{
+    std::vector<PictureSpec> specs;
+    const juce::File manifest (RKW_FRAMEWORK_MANIFEST);
+    ASSERT_TRUE (ManifestReader::parse (manifest.loadFileAsString(), "framework", specs).isEmpty());
+    ASSERT_FALSE (specs.empty());
+
+    const auto root = juce::File (rkw::test::packSharedData()).getChildFile ("Application Support/Tallowmere/Rackweave");
+    for (auto& spec : specs)
+    {
+        const auto file = root.getChildFile (spec.path);
+        const auto image = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_TRUE (image.isValid()) << file.getFullPathName();
+        EXPECT_EQ (image.getWidth(), spec.frameWidth) << spec.path;
+        EXPECT_EQ (image.getHeight(), spec.frameHeight * spec.frames) << spec.path;
+        if (file.hasFileExtension ("png"))
+            for (int i = 0; i < spec.frames; ++i)
+                EXPECT_EQ (FrameCode::decode (image.getPixelAt (0, i * spec.frameHeight).getARGB()), i) << spec.path << " frame " << i;
+    }
+}
+
+TEST (PanelImages, LoadsOnlyInsideTheEquipmentFolder)
+{
+    EXPECT_TRUE (PanelImages::load (rkw::test::kit::knob).isValid());
+    for (auto* bad : { "", "/etc/passwd", "../PANEL_KIT/knob_90f.png", "PANEL_KIT/../PANEL_KIT/knob_90f.png",
+                       "PANEL_KIT//knob_90f.png", "PANEL_KIT/missing.png" })
+        EXPECT_TRUE (PanelImages::load (bad).isNull()) << bad;
+}
+
+TEST (PanelImages, CutsFilmStripsAndTwoStateImagesByIntegerDivision)
+{
+    const juce::Image picture (juce::Image::ARGB, 40, 51, true);
+    const auto halves = PanelImages::cutTwoState (picture);
+    EXPECT_EQ (halves.off.getBounds(), juce::Rectangle<int> (0, 0, 40, 25));
+    EXPECT_EQ (halves.on.getHeight(), 25);
+
+    const auto strip = PanelImages::cutFilmStrip (picture, 4);
+    ASSERT_EQ (strip.frames.size(), 4u);
+    EXPECT_EQ (strip.frameHeight, 12);
+    EXPECT_EQ (strip.frameWidth, 40);
+
+    const auto none = PanelImages::cutFilmStrip (juce::Image(), 5);
+    ASSERT_EQ (none.frames.size(), 5u);
+    EXPECT_TRUE (none.frames[0].isNull());
+    EXPECT_EQ (none.frameWidth, 0);
+    EXPECT_EQ (none.frameHeight, 0);
+
+    // More frames than rows cannot be cut: all null rather than zero-height pieces.
+    const auto tooMany = PanelImages::cutFilmStrip (picture, 60);
+    EXPECT_EQ (tooMany.frameHeight, 0);
+    EXPECT_TRUE (tooMany.frames[59].isNull());
+}

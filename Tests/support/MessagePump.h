@@ -1,0 +1,13 @@
+#pragma once
+
+#include <functional>
+
+namespace rkw::test
+{
+// Runs JUCE's message loop on the calling (message) thread for up to
+// timeoutMs, returning early once condition() holds. Returns condition().
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
+
+// Dispatches whatever is pending, for about the given time.
+void pumpFor (int milliseconds);
+}

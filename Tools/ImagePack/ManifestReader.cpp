@@ -1,0 +1,116 @@
+#include "ManifestReader.h"
+
+namespace rkw::imagepack
+{
+namespace
+{
+juce::StringArray splitFields (const juce::String& line)
+{
+    juce::StringArray fields;
+    juce::String current;
+    bool quoted = false, any = false;
+    for (auto c : line)
+    {
+        if (c == '"')
+        {
+            quoted = ! quoted;
+            any = true;
+        }
+        else if (! quoted && juce::CharacterFunctions::isWhitespace (c))
+        {
+            if (any)
+                fields.add (current);
+            current.clear();
+            any = false;
+        }
+        else
+        {
+            current << juce::String::charToString (c);
+            any = true;
+        }
+    }
+    if (any)
+        fields.add (current);
+    return fields;
+}
+
+// A path must stay below the pack root: no absolute paths, no empty, "." or ".." segments.
+bool isSafeRelativePath (const juce::String& path)
+{
+    if (path.isEmpty() || path.startsWithChar ('/') || path.containsChar ('\\') || path.containsChar (':'))
+        return false;
+    for (auto& segment : juce::StringArray::fromTokens (path, "/", ""))
+        if (segment.isEmpty() || segment == "." || segment == "..")
+            return false;
+    return true;
+}
+}
+
+juce::StringArray ManifestReader::knownKinds()
+{
+    return { "knob", "selector", "toggle", "lamp", "meter", "needle", "background", "thumb", "plate", "handle", "radio" };
+}
+
+juce::StringArray ManifestReader::parse (const juce::String& text, const juce::String& sourceName,
+                                         std::vector<PictureSpec>& out)
+{
+    juce::StringArray problems;
+    const auto kinds = knownKinds();
+    int lineNumber = 0;
+    for (auto line : juce::StringArray::fromLines (text))
+    {
+        ++lineNumber;
+        const auto where = sourceName + ":" + juce::String (lineNumber);
+        line = line.upToFirstOccurrenceOf ("#", false, false).trim();
+        if (line.isEmpty())
+            continue;
+
+        const auto fields = splitFields (line);
+        if (fields.size() < 4)
+        {
+            problems.add (where + ": expected path, kind, frames and size");
+            continue;
+        }
+
+        PictureSpec spec;
+        spec.source = where;
+        spec.path = fields[0];
+        spec.kind = fields[1];
+        spec.frames = fields[2].getIntValue();
+        const auto size = fields[3];
+        spec.frameWidth = size.upToFirstOccurrenceOf ("x", false, true).getIntValue();
+        spec.frameHeight = size.fromFirstOccurrenceOf ("x", false, true).getIntValue();
+
+        if (! isSafeRelativePath (spec.path))
+            problems.add (where + ": path must be relative and stay inside the pack: " + spec.path);
+        else if (! kinds.contains (spec.kind))
+            problems.add (where + ": unknown kind: " + spec.kind);
+        else if (! fields[2].containsOnly ("0123456789") || spec.frames < 1 || spec.frames > 4096)
+            problems.add (where + ": frame count must be 1 to 4096: " + fields[2]);
+        else if (! size.containsOnly ("0123456789x") || spec.frameWidth < 1 || spec.frameHeight < 1
+                 || spec.frameWidth > 8192 || (int64_t) spec.frameHeight * spec.frames > 65536)
+            problems.add (where + ": size must be WIDTHxHEIGHT of one frame: " + size);
+        else
+        {
+            bool ok = true;
+            for (int i = 4; i < fields.size(); ++i)
+            {
+                const auto key = fields[i].upToFirstOccurrenceOf ("=", false, false);
+                const auto value = fields[i].fromFirstOccurrenceOf ("=", false, false);
+                if (key.isEmpty() || ! fields[i].containsChar ('='))
+                {
+                    problems.add (where + ": option must be key=value: " + fields[i]);
+                    ok = false;
+                }
+                else if (key == "outline")
+                    spec.outlines.add (value);
+                else
+                    spec.options.set (key, value);
+            }
+            if (ok)
+                out.push_back (spec);
+        }
+    }
+    return problems;
+}
+}

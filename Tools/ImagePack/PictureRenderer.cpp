@@ -1,0 +1,330 @@
+#include "PictureRenderer.h"
+
+#include "FrameCode.h"
+
+#include <cmath>
+
+namespace rkw::imagepack
+{
+namespace
+{
+constexpr float pi = juce::MathConstants<float>::pi;
+
+juce::Colour option (const PictureSpec& spec, const char* key, juce::Colour fallback)
+{
+    const auto text = spec.options.getValue (key, {}).trim().trimCharactersAtStart ("#");
+    if (text.isEmpty())
+        return fallback;
+    const auto value = (juce::uint32) text.getHexValue64();
+    return text.length() <= 6 ? juce::Colour (0xFF000000u | value) : juce::Colour (value);
+}
+
+juce::Font labelFont (float height, bool bold = true)
+{
+    return juce::Font (PictureRenderer::labelTypeface(), height, bold ? juce::Font::bold : juce::Font::plain);
+}
+
+// Position of frame index on a 0..1 sweep; a single frame sits at the middle.
+float sweepOf (int index, int frames)
+{
+    return frames > 1 ? (float) index / (float) (frames - 1) : 0.5f;
+}
+
+void drawDial (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area, bool selector)
+{
+    const auto size = juce::jmin (area.getWidth(), area.getHeight());
+    const auto centre = area.getCentre();
+    const auto radius = size * 0.5f - 1.0f;
+    const auto startAngle = -0.75f * pi, endAngle = 0.75f * pi;
+    const auto pointerColour = option (spec, "colour", juce::Colours::white);
+
+    // Scale marks: every position of a selector, the ends and the middle of a knob.
+    const int marks = selector ? spec.frames : 11;
+    g.setColour (juce::Colour (0xFFB0B0B0));
+    for (int m = 0; m < marks; ++m)
+    {
+        const auto a = startAngle + (endAngle - startAngle) * sweepOf (m, marks);
+        const auto inner = radius * 0.86f, outer = radius;
+        g.drawLine (centre.x + inner * std::sin (a), centre.y - inner * std::cos (a),
+                    centre.x + outer * std::sin (a), centre.y - outer * std::cos (a), juce::jmax (1.0f, size / 40.0f));
+    }
+
+    const auto bodyRadius = radius * 0.78f;
+    juce::ColourGradient body (juce::Colour (0xFF5A5A5A), centre.x - bodyRadius, centre.y - bodyRadius,
+                               juce::Colour (0xFF1C1C1C), centre.x + bodyRadius, centre.y + bodyRadius, false);
+    g.setGradientFill (body);
+    g.fillEllipse (juce::Rectangle<float> (bodyRadius * 2, bodyRadius * 2).withCentre (centre));
+    g.setColour (juce::Colour (0xFF0A0A0A));
+    g.drawEllipse (juce::Rectangle<float> (bodyRadius * 2, bodyRadius * 2).withCentre (centre), 1.0f);
+
+    const auto angle = startAngle + (endAngle - startAngle) * sweepOf (index, spec.frames);
+    juce::Path pointer;
+    if (selector)
+    {
+        // A chicken-head pointer: a tapering bar through the centre.
+        pointer.addTriangle (-bodyRadius * 0.25f, 0.0f, bodyRadius * 0.25f, 0.0f, 0.0f, -bodyRadius * 1.1f);
+        pointer.addEllipse (-bodyRadius * 0.3f, -bodyRadius * 0.3f, bodyRadius * 0.6f, bodyRadius * 0.6f);
+    }
+    else
+    {
+        const auto w = juce::jmax (1.5f, size / 18.0f);
+        pointer.addRoundedRectangle (-w * 0.5f, -bodyRadius * 0.95f, w, bodyRadius * 0.6f, w * 0.5f);
+    }
+    g.setColour (pointerColour);
+    g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (centre.x, centre.y));
+}
+
+void drawToggle (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area)
+{
+    const bool on = index > 0;
+    const auto lit = option (spec, "colour", juce::Colour (0xFFFFB030));
+    auto cap = area.reduced (juce::jmax (1.0f, area.getHeight() * 0.08f));
+    g.setColour (juce::Colour (0xFF101010));
+    g.fillRoundedRectangle (cap, 3.0f);
+    cap = cap.reduced (1.5f);
+    juce::ColourGradient face (on ? lit.brighter (0.3f) : juce::Colour (0xFF4A4A4A), cap.getX(), cap.getY(),
+                               on ? lit.darker (0.4f) : juce::Colour (0xFF262626), cap.getX(), cap.getBottom(), false);
+    g.setGradientFill (face);
+    g.fillRoundedRectangle (cap, 2.5f);
+
+    const auto text = spec.options.getValue (on ? "on" : "off", on ? "ON" : "OFF");
+    g.setColour (on ? juce::Colours::black : juce::Colour (0xFFC8C8C8));
+    g.setFont (labelFont (juce::jmin (cap.getHeight() * 0.55f, cap.getWidth() * 0.3f)));
+    g.drawFittedText (text, cap.toNearestInt(), juce::Justification::centred, 1, 0.6f);
+}
+
+void drawLamp (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area)
+{
+    const bool on = index > 0;
+    const auto lit = option (spec, "colour", juce::Colour (0xFFFF3020));
+    const auto size = juce::jmin (area.getWidth(), area.getHeight()) - 2.0f;
+    const auto disc = juce::Rectangle<float> (size, size).withCentre (area.getCentre());
+    g.setColour (juce::Colour (0xFF0C0C0C));
+    g.fillEllipse (disc);
+    const auto inner = disc.reduced (juce::jmax (1.0f, size * 0.12f));
+    if (on)
+    {
+        juce::ColourGradient glow (juce::Colours::white.interpolatedWith (lit, 0.35f), inner.getCentreX(), inner.getCentreY(),
+                                   lit, inner.getRight(), inner.getBottom(), true);
+        g.setGradientFill (glow);
+    }
+    else
+        g.setColour (lit.darker (2.5f).withMultipliedSaturation (0.6f));
+    g.fillEllipse (inner);
+}
+
+// Frame i lights the first i of frames - 1 segments, coloured green, amber and red.
+void drawSegments (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area)
+{
+    const int segments = juce::jmax (1, juce::jmin (spec.frames - 1, spec.options.getValue ("segments", "0").getIntValue() > 0
+                                                                          ? spec.options.getValue ("segments", "0").getIntValue()
+                                                                          : spec.frames - 1));
+    const int lit = spec.frames > 1 ? (int) std::lround ((double) index * segments / (spec.frames - 1)) : 0;
+    const bool horizontal = area.getWidth() >= area.getHeight();
+    g.setColour (juce::Colour (0xFF080808));
+    g.fillRect (area);
+    const auto length = horizontal ? area.getWidth() : area.getHeight();
+    const auto step = length / (float) segments;
+    const auto gap = juce::jmax (1.0f, step * 0.15f);
+    for (int s = 0; s < segments; ++s)
+    {
+        const auto fraction = (float) s / (float) segments;
+        const auto base = fraction < 0.6f ? juce::Colour (0xFF30E040) : fraction < 0.85f ? juce::Colour (0xFFFFC020) : juce::Colour (0xFFFF3030);
+        const auto colour = s < lit ? base : base.darker (2.8f);
+        juce::Rectangle<float> r = horizontal
+            ? juce::Rectangle<float> (area.getX() + s * step + gap * 0.5f, area.getY() + 1.0f, step - gap, area.getHeight() - 2.0f)
+            : juce::Rectangle<float> (area.getX() + 1.0f, area.getBottom() - (s + 1) * step + gap * 0.5f, area.getWidth() - 2.0f, step - gap);
+        g.setColour (colour);
+        g.fillRect (r);
+    }
+}
+
+void drawNeedle (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area)
+{
+    g.setColour (option (spec, "face", juce::Colour (0xFFEFE3B8)));
+    g.fillRect (area);
+    const auto pivot = juce::Point<float> (area.getCentreX(), area.getBottom() + area.getHeight() * 0.25f);
+    const auto length = area.getHeight() * 1.05f;
+    const auto span = 0.28f * pi;
+    g.setColour (juce::Colour (0xFF202020));
+    for (int m = 0; m <= 10; ++m)
+    {
+        const auto a = -span + 2.0f * span * (float) m / 10.0f;
+        const auto r1 = length * 0.82f, r2 = length * (m % 5 == 0 ? 0.95f : 0.9f);
+        g.setColour (m >= 7 ? juce::Colour (0xFFC02020) : juce::Colour (0xFF202020));
+        g.drawLine (pivot.x + r1 * std::sin (a), pivot.y - r1 * std::cos (a), pivot.x + r2 * std::sin (a), pivot.y - r2 * std::cos (a), 1.2f);
+    }
+    const auto a = -span + 2.0f * span * sweepOf (index, spec.frames);
+    g.setColour (juce::Colours::black);
+    g.drawLine (pivot.x, pivot.y, pivot.x + length * std::sin (a), pivot.y - length * std::cos (a), juce::jmax (1.0f, area.getWidth() / 120.0f));
+}
+
+juce::String modelOf (const PictureSpec& spec)
+{
+    const auto parts = juce::StringArray::fromTokens (spec.path, "/", "");
+    // "Images/Equipment/<MODEL>/<file>" or "Images/Thumbs/<MODEL>.jpg"
+    if (parts.size() >= 2 && parts[parts.size() - 2] != "Thumbs")
+        return parts[parts.size() - 2];
+    return juce::File::createFileWithoutCheckingPath ("/" + spec.path).getFileNameWithoutExtension();
+}
+
+void drawBackground (juce::Graphics& g, const PictureSpec& spec, juce::Rectangle<float> area)
+{
+    const auto base = option (spec, "colour", juce::Colour (0xFF2E2E30));
+    g.setGradientFill (juce::ColourGradient (base.brighter (0.15f), area.getX(), area.getY(), base.darker (0.3f), area.getX(), area.getBottom(), false));
+    g.fillRect (area);
+    g.setColour (base.darker (0.8f));
+    g.drawRect (area, 2.0f);
+
+    // Rack screws in the corners, as on a real front plate.
+    const auto screw = juce::jlimit (4.0f, 12.0f, area.getHeight() * 0.05f);
+    for (auto p : { area.getTopLeft() + juce::Point<float> (screw * 1.5f, screw * 1.5f),
+                    area.getTopRight() + juce::Point<float> (-screw * 1.5f, screw * 1.5f),
+                    area.getBottomLeft() + juce::Point<float> (screw * 1.5f, -screw * 1.5f),
+                    area.getBottomRight() + juce::Point<float> (-screw * 1.5f, -screw * 1.5f) })
+    {
+        g.setColour (juce::Colour (0xFF9A9A9A));
+        g.fillEllipse (juce::Rectangle<float> (screw, screw).withCentre (p));
+        g.setColour (juce::Colour (0xFF404040));
+        g.drawLine (p.x - screw * 0.35f, p.y, p.x + screw * 0.35f, p.y, 1.0f);
+    }
+
+    g.setColour (juce::Colour (0xFF9AA0A8));
+    for (auto& outline : spec.outlines)
+    {
+        auto v = juce::StringArray::fromTokens (outline, ",", "");
+        if (v.size() == 4)
+            g.drawRoundedRectangle (juce::Rectangle<float> ((float) v[0].getIntValue(), (float) v[1].getIntValue(),
+                                                            (float) v[2].getIntValue(), (float) v[3].getIntValue()), 3.0f, 1.0f);
+    }
+
+    const auto title = spec.options.getValue ("title", modelOf (spec));
+    g.setColour (option (spec, "text", juce::Colour (0xFFE8E8E8)));
+    g.setFont (labelFont (juce::jlimit (10.0f, 28.0f, area.getHeight() * 0.12f)));
+    g.drawFittedText (title, area.reduced (screw * 3.0f, screw).toNearestInt().removeFromTop ((int) juce::jmax (14.0f, area.getHeight() * 0.2f)),
+                      juce::Justification::centred, 1, 0.5f);
+}
+
+void drawThumb (juce::Graphics& g, const PictureSpec& spec, juce::Rectangle<float> area)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3C3C40), area.getX(), area.getY(), juce::Colour (0xFF18181A), area.getX(), area.getBottom(), false));
+    g.fillRect (area);
+    g.setColour (juce::Colour (0xFF707070));
+    g.drawRect (area.reduced (1.0f), 1.0f);
+    g.setColour (juce::Colours::white);
+    g.setFont (labelFont (juce::jlimit (8.0f, 16.0f, area.getHeight() * 0.3f)));
+    g.drawFittedText (spec.options.getValue ("title", modelOf (spec)).replace ("_", " "), area.reduced (3.0f).toNearestInt(),
+                      juce::Justification::centred, 2, 0.5f);
+}
+
+void drawPlate (juce::Graphics& g, const PictureSpec& spec, juce::Rectangle<float> area)
+{
+    const bool pressed = spec.options.getValue ("state", "normal") == "pressed";
+    const auto top = pressed ? juce::Colour (0xFF1A1A1A) : juce::Colour (0xFF4A4A4E);
+    const auto bottom = pressed ? juce::Colour (0xFF303034) : juce::Colour (0xFF2A2A2C);
+    g.setGradientFill (juce::ColourGradient (top, area.getX(), area.getY(), bottom, area.getX(), area.getBottom(), false));
+    g.fillRoundedRectangle (area.reduced (0.5f), 4.0f);
+    g.setColour (pressed ? juce::Colour (0xFFE56728) : juce::Colour (0xFF6A6A70));
+    g.drawRoundedRectangle (area.reduced (0.5f), 4.0f, 1.0f);
+}
+
+void drawHandle (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const bool horizontal = area.getWidth() >= area.getHeight();
+    auto body = area.reduced (1.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFFD8D8D8), body.getX(), body.getY(),
+                                             juce::Colour (0xFF6E6E6E), horizontal ? body.getX() : body.getRight(),
+                                             horizontal ? body.getBottom() : body.getY(), false));
+    g.fillRoundedRectangle (body, 2.0f);
+    g.setColour (juce::Colour (0xFF202020));
+    g.drawRoundedRectangle (body, 2.0f, 1.0f);
+    g.setColour (juce::Colour (0xFFE56728));
+    if (horizontal)
+        g.fillRect (body.getCentreX() - 1.0f, body.getY() + 2.0f, 2.0f, body.getHeight() - 4.0f);
+    else
+        g.fillRect (body.getX() + 2.0f, body.getCentreY() - 1.0f, body.getWidth() - 4.0f, 2.0f);
+}
+
+void drawRadio (juce::Graphics& g, const PictureSpec& spec, juce::Rectangle<float> area)
+{
+    const bool on = spec.options.getValue ("state", "off") == "on";
+    const auto disc = area.reduced (1.5f);
+    g.setColour (juce::Colour (0xFF1A1A1A));
+    g.fillEllipse (disc);
+    g.setColour (juce::Colour (0xFFA0A0A0));
+    g.drawEllipse (disc, 1.2f);
+    if (on)
+    {
+        g.setColour (juce::Colour (0xFFE56728));
+        g.fillEllipse (disc.reduced (disc.getWidth() * 0.25f));
+    }
+}
+}
+
+juce::String PictureRenderer::labelTypeface()
+{
+    static const juce::String face = []
+    {
+        const auto available = juce::Font::findAllTypefaceNames();
+        for (auto* candidate : { "Arial", "Liberation Sans", "DejaVu Sans" })
+            if (available.contains (candidate))
+                return juce::String (candidate);
+        return juce::Font::getDefaultSansSerifFontName();
+    }();
+    return face;
+}
+
+void PictureRenderer::drawFrame (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area)
+{
+    const auto& kind = spec.kind;
+    if (kind == "knob" || kind == "selector")
+        drawDial (g, spec, index, area, kind == "selector");
+    else if (kind == "toggle")
+        drawToggle (g, spec, index, area);
+    else if (kind == "lamp")
+        drawLamp (g, spec, index, area);
+    else if (kind == "meter")
+        drawSegments (g, spec, index, area);
+    else if (kind == "needle")
+        drawNeedle (g, spec, index, area);
+    else if (kind == "background")
+        drawBackground (g, spec, area);
+    else if (kind == "thumb")
+        drawThumb (g, spec, area);
+    else if (kind == "plate")
+        drawPlate (g, spec, area);
+    else if (kind == "handle")
+        drawHandle (g, area);
+    else if (kind == "radio")
+        drawRadio (g, spec, area);
+}
+
+juce::Image PictureRenderer::render (const PictureSpec& spec)
+{
+    const bool jpeg = spec.path.endsWithIgnoreCase (".jpg") || spec.path.endsWithIgnoreCase (".jpeg");
+    juce::Image image (jpeg ? juce::Image::RGB : juce::Image::ARGB, spec.frameWidth, spec.frameHeight * spec.frames, true);
+    const bool code = ! jpeg && spec.options.getValue ("code", "yes") != "no";
+    {
+        juce::Graphics g (image);
+        for (int i = 0; i < spec.frames; ++i)
+        {
+            const auto area = juce::Rectangle<int> (0, i * spec.frameHeight, spec.frameWidth, spec.frameHeight).toFloat();
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (area.toNearestInt());
+            drawFrame (g, spec, i, area);
+        }
+    }
+    if (code)
+    {
+        const int block = juce::jmin (FrameCode::blockSize, spec.frameWidth, spec.frameHeight);
+        for (int i = 0; i < spec.frames; ++i)
+        {
+            const auto colour = juce::Colour (FrameCode::encode (i));
+            for (int y = 0; y < block; ++y)
+                for (int x = 0; x < block; ++x)
+                    image.setPixelAt (x, i * spec.frameHeight + y, colour);
+        }
+    }
+    return image;
+}
+}
