@@ -42,7 +42,7 @@ std::size_t FrameParser::bytesWanted() const
     switch (currentState)
     {
         case State::header: return headerSize - headerFill;
-        case State::body:   return body.size() - bodyFill;
+        case State::body:   return bodyLength - body.size();
         case State::failed: break;
     }
     return 0;
@@ -54,7 +54,7 @@ void FrameParser::reset()
     headerFill = 0;
     body.clear();
     body.shrink_to_fit();
-    bodyFill = 0;
+    bodyLength = 0;
     errorText.clear();
 }
 
@@ -97,23 +97,25 @@ bool FrameParser::feed (const std::uint8_t* data, std::size_t size, const Payloa
                 return false;
             }
 
-            body.assign (std::size_t (length), 0);
-            bodyFill = 0;
+            // Memory follows the bytes that actually arrive, so a peer that
+            // claims a large frame and sends little costs little.
+            bodyLength = std::size_t (length);
+            body.clear();
+            body.reserve (std::min (bodyLength, std::size_t (1) << 20));
             currentState = State::body;
         }
         else
         {
-            const auto n = std::min (size, body.size() - bodyFill);
-            std::memcpy (body.data() + bodyFill, data, n);
-            bodyFill += n;
+            const auto n = std::min (size, bodyLength - body.size());
+            body.insert (body.end(), data, data + n);
             data += n;
             size -= n;
 
-            if (bodyFill == body.size())
+            if (body.size() == bodyLength)
             {
                 auto payload = std::move (body);
                 body = {};
-                bodyFill = 0;
+                bodyLength = 0;
                 currentState = State::header;
                 onPayload (std::move (payload));
             }

@@ -47,7 +47,7 @@ private:
     std::uint8_t header[headerSize] {};
     std::size_t headerFill = 0;
     std::vector<std::uint8_t> body;
-    std::size_t bodyFill = 0;
+    std::size_t bodyLength = 0;
     std::string errorText;
 };
 }

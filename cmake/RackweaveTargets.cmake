@@ -46,7 +46,7 @@ set(RACKWEAVE_JUCE_MODULES
 add_library(rkw_juce STATIC)
 target_link_libraries(rkw_juce
   PRIVATE ${RACKWEAVE_JUCE_MODULES}
-  PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_lto_flags
+  PUBLIC juce::juce_recommended_config_flags
          PkgConfig::JUCE_SYSTEM_LIBS Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_definitions(rkw_juce
   PUBLIC ${RACKWEAVE_JUCE_DEFINITIONS} JUCE_MODAL_LOOPS_PERMITTED=0
