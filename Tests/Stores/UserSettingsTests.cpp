@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <regex>
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using rkw::InMemoryCredentialStore;
@@ -127,12 +127,17 @@ TEST_F (UserSettingsTest, FileIsWrittenWithDeclarationWrappingAndCrLf)
     int wrapped = 0;
     for (auto& line : lines)
     {
-        // The writer breaks before an attribute once a line has passed 60 columns.
-        const auto lastAttribute = line.trimEnd().lastIndexOf (" ");
-        if (lastAttribute > 0 && line.contains ("="))
-        {
-            EXPECT_LE (line.substring (0, lastAttribute).length(), 60) << line;
-        }
+        // The writer breaks before an attribute once the attributes of a line
+        // have passed 60 characters.
+        static const std::regex attribute (R"( [A-Za-z_]+="[^"]*")");
+        const auto text = line.toStdString();
+        std::vector<size_t> lengths;
+        for (auto it = std::sregex_iterator (text.begin(), text.end(), attribute); it != std::sregex_iterator(); ++it)
+            lengths.push_back (static_cast<size_t> (it->length()));
+        size_t beforeLast = 0;
+        for (size_t i = 0; i + 1 < lengths.size(); ++i)
+            beforeLast += lengths[i];
+        EXPECT_LE (beforeLast, 60u) << line;
         if (line.startsWith ("          ") && line.contains ("="))
             ++wrapped;
     }
@@ -411,25 +416,22 @@ TEST_F (UserSettingsTest, FailedSaveKeepsTheOldFileAndTheMemory)
     open()->setValue ("email", "before@example.com");
     const auto before = rkw::test::readBytes (settingsFile);
 
-    const pid_t child = ::fork();
-    ASSERT_GE (child, 0);
-    if (child == 0)
+    auto settings = open();
     {
-        // The file system refuses to grow any file beyond the current one:
-        // the write stops part-way, as a full disk or a crash would stop it.
-        std::signal (SIGXFSZ, SIG_IGN);
-        auto settings = open();
-        rlimit limit { static_cast<rlim_t> (before.getNumBytesAsUTF8() + 64), static_cast<rlim_t> (before.getNumBytesAsUTF8() + 64) };
-        ::setrlimit (RLIMIT_FSIZE, &limit);
+        // The file system refuses to grow any file past the current size: the
+        // write stops part-way, as a full disk or a crash would stop it.
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit previous {};
+        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previous), 0);
+        rlimit limit = previous;
+        limit.rlim_cur = static_cast<rlim_t> (before.getNumBytesAsUTF8() + 64);
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limit), 0);
         settings->setValue ("email", juce::String::repeatedString ("long", 4000));
-        const bool kept = settings->getValue ("email").length() == 16000;
-        const bool logged = log.text().contains ("user settings, ERROR, could not write to file");
-        ::_exit (kept && logged ? 0 : 1);
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
     }
-    int status = 0;
-    ASSERT_EQ (::waitpid (child, &status, 0), child);
-    ASSERT_TRUE (WIFEXITED (status));
-    EXPECT_EQ (WEXITSTATUS (status), 0);
+    EXPECT_EQ (settings->getValue ("email").length(), 16000);
+    EXPECT_EQ (log.count ("user settings, ERROR, could not write to file"), 1);
     EXPECT_EQ (rkw::test::readBytes (settingsFile), before);
     EXPECT_EQ (settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
 }
