@@ -36,14 +36,14 @@ if [ "${RACKWEAVE_SKIP_SANITIZERS:-0}" != 1 ]; then
   stamp "address and undefined-behaviour sanitizer build (non-GUI libraries)"
   mkdir -p "$build"
   configure "$build/asan" -DRACKWEAVE_SANITIZE=address,undefined -DRACKWEAVE_BUILD_PLUGINS=OFF -DRACKWEAVE_BUILD_GUI=OFF
-  cmake --build "$build/asan" -j "$jobs"
+  cmake --build "$build/asan" -j "$jobs" --target rkw_all_tests
   stamp "sanitizer tests"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_ctest "$build/asan" -LE "realtime|gui|notsan"
 
   stamp "thread sanitizer build (threaded parts)"
   configure "$build/tsan" -DRACKWEAVE_SANITIZE=thread -DRACKWEAVE_BUILD_PLUGINS=OFF -DRACKWEAVE_BUILD_GUI=OFF
-  cmake --build "$build/tsan" -j "$jobs"
+  cmake --build "$build/tsan" -j "$jobs" --target rkw_tsan_tests
   stamp "thread sanitizer tests"
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/Tests/tsan.supp" \
     run_ctest "$build/tsan" -L tsan -LE "realtime|gui|notsan"

@@ -119,7 +119,8 @@ TEST (SliderDiscrete, StepDownLowersByOneAndStopsAtZero)
         selector.setValue (c.from, juce::sendNotificationSync);
         selector.stepDown();
         EXPECT_EQ (selector.getValue(), c.to);
-        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), (float) c.to);
+        // The notification is asynchronous; the parameter follows once it is delivered.
+        EXPECT_TRUE (pumpUntil ([&] { return parameter->convertFrom0to1 (parameter->getValue()) == (float) c.to; }, 1000)) << c.from;
     }
 }
 
@@ -150,6 +151,7 @@ TEST (SwitchDiscrete, LeftClicksCycleRightClicksAndDragsDoNot)
     sw.setEnabled (false);
     sw.mouseDown (mouseEventFor (sw, left));
     EXPECT_EQ (sw.getValue(), 1.0);
+    sw.setEnabled (true);
 
     // The asynchronous notification carries the click into the parameter.
     auto* parameter = processor.store.getParameter ("switch4");
@@ -239,9 +241,9 @@ TEST (SwitchCustom, DrawsTheHalfOfItsStateStretchedToTheButton)
     EXPECT_TRUE (button.getToggleState());
     const auto on = render (button);
     EXPECT_EQ (frameAt (on), 1);
-    // Stretched: the on half fills the whole button down to its last row.
-    EXPECT_GT (on.getPixelAt (79, 59).getAlpha(), 0);
-    EXPECT_GT (on.getPixelAt (40, 30).getAlpha(), 0);
+    // Stretched to 2 x 2.4: the 3-pixel corner code now covers about 6 x 7 pixels.
+    EXPECT_EQ (frameAt (on, 4, 5), 1);
+    EXPECT_NE (frameAt (on, 9, 9), 1);
 }
 
 TEST (SwitchCustom, UnboundSwitchUsesTheBuiltInPictureAndTogglesOnClick)

@@ -9,7 +9,7 @@
 using rkw::imagepack::FrameCode;
 using rkw::imagepack::ManifestReader;
 using rkw::imagepack::PictureRenderer;
-using rkw::imagepack::PictureSpec;
+using rkw::imagepack::PictureRow;
 
 TEST (ImagePackManifest, RejectsRowsThatAreMalformedOrLeaveThePack)
 {
@@ -30,43 +30,43 @@ TEST (ImagePackManifest, RejectsRowsThatAreMalformedOrLeaveThePack)
     };
     for (auto& c : cases)
     {
-        std::vector<PictureSpec> specs;
-        const auto problems = ManifestReader::parse (c.row, "m", specs);
+        std::vector<PictureRow> pics;
+        const auto problems = ManifestReader::parse (c.row, "m", pics);
         ASSERT_EQ (problems.size(), 1) << c.row;
         EXPECT_TRUE (problems[0].contains (c.problem)) << c.row << " -> " << problems[0];
-        EXPECT_TRUE (specs.empty()) << c.row;
+        EXPECT_TRUE (pics.empty()) << c.row;
     }
 }
 
 TEST (ImagePackManifest, ReadsRowsWithQuotedOptionsAndOutlines)
 {
-    std::vector<PictureSpec> specs;
+    std::vector<PictureRow> pics;
     const auto problems = ManifestReader::parse (
         "# comment line\n"
         "\n"
         "Images/Equipment/UA_1176/bg.png background 1 600x200 title=\"UA 1176 LN\" outline=1,2,3,4 outline=5,6,7,8  # trailing\n"
         "Images/Equipment/UA_1176/in_90f.png knob 90 64x64\n",
-        "ua.manifest", specs);
+        "ua.manifest", pics);
     ASSERT_TRUE (problems.isEmpty()) << problems.joinIntoString ("; ");
-    ASSERT_EQ (specs.size(), 2u);
-    EXPECT_EQ (specs[0].options["title"], "UA 1176 LN");
-    EXPECT_EQ (specs[0].outlines, juce::StringArray ({ "1,2,3,4", "5,6,7,8" }));
-    EXPECT_EQ (specs[1].frames, 90);
-    EXPECT_EQ (specs[1].frameWidth, 64);
-    EXPECT_EQ (specs[1].source, "ua.manifest:4");
+    ASSERT_EQ (pics.size(), 2u);
+    EXPECT_EQ (pics[0].options["title"], "UA 1176 LN");
+    EXPECT_EQ (pics[0].outlines, juce::StringArray ({ "1,2,3,4", "5,6,7,8" }));
+    EXPECT_EQ (pics[1].frames, 90);
+    EXPECT_EQ (pics[1].frameWidth, 64);
+    EXPECT_EQ (pics[1].source, "ua.manifest:4");
 }
 
 TEST (ImagePackRenderer, EveryKindStacksItsFramesAndCodesEachIndex)
 {
     for (auto& kind : ManifestReader::knownKinds())
     {
-        PictureSpec spec;
-        spec.path = "Images/Equipment/T/x.png";
-        spec.kind = kind;
-        spec.frames = 7;
-        spec.frameWidth = 30;
-        spec.frameHeight = 20;
-        const auto image = PictureRenderer::render (spec);
+        PictureRow pic;
+        pic.path = "Images/Equipment/T/x.png";
+        pic.kind = kind;
+        pic.frames = 7;
+        pic.frameWidth = 30;
+        pic.frameHeight = 20;
+        const auto image = PictureRenderer::render (pic);
         ASSERT_EQ (image.getWidth(), 30) << kind;
         ASSERT_EQ (image.getHeight(), 140) << kind;
         for (int i = 0; i < 7; ++i)
@@ -78,22 +78,24 @@ TEST (ImagePackRenderer, EveryKindStacksItsFramesAndCodesEachIndex)
 // its path, with its frames stacked and each frame coded.
 TEST (ImagePack, BuildWroteEveryFrameworkPictureFromTheManifest)
 {
-    std::vector<PictureSpec> specs;
+    std::vector<PictureRow> pics;
     const juce::File manifest (RKW_FRAMEWORK_MANIFEST);
-    ASSERT_TRUE (ManifestReader::parse (manifest.loadFileAsString(), "framework", specs).isEmpty());
-    ASSERT_FALSE (specs.empty());
+    ASSERT_TRUE (manifest.existsAsFile()) << manifest.getFullPathName();
+    ASSERT_TRUE (ManifestReader::parse (manifest.loadFileAsString(), "framework", pics).isEmpty());
+    ASSERT_FALSE (pics.empty());
 
     const auto root = juce::File (rkw::test::packSharedData()).getChildFile ("Application Support/Tallowmere/Rackweave");
-    for (auto& spec : specs)
+    for (auto& pic : pics)
     {
-        const auto file = root.getChildFile (spec.path);
+        const auto file = root.getChildFile (pic.path);
         const auto image = juce::ImageFileFormat::loadFrom (file);
         ASSERT_TRUE (image.isValid()) << file.getFullPathName();
-        EXPECT_EQ (image.getWidth(), spec.frameWidth) << spec.path;
-        EXPECT_EQ (image.getHeight(), spec.frameHeight * spec.frames) << spec.path;
-        if (file.hasFileExtension ("png"))
-            for (int i = 0; i < spec.frames; ++i)
-                EXPECT_EQ (FrameCode::decode (image.getPixelAt (0, i * spec.frameHeight).getARGB()), i) << spec.path << " frame " << i;
+        EXPECT_EQ (image.getWidth(), pic.frameWidth) << pic.path;
+        EXPECT_EQ (image.getHeight(), pic.frameHeight * pic.frames) << pic.path;
+        if (! file.hasFileExtension ("png"))
+            continue;
+        for (int i = 0; i < pic.frames; ++i)
+            EXPECT_EQ (FrameCode::decode (image.getPixelAt (0, i * pic.frameHeight).getARGB()), i) << pic.path << " frame " << i;
     }
 }
 

@@ -52,7 +52,7 @@ TEST (MeterReading, SegmentMaskGivesOneMoreThanTheHighestBitInRange)
     struct Case { int32_t mask; int frames; float level; };
     for (auto c : { Case { 0, 5, 0.0f }, Case { 1, 5, 0.25f }, Case { 0b1010, 5, 1.0f }, Case { 0b0100, 5, 0.75f },
                     // Bit 4 lies outside the bits of a 5-frame indicator.
-                    Case { 0b10000, 5, 0.0f }, Case { -1, 5, 1.0f }, Case { 7, 1, 0.0f }, Case { 1 << 31, 40, 1.0f } })
+                    Case { 0b10000, 5, 0.0f }, Case { -1, 5, 1.0f }, Case { 7, 1, 0.0f }, Case { 1 << 31, 40, 32.0f / 39.0f } })
         EXPECT_FLOAT_EQ (MeterReading::levelFromMask (c.mask, c.frames), c.level) << c.mask << "/" << c.frames;
 }
 

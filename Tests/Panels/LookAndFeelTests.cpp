@@ -69,7 +69,9 @@ TEST (MyLookAndFeel, SliderLayoutKeepsRoomForTheThumbs)
         const auto layout = laf.getSliderLayout (s);
         EXPECT_EQ (layout.sliderBounds, c.slider) << c.style << "/" << c.box;
         if (c.box != juce::Slider::NoTextBox)
+        {
             EXPECT_EQ (layout.textBoxBounds, c.text) << c.style << "/" << c.box;
+        }
     }
 
     juce::Slider horizontal (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
@@ -86,6 +88,7 @@ TEST (MyLookAndFeel, IndeterminateProgressBarShowsOnlyItsBackground)
     MyLookAndFeel laf;
     double progress = -1.0;
     juce::ProgressBar bar (progress);
+    bar.setLookAndFeel (&laf);
     juce::Image image (juce::Image::ARGB, 100, 20, true);
     {
         juce::Graphics g (image);
@@ -102,6 +105,7 @@ TEST (MyLookAndFeel, IndeterminateProgressBarShowsOnlyItsBackground)
     EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), 0xFF90EE90u);
     EXPECT_EQ (image.getPixelAt (90, 10).getARGB(), 0xFF161616u);
     EXPECT_NE (image.getPixelAt (0, 10).getARGB(), 0xFF161616u);   // the outline
+    bar.setLookAndFeel (nullptr);
 }
 
 TEST (MyLookAndFeel, DisabledComboBoxDrawsItsArrowAtHalfAlpha)

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include <X11/Xlib.h>
+
 namespace rkw::test
 {
 namespace
@@ -24,6 +26,29 @@ juce::AudioProcessorValueTreeState::ParameterLayout kitLayout()
                                                               juce::StringArray { "A", "B", "C" }, 0));
     return layout;
 }
+
+// Without a window manager Xvfb lacks the window-manager atoms that JUCE sets on
+// every desktop window (it would set them as atom 0 and X aborts the process):
+// create them before JUCE first talks to the display, and keep this connection
+// open so the server keeps them.
+struct WindowManagerAtoms
+{
+    WindowManagerAtoms()
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return;
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                            "_NET_WM_PING", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
+                            "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
+                            "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS",
+                            "_WIN_HINTS", "KWM_WIN_DECORATION", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE" })
+            XInternAtom (display, name, False);
+        XSync (display, False);
+    }
+    ::Display* display = nullptr;
+};
+const WindowManagerAtoms windowManagerAtoms;
 
 // Every test draws from the generated pack unless it says otherwise.
 struct PackEnvironment : ::testing::Environment

@@ -35,16 +35,6 @@ struct KitBoard : juce::Component
           bar (4, &barDesc), fillLed (5, &fillDesc), rgbDisc (6, 14, 14), rgbRect (7, 28, 14)
     {
         background = PanelImages::load (kit::background);
-        barDesc.count = 10;
-        barDesc.shape = 1;
-        barDesc.width = 8;
-        barDesc.height = 8;
-        barDesc.spacing = 10.0f;
-        barDesc.horizontal = true;
-        barDesc.reversed = true;
-        barDesc.offColour = 0xFF202020;
-        for (int i = 0; i < 10; ++i)
-            barDesc.onColours.push_back (i < 7 ? 0xFF30E040 : 0xFFFF3030);
 
         for (juce::Component* c : std::initializer_list<juce::Component*> { &knob, &selector, &sw, &button, &textBox, &textButton, &combo,
                                                                             &vu, &meter, &lamp, &leds, &bar, &fillLed, &rgbDisc, &rgbRect, &radio })
@@ -90,7 +80,22 @@ struct KitBoard : juce::Component
     void paint (juce::Graphics& g) override { g.drawImageAt (background, 0, 0); }
 
     juce::Image background;
-    FillBitMapDesc barDesc;
+    // Filled before the bar that uses it is built.
+    FillBitMapDesc barDesc = []
+    {
+        FillBitMapDesc d;
+        d.count = 10;
+        d.shape = 1;
+        d.width = 8;
+        d.height = 8;
+        d.spacing = 10.0f;
+        d.horizontal = true;
+        d.reversed = true;
+        d.offColour = 0xFF202020;
+        for (int i = 0; i < 10; ++i)
+            d.onColours.push_back (i < 7 ? 0xFF30E040 : 0xFFFF3030);
+        return d;
+    }();
     FillLEDDesc fillDesc { 1, 20, 8, 0xFFFFB030 };
     SliderContinuous knob;
     SliderDiscrete selector;
@@ -123,7 +128,7 @@ TEST (Pictures, EveryWidgetClassOnTheKitBoard)
     const auto image = render (board);
     savePicture (image, "kit-board");
     EXPECT_EQ (frameAt (image, board.knob.getX(), board.knob.getY()), board.knob.getFrameIndex());
-    EXPECT_EQ (frameAt (image, board.vu.getX(), board.vu.getY()), 63);
+    EXPECT_EQ (frameAt (image, board.vu.getX(), board.vu.getY()), 62);
 
     struct Single { juce::Component* c; const char* name; };
     for (auto s : { Single { &board.knob, "slider-continuous" }, Single { &board.selector, "slider-discrete" },

@@ -86,7 +86,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    std::vector<PictureSpec> specs;
+    std::vector<PictureRow> pics;
     juce::StringArray problems;
     for (auto& manifest : manifests)
     {
@@ -95,13 +95,13 @@ int main (int argc, char** argv)
             problems.add (manifest.getFullPathName() + ": no such manifest");
             continue;
         }
-        problems.addArray (ManifestReader::parse (manifest.loadFileAsString(), manifest.getFileName(), specs));
+        problems.addArray (ManifestReader::parse (manifest.loadFileAsString(), manifest.getFileName(), pics));
     }
 
     std::set<juce::String> seen;
-    for (auto& spec : specs)
-        if (! seen.insert (spec.path).second)
-            problems.add (spec.source + ": picture listed twice: " + spec.path);
+    for (auto& pic : pics)
+        if (! seen.insert (pic.path).second)
+            problems.add (pic.source + ": picture listed twice: " + pic.path);
 
     for (auto& p : problems)
         std::cerr << "rkw_imagepack: " << p << "\n";
@@ -109,12 +109,12 @@ int main (int argc, char** argv)
         return 1;
 
     int written = 0;
-    for (auto& spec : specs)
+    for (auto& pic : pics)
     {
-        const auto target = root.getChildFile (spec.path);
-        if (! target.isAChildOf (root) || ! writePicture (PictureRenderer::render (spec), target))
+        const auto target = root.getChildFile (pic.path);
+        if (! target.isAChildOf (root) || ! writePicture (PictureRenderer::render (pic), target))
         {
-            std::cerr << "rkw_imagepack: " << spec.source << ": cannot write " << target.getFullPathName() << "\n";
+            std::cerr << "rkw_imagepack: " << pic.source << ": cannot write " << target.getFullPathName() << "\n";
             return 1;
         }
         ++written;

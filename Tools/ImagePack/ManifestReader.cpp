@@ -52,7 +52,7 @@ juce::StringArray ManifestReader::knownKinds()
 }
 
 juce::StringArray ManifestReader::parse (const juce::String& text, const juce::String& sourceName,
-                                         std::vector<PictureSpec>& out)
+                                         std::vector<PictureRow>& out)
 {
     juce::StringArray problems;
     const auto kinds = knownKinds();
@@ -72,23 +72,23 @@ juce::StringArray ManifestReader::parse (const juce::String& text, const juce::S
             continue;
         }
 
-        PictureSpec spec;
-        spec.source = where;
-        spec.path = fields[0];
-        spec.kind = fields[1];
-        spec.frames = fields[2].getIntValue();
+        PictureRow pic;
+        pic.source = where;
+        pic.path = fields[0];
+        pic.kind = fields[1];
+        pic.frames = fields[2].getIntValue();
         const auto size = fields[3];
-        spec.frameWidth = size.upToFirstOccurrenceOf ("x", false, true).getIntValue();
-        spec.frameHeight = size.fromFirstOccurrenceOf ("x", false, true).getIntValue();
+        pic.frameWidth = size.upToFirstOccurrenceOf ("x", false, true).getIntValue();
+        pic.frameHeight = size.fromFirstOccurrenceOf ("x", false, true).getIntValue();
 
-        if (! isSafeRelativePath (spec.path))
-            problems.add (where + ": path must be relative and stay inside the pack: " + spec.path);
-        else if (! kinds.contains (spec.kind))
-            problems.add (where + ": unknown kind: " + spec.kind);
-        else if (! fields[2].containsOnly ("0123456789") || spec.frames < 1 || spec.frames > 4096)
+        if (! isSafeRelativePath (pic.path))
+            problems.add (where + ": path must be relative and stay inside the pack: " + pic.path);
+        else if (! kinds.contains (pic.kind))
+            problems.add (where + ": unknown kind: " + pic.kind);
+        else if (! fields[2].containsOnly ("0123456789") || pic.frames < 1 || pic.frames > 4096)
             problems.add (where + ": frame count must be 1 to 4096: " + fields[2]);
-        else if (! size.containsOnly ("0123456789x") || spec.frameWidth < 1 || spec.frameHeight < 1
-                 || spec.frameWidth > 8192 || (int64_t) spec.frameHeight * spec.frames > 65536)
+        else if (! size.containsOnly ("0123456789x") || pic.frameWidth < 1 || pic.frameHeight < 1
+                 || pic.frameWidth > 8192 || (int64_t) pic.frameHeight * pic.frames > 65536)
             problems.add (where + ": size must be WIDTHxHEIGHT of one frame: " + size);
         else
         {
@@ -103,12 +103,12 @@ juce::StringArray ManifestReader::parse (const juce::String& text, const juce::S
                     ok = false;
                 }
                 else if (key == "outline")
-                    spec.outlines.add (value);
+                    pic.outlines.add (value);
                 else
-                    spec.options.set (key, value);
+                    pic.options.set (key, value);
             }
             if (ok)
-                out.push_back (spec);
+                out.push_back (pic);
         }
     }
     return problems;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PictureSpec.h"
+#include "PictureRow.h"
 
 #include <vector>
 
@@ -13,7 +13,7 @@ class ManifestReader
 public:
     // Appends the rows of text to out; returns the problems found (empty on success).
     static juce::StringArray parse (const juce::String& text, const juce::String& sourceName,
-                                    std::vector<PictureSpec>& out);
+                                    std::vector<PictureRow>& out);
 
     static juce::StringArray knownKinds();
 };

@@ -10,9 +10,9 @@ namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
 
-juce::Colour option (const PictureSpec& spec, const char* key, juce::Colour fallback)
+juce::Colour option (const PictureRow& pic, const char* key, juce::Colour fallback)
 {
-    const auto text = spec.options.getValue (key, {}).trim().trimCharactersAtStart ("#");
+    const auto text = pic.options.getValue (key, {}).trim().trimCharactersAtStart ("#");
     if (text.isEmpty())
         return fallback;
     const auto value = (juce::uint32) text.getHexValue64();
@@ -30,16 +30,16 @@ float sweepOf (int index, int frames)
     return frames > 1 ? (float) index / (float) (frames - 1) : 0.5f;
 }
 
-void drawDial (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area, bool selector)
+void drawDial (juce::Graphics& g, const PictureRow& pic, int index, juce::Rectangle<float> area, bool selector)
 {
     const auto size = juce::jmin (area.getWidth(), area.getHeight());
     const auto centre = area.getCentre();
     const auto radius = size * 0.5f - 1.0f;
     const auto startAngle = -0.75f * pi, endAngle = 0.75f * pi;
-    const auto pointerColour = option (spec, "colour", juce::Colours::white);
+    const auto pointerColour = option (pic, "colour", juce::Colours::white);
 
     // Scale marks: every position of a selector, the ends and the middle of a knob.
-    const int marks = selector ? spec.frames : 11;
+    const int marks = selector ? pic.frames : 11;
     g.setColour (juce::Colour (0xFFB0B0B0));
     for (int m = 0; m < marks; ++m)
     {
@@ -57,7 +57,7 @@ void drawDial (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rect
     g.setColour (juce::Colour (0xFF0A0A0A));
     g.drawEllipse (juce::Rectangle<float> (bodyRadius * 2, bodyRadius * 2).withCentre (centre), 1.0f);
 
-    const auto angle = startAngle + (endAngle - startAngle) * sweepOf (index, spec.frames);
+    const auto angle = startAngle + (endAngle - startAngle) * sweepOf (index, pic.frames);
     juce::Path pointer;
     if (selector)
     {
@@ -74,10 +74,10 @@ void drawDial (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rect
     g.fillPath (pointer, juce::AffineTransform::rotation (angle).translated (centre.x, centre.y));
 }
 
-void drawToggle (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area)
+void drawToggle (juce::Graphics& g, const PictureRow& pic, int index, juce::Rectangle<float> area)
 {
     const bool on = index > 0;
-    const auto lit = option (spec, "colour", juce::Colour (0xFFFFB030));
+    const auto lit = option (pic, "colour", juce::Colour (0xFFFFB030));
     auto cap = area.reduced (juce::jmax (1.0f, area.getHeight() * 0.08f));
     g.setColour (juce::Colour (0xFF101010));
     g.fillRoundedRectangle (cap, 3.0f);
@@ -87,16 +87,16 @@ void drawToggle (juce::Graphics& g, const PictureSpec& spec, int index, juce::Re
     g.setGradientFill (face);
     g.fillRoundedRectangle (cap, 2.5f);
 
-    const auto text = spec.options.getValue (on ? "on" : "off", on ? "ON" : "OFF");
+    const auto text = pic.options.getValue (on ? "on" : "off", on ? "ON" : "OFF");
     g.setColour (on ? juce::Colours::black : juce::Colour (0xFFC8C8C8));
     g.setFont (labelFont (juce::jmin (cap.getHeight() * 0.55f, cap.getWidth() * 0.3f)));
     g.drawFittedText (text, cap.toNearestInt(), juce::Justification::centred, 1, 0.6f);
 }
 
-void drawLamp (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area)
+void drawLamp (juce::Graphics& g, const PictureRow& pic, int index, juce::Rectangle<float> area)
 {
     const bool on = index > 0;
-    const auto lit = option (spec, "colour", juce::Colour (0xFFFF3020));
+    const auto lit = option (pic, "colour", juce::Colour (0xFFFF3020));
     const auto size = juce::jmin (area.getWidth(), area.getHeight()) - 2.0f;
     const auto disc = juce::Rectangle<float> (size, size).withCentre (area.getCentre());
     g.setColour (juce::Colour (0xFF0C0C0C));
@@ -114,12 +114,12 @@ void drawLamp (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rect
 }
 
 // Frame i lights the first i of frames - 1 segments, coloured green, amber and red.
-void drawSegments (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area)
+void drawSegments (juce::Graphics& g, const PictureRow& pic, int index, juce::Rectangle<float> area)
 {
-    const int segments = juce::jmax (1, juce::jmin (spec.frames - 1, spec.options.getValue ("segments", "0").getIntValue() > 0
-                                                                          ? spec.options.getValue ("segments", "0").getIntValue()
-                                                                          : spec.frames - 1));
-    const int lit = spec.frames > 1 ? (int) std::lround ((double) index * segments / (spec.frames - 1)) : 0;
+    const int segments = juce::jmax (1, juce::jmin (pic.frames - 1, pic.options.getValue ("segments", "0").getIntValue() > 0
+                                                                          ? pic.options.getValue ("segments", "0").getIntValue()
+                                                                          : pic.frames - 1));
+    const int lit = pic.frames > 1 ? (int) std::lround ((double) index * segments / (pic.frames - 1)) : 0;
     const bool horizontal = area.getWidth() >= area.getHeight();
     g.setColour (juce::Colour (0xFF080808));
     g.fillRect (area);
@@ -139,9 +139,9 @@ void drawSegments (juce::Graphics& g, const PictureSpec& spec, int index, juce::
     }
 }
 
-void drawNeedle (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area)
+void drawNeedle (juce::Graphics& g, const PictureRow& pic, int index, juce::Rectangle<float> area)
 {
-    g.setColour (option (spec, "face", juce::Colour (0xFFEFE3B8)));
+    g.setColour (option (pic, "face", juce::Colour (0xFFEFE3B8)));
     g.fillRect (area);
     const auto pivot = juce::Point<float> (area.getCentreX(), area.getBottom() + area.getHeight() * 0.25f);
     const auto length = area.getHeight() * 1.05f;
@@ -154,23 +154,23 @@ void drawNeedle (juce::Graphics& g, const PictureSpec& spec, int index, juce::Re
         g.setColour (m >= 7 ? juce::Colour (0xFFC02020) : juce::Colour (0xFF202020));
         g.drawLine (pivot.x + r1 * std::sin (a), pivot.y - r1 * std::cos (a), pivot.x + r2 * std::sin (a), pivot.y - r2 * std::cos (a), 1.2f);
     }
-    const auto a = -span + 2.0f * span * sweepOf (index, spec.frames);
+    const auto a = -span + 2.0f * span * sweepOf (index, pic.frames);
     g.setColour (juce::Colours::black);
     g.drawLine (pivot.x, pivot.y, pivot.x + length * std::sin (a), pivot.y - length * std::cos (a), juce::jmax (1.0f, area.getWidth() / 120.0f));
 }
 
-juce::String modelOf (const PictureSpec& spec)
+juce::String modelOf (const PictureRow& pic)
 {
-    const auto parts = juce::StringArray::fromTokens (spec.path, "/", "");
+    const auto parts = juce::StringArray::fromTokens (pic.path, "/", "");
     // "Images/Equipment/<MODEL>/<file>" or "Images/Thumbs/<MODEL>.jpg"
     if (parts.size() >= 2 && parts[parts.size() - 2] != "Thumbs")
         return parts[parts.size() - 2];
-    return juce::File::createFileWithoutCheckingPath ("/" + spec.path).getFileNameWithoutExtension();
+    return juce::File::createFileWithoutCheckingPath ("/" + pic.path).getFileNameWithoutExtension();
 }
 
-void drawBackground (juce::Graphics& g, const PictureSpec& spec, juce::Rectangle<float> area)
+void drawBackground (juce::Graphics& g, const PictureRow& pic, juce::Rectangle<float> area)
 {
-    const auto base = option (spec, "colour", juce::Colour (0xFF2E2E30));
+    const auto base = option (pic, "colour", juce::Colour (0xFF2E2E30));
     g.setGradientFill (juce::ColourGradient (base.brighter (0.15f), area.getX(), area.getY(), base.darker (0.3f), area.getX(), area.getBottom(), false));
     g.fillRect (area);
     g.setColour (base.darker (0.8f));
@@ -190,7 +190,7 @@ void drawBackground (juce::Graphics& g, const PictureSpec& spec, juce::Rectangle
     }
 
     g.setColour (juce::Colour (0xFF9AA0A8));
-    for (auto& outline : spec.outlines)
+    for (auto& outline : pic.outlines)
     {
         auto v = juce::StringArray::fromTokens (outline, ",", "");
         if (v.size() == 4)
@@ -198,14 +198,14 @@ void drawBackground (juce::Graphics& g, const PictureSpec& spec, juce::Rectangle
                                                             (float) v[2].getIntValue(), (float) v[3].getIntValue()), 3.0f, 1.0f);
     }
 
-    const auto title = spec.options.getValue ("title", modelOf (spec));
-    g.setColour (option (spec, "text", juce::Colour (0xFFE8E8E8)));
+    const auto title = pic.options.getValue ("title", modelOf (pic));
+    g.setColour (option (pic, "text", juce::Colour (0xFFE8E8E8)));
     g.setFont (labelFont (juce::jlimit (10.0f, 28.0f, area.getHeight() * 0.12f)));
     g.drawFittedText (title, area.reduced (screw * 3.0f, screw).toNearestInt().removeFromTop ((int) juce::jmax (14.0f, area.getHeight() * 0.2f)),
                       juce::Justification::centred, 1, 0.5f);
 }
 
-void drawThumb (juce::Graphics& g, const PictureSpec& spec, juce::Rectangle<float> area)
+void drawThumb (juce::Graphics& g, const PictureRow& pic, juce::Rectangle<float> area)
 {
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF3C3C40), area.getX(), area.getY(), juce::Colour (0xFF18181A), area.getX(), area.getBottom(), false));
     g.fillRect (area);
@@ -213,13 +213,13 @@ void drawThumb (juce::Graphics& g, const PictureSpec& spec, juce::Rectangle<floa
     g.drawRect (area.reduced (1.0f), 1.0f);
     g.setColour (juce::Colours::white);
     g.setFont (labelFont (juce::jlimit (8.0f, 16.0f, area.getHeight() * 0.3f)));
-    g.drawFittedText (spec.options.getValue ("title", modelOf (spec)).replace ("_", " "), area.reduced (3.0f).toNearestInt(),
+    g.drawFittedText (pic.options.getValue ("title", modelOf (pic)).replace ("_", " "), area.reduced (3.0f).toNearestInt(),
                       juce::Justification::centred, 2, 0.5f);
 }
 
-void drawPlate (juce::Graphics& g, const PictureSpec& spec, juce::Rectangle<float> area)
+void drawPlate (juce::Graphics& g, const PictureRow& pic, juce::Rectangle<float> area)
 {
-    const bool pressed = spec.options.getValue ("state", "normal") == "pressed";
+    const bool pressed = pic.options.getValue ("state", "normal") == "pressed";
     const auto top = pressed ? juce::Colour (0xFF1A1A1A) : juce::Colour (0xFF4A4A4E);
     const auto bottom = pressed ? juce::Colour (0xFF303034) : juce::Colour (0xFF2A2A2C);
     g.setGradientFill (juce::ColourGradient (top, area.getX(), area.getY(), bottom, area.getX(), area.getBottom(), false));
@@ -245,9 +245,9 @@ void drawHandle (juce::Graphics& g, juce::Rectangle<float> area)
         g.fillRect (body.getX() + 2.0f, body.getCentreY() - 1.0f, body.getWidth() - 4.0f, 2.0f);
 }
 
-void drawRadio (juce::Graphics& g, const PictureSpec& spec, juce::Rectangle<float> area)
+void drawRadio (juce::Graphics& g, const PictureRow& pic, juce::Rectangle<float> area)
 {
-    const bool on = spec.options.getValue ("state", "off") == "on";
+    const bool on = pic.options.getValue ("state", "off") == "on";
     const auto disc = area.reduced (1.5f);
     g.setColour (juce::Colour (0xFF1A1A1A));
     g.fillEllipse (disc);
@@ -274,55 +274,55 @@ juce::String PictureRenderer::labelTypeface()
     return face;
 }
 
-void PictureRenderer::drawFrame (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area)
+void PictureRenderer::drawFrame (juce::Graphics& g, const PictureRow& pic, int index, juce::Rectangle<float> area)
 {
-    const auto& kind = spec.kind;
+    const auto& kind = pic.kind;
     if (kind == "knob" || kind == "selector")
-        drawDial (g, spec, index, area, kind == "selector");
+        drawDial (g, pic, index, area, kind == "selector");
     else if (kind == "toggle")
-        drawToggle (g, spec, index, area);
+        drawToggle (g, pic, index, area);
     else if (kind == "lamp")
-        drawLamp (g, spec, index, area);
+        drawLamp (g, pic, index, area);
     else if (kind == "meter")
-        drawSegments (g, spec, index, area);
+        drawSegments (g, pic, index, area);
     else if (kind == "needle")
-        drawNeedle (g, spec, index, area);
+        drawNeedle (g, pic, index, area);
     else if (kind == "background")
-        drawBackground (g, spec, area);
+        drawBackground (g, pic, area);
     else if (kind == "thumb")
-        drawThumb (g, spec, area);
+        drawThumb (g, pic, area);
     else if (kind == "plate")
-        drawPlate (g, spec, area);
+        drawPlate (g, pic, area);
     else if (kind == "handle")
         drawHandle (g, area);
     else if (kind == "radio")
-        drawRadio (g, spec, area);
+        drawRadio (g, pic, area);
 }
 
-juce::Image PictureRenderer::render (const PictureSpec& spec)
+juce::Image PictureRenderer::render (const PictureRow& pic)
 {
-    const bool jpeg = spec.path.endsWithIgnoreCase (".jpg") || spec.path.endsWithIgnoreCase (".jpeg");
-    juce::Image image (jpeg ? juce::Image::RGB : juce::Image::ARGB, spec.frameWidth, spec.frameHeight * spec.frames, true);
-    const bool code = ! jpeg && spec.options.getValue ("code", "yes") != "no";
+    const bool jpeg = pic.path.endsWithIgnoreCase (".jpg") || pic.path.endsWithIgnoreCase (".jpeg");
+    juce::Image image (jpeg ? juce::Image::RGB : juce::Image::ARGB, pic.frameWidth, pic.frameHeight * pic.frames, true);
+    const bool code = ! jpeg && pic.options.getValue ("code", "yes") != "no";
     {
         juce::Graphics g (image);
-        for (int i = 0; i < spec.frames; ++i)
+        for (int i = 0; i < pic.frames; ++i)
         {
-            const auto area = juce::Rectangle<int> (0, i * spec.frameHeight, spec.frameWidth, spec.frameHeight).toFloat();
+            const auto area = juce::Rectangle<int> (0, i * pic.frameHeight, pic.frameWidth, pic.frameHeight).toFloat();
             juce::Graphics::ScopedSaveState save (g);
             g.reduceClipRegion (area.toNearestInt());
-            drawFrame (g, spec, i, area);
+            drawFrame (g, pic, i, area);
         }
     }
     if (code)
     {
-        const int block = juce::jmin (FrameCode::blockSize, spec.frameWidth, spec.frameHeight);
-        for (int i = 0; i < spec.frames; ++i)
+        const int block = juce::jmin (FrameCode::blockSize, pic.frameWidth, pic.frameHeight);
+        for (int i = 0; i < pic.frames; ++i)
         {
             const auto colour = juce::Colour (FrameCode::encode (i));
             for (int y = 0; y < block; ++y)
                 for (int x = 0; x < block; ++x)
-                    image.setPixelAt (x, i * spec.frameHeight + y, colour);
+                    image.setPixelAt (x, i * pic.frameHeight + y, colour);
         }
     }
     return image;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PictureSpec.h"
+#include "PictureRow.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -12,12 +12,12 @@ namespace rkw::imagepack
 class PictureRenderer
 {
 public:
-    static juce::Image render (const PictureSpec& spec);
+    static juce::Image render (const PictureRow& pic);
 
     // The face used for labels: the first of the preferred faces the machine has.
     static juce::String labelTypeface();
 
 private:
-    static void drawFrame (juce::Graphics& g, const PictureSpec& spec, int index, juce::Rectangle<float> area);
+    static void drawFrame (juce::Graphics& g, const PictureRow& pic, int index, juce::Rectangle<float> area);
 };
 }

@@ -5,7 +5,7 @@
 namespace rkw::imagepack
 {
 // One row of a manifest: a picture to write below the pack's root folder.
-struct PictureSpec
+struct PictureRow
 {
     juce::String path;          // relative to the pack root, '/' separated
     juce::String kind;          // knob, selector, toggle, lamp, meter, needle, background, thumb, plate, handle, radio
