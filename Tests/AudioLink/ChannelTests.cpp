@@ -36,7 +36,7 @@ std::vector<float> ramp (int count, float start = 0.0f, float step = 1.0f / 6553
 TEST (ClientToServerChan, ConverterOutputRoomAndTake)
 {
     EXPECT_EQ (ClientToServerChan::outputRoomFor (44100.0, 48000.0, 16384), 17835);
-    EXPECT_EQ (ServerToClientChan::outputRoomFor (44100.0, 48000.0, 960), 882);
+    EXPECT_EQ (ServerToClientChan::outputRoomFor (44100.0, 48000.0, 960), 882 + 2);
     for (const double client : { 44100.0, 48000.0, 88200.0, 96000.0, 22050.0 })
         for (const double transmit : { 44100.0, 48000.0, 88200.0, 96000.0 })
         {

@@ -29,6 +29,22 @@ void ClientToServer::rebuild (std::shared_ptr<Sender> newSender, int channelCoun
         channels.push_back (std::make_shared<ClientToServerChan> (clientRate, transmitRate, codecType, depth, bitRate));
 }
 
+ClientToServer::ChannelSet ClientToServer::buildChannels (int channelCount, double clientRate, double transmitRate,
+                                                         int codecType, int depth, int bitRate)
+{
+    ChannelSet fresh;
+    for (int i = 0; i < channelCount; ++i)
+        fresh.push_back (std::make_shared<ClientToServerChan> (clientRate, transmitRate, codecType, depth, bitRate));
+    return fresh;
+}
+
+void ClientToServer::install (std::shared_ptr<Sender> newSender, ChannelSet& fresh)
+{
+    std::lock_guard<std::mutex> g (setLock);
+    channels.swap (fresh);
+    sender = std::move (newSender);
+}
+
 bool ClientToServer::push (const float* const* block, int blockChannels, int numSamples) noexcept
 {
     bool allHadRoom = true;

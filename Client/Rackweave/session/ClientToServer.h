@@ -31,6 +31,16 @@ public:
     void rebuild (std::shared_ptr<Sender> sender, int channelCount, double clientRate, double transmitRate,
                   int codecType, int depth, int bitRate);
 
+    // A channel set built without any lock, for install. Building rings and
+    // codecs takes long enough that it must not happen under a lock the
+    // audio thread waits for.
+    using ChannelSet = std::vector<std::shared_ptr<ClientToServerChan>>;
+    static ChannelSet buildChannels (int channelCount, double clientRate, double transmitRate, int codecType,
+                                     int depth, int bitRate);
+    // Swaps a prepared set in; the previous channels come back in fresh, for
+    // the caller to free outside its locks. Must not overlap a push.
+    void install (std::shared_ptr<Sender> sender, ChannelSet& fresh);
+
     // Audio thread: block channel i feeds channel i. Never allocates or
     // blocks. False when some channel's ring had no room at all.
     bool push (const float* const* block, int blockChannels, int numSamples) noexcept;

@@ -64,9 +64,16 @@ void ClientToServerChan::retrieve (BaseEncoder::PacketList& packets)
         juce::Logger::writeToLog (" C->S, retrieve delayed, period: " + juce::String (juce::int64 (now - lastRetrievalMs))
                                   + ", size: " + juce::String (buffered()));
 
-    if (buffered() > retrieveThreshold)
+    // Everything found is taken, in pieces of at most maxTake: a burst of
+    // blocks, or one block larger than a piece, must not leave samples in the
+    // ring until some later push wakes the thread again.
+    int found = buffered();
+    while (found > retrieveThreshold)
     {
-        const int k = int (ring.pop (input->data(), std::size_t (maxTake)));
+        const int k = int (ring.pop (input->data(), std::size_t (std::min (maxTake, found))));
+        if (k <= 0)
+            break;
+        found -= k;
         if (! converts())
             encode (input->data(), k, packets);
         else if (converter != nullptr)

@@ -35,7 +35,10 @@ ServerToClientChan::ServerToClientChan (double client, double transmit, int code
 
 int ServerToClientChan::outputRoomFor (double client, double transmit, int k)
 {
-    return int (std::ceil (client / transmit * k));
+    // Two samples beyond the exact ratio: with no more room than that the
+    // converter stops before it has read the packet's last samples, and they
+    // would be lost.
+    return int (std::ceil (client / transmit * k) + 2);
 }
 
 const std::vector<float>& ServerToClientChan::decodePacket (const std::uint8_t* packet, std::size_t bytes)
@@ -179,5 +182,26 @@ bool ServerToClientChan::playout (float* out, int count, PositionLevelsTable& le
 void ServerToClientChan::drain() noexcept
 {
     ring.consume_all ([] (double) {});
+}
+
+int ServerToClientChan::discardRemainder() noexcept
+{
+    int samples = 0;
+    int recordLeft = 0;
+    ring.consume_all ([&] (double v) {
+        if (recordLeft > 0)
+            --recordLeft;
+        else if (v >= levelsBase)
+            recordLeft = 5;
+        else if (v >= meterBase)
+            recordLeft = 2;
+        else
+            ++samples;
+    });
+    int owed = dropCount.load();
+    while (owed > 0 && ! dropCount.compare_exchange_weak (owed, owed - std::min (owed, samples)))
+    {
+    }
+    return samples;
 }
 }

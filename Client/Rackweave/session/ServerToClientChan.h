@@ -60,6 +60,11 @@ public:
     // applying the records met on the way. True when it had to play silence.
     bool playout (float* out, int count, PositionLevelsTable& levels, IndicatorSink* sink) noexcept;
     void drain() noexcept;
+    // After an underflow: takes the few entries left in the ring (records
+    // skipped whole) and counts their samples against dropCount, so that no
+    // sample of the silenced stretch plays late. Returns the samples taken.
+    // The caller holds the set's lock, so no append interleaves.
+    int discardRemainder() noexcept;
 
     int getDropCount() const noexcept { return dropCount.load(); }
     void addDropCount (int samples) noexcept { dropCount.fetch_add (samples); }

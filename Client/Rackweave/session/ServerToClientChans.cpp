@@ -17,6 +17,12 @@ void ServerToClientChans::rebuild (int channelCount, double clientRate, double t
     channels.swap (fresh);
 }
 
+void ServerToClientChans::install (ChannelSet& fresh)
+{
+    std::lock_guard<std::mutex> g (lock);
+    channels.swap (fresh);
+}
+
 ServerToClientChan* ServerToClientChans::getChannel (int index) const noexcept
 {
     return index >= 0 && index < int (channels.size()) ? channels[std::size_t (index)].get() : nullptr;

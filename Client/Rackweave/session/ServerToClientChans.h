@@ -21,6 +21,12 @@ public:
     // its audio lock).
     void rebuild (int channelCount, double clientRate, double transmitRate, int codecType, int depth, int bitRate);
 
+    // Swaps channels built beforehand in (without any lock held); the
+    // previous ones come back in fresh for the caller to free outside its
+    // locks. Must not overlap a play-out.
+    using ChannelSet = std::vector<std::shared_ptr<ServerToClientChan>>;
+    void install (ChannelSet& fresh);
+
     // "Session" thread: decodes one AUDIO packet into its channel. False for
     // a channel that does not exist.
     bool decode (int channel, const std::uint8_t* packet, std::size_t bytes);
