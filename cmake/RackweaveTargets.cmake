@@ -77,7 +77,9 @@ function(rkw_add_test name)
     list(APPEND labels gui)
   endif()
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
+  # The discovery script splits lists itself: keep several labels one value.
+  string(REPLACE ";" "\\;" escaped_labels "${labels}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${escaped_labels}")
   # Sanitizer configurations build only the test programs they run.
   set_property(GLOBAL APPEND PROPERTY RKW_TEST_TARGETS ${name})
   if("tsan" IN_LIST labels)

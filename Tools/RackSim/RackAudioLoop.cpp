@@ -135,9 +135,17 @@ std::string RackAudioLoop::modifyQueue (int channel, double deltaMs)
         return "modify queue size for channel " + std::to_string (channel) + " outside 0.." + std::to_string (numInputs - 1);
     if (! std::isfinite (deltaMs))
         return "modify queue size with a delta that is not a number";
-    const auto n = std::int64_t (std::fabs (deltaMs) * streamFormat.transmitRate() / 1000.0);
+    // A change beyond the queue bound is limited to it: never allocate or
+    // owe more than one full queue.
+    const double limit = maxQueueSeconds * streamFormat.transmitRate();
+    const double wanted = std::fabs (deltaMs) * streamFormat.transmitRate() / 1000.0;
+    const auto n = std::int64_t (std::min (wanted, limit));
     auto& q = queues[std::size_t (channel)];
     auto& st = channelStats[std::size_t (channel)];
+    std::string note;
+    if (wanted > limit)
+        note = "modify queue size of " + std::to_string (deltaMs) + " ms exceeds the queue bound; limited to "
+               + std::to_string (n) + " samples";
     if (deltaMs > 0)
     {
         q.insert (q.begin(), std::size_t (n), 0.0f);
@@ -150,9 +158,9 @@ std::string RackAudioLoop::modifyQueue (int channel, double deltaMs)
         const auto now = std::min<std::int64_t> (n, std::int64_t (q.size()));
         q.erase (q.begin(), q.begin() + std::ptrdiff_t (now));
         st.dropped += now;
-        st.dropDebt += n - now;
+        st.dropDebt = std::min<std::int64_t> (st.dropDebt + n - now, std::int64_t (limit));
     }
-    return {};
+    return note;
 }
 
 void RackAudioLoop::processAvailable()

@@ -81,9 +81,6 @@ void SimConnection::stopReading (double ms)
         readingStopped = true;
         readingResumesAt = ms > 0.0 ? Clock::now() + std::chrono::microseconds (std::int64_t (ms * 1000.0)) : TimePoint {};
     }
-    // A small receive buffer makes the client's writes back up sooner.
-    const int small = 4096;
-    ::setsockopt (fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof (small));
     readWake.notify_all();
 }
 
@@ -206,6 +203,5 @@ void SimConnection::writerLoop()
         }
         g.lock();
     }
-    writerDone = true;
 }
 }

@@ -3,6 +3,7 @@
 #include "FramedConnection.h"
 #include "ClientAudioIntf.pb.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -93,7 +94,6 @@ private:
     TimePoint lastDue[2] {};
     std::uint64_t nextSequence = 0;
     bool writerStop = false;
-    bool writerDone = false;
     std::thread writer;
 
     std::mutex readLock;
