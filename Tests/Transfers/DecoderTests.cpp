@@ -45,6 +45,13 @@ void pushInPieces (WavPackStreamDecoder& d, const std::vector<char>& bytes, std:
     }
 }
 
+juce::MemoryBlock fileBytes (const juce::File& f)
+{
+    juce::MemoryBlock b;
+    f.loadFileAsData (b);
+    return b;
+}
+
 std::string throwText (const std::function<void()>& f)
 {
     try
@@ -97,8 +104,7 @@ TEST_F (DownloadTest, CutPointsDoNotChangeTheFile)
             EXPECT_EQ (decoded.metadata.getValue ("bwav time reference", {}), "123456789");
             EXPECT_TRUE (decoded.interleaved == source);
 
-            juce::MemoryBlock bytes;
-            ASSERT_TRUE (target.loadFileAsData (bytes));
+            const auto bytes = fileBytes (target);
             if (first.isEmpty())
                 first = bytes;
             EXPECT_TRUE (bytes == first);
@@ -115,12 +121,13 @@ TEST_F (DownloadTest, GroupsDecodeOnlyWhenComplete)
         SCOPED_TRACE (describe (format));
         const auto blocks = encodeBlocks (format, 44100, makeInterleaved (format, 4096, 3));
         const size_t groupBlocks = format.numChannels == 6 ? 3 : 1;
-        { auto j = join (blocks); juce::File ("/tmp/dbg" + juce::String (format.numChannels) + ".wv").replaceWithData (j.data(), j.size()); }
         ASSERT_GE (blocks.size(), groupBlocks);
         for (size_t i = 0; i < groupBlocks; ++i)
             EXPECT_EQ (isFinalBlock (blocks[i]), i == groupBlocks - 1);
 
-        AudioFileReceive receive (folder.getChildFile ("g.wav"), 0, 0);
+        const auto sub = folder.getChildFile (describe (format));
+        ASSERT_TRUE (sub.createDirectory());
+        AudioFileReceive receive (sub.getChildFile ("g.wav"), 0, 0);
         const auto lastBlock = blocks[groupBlocks - 1];
 
         // Everything but the final block's last byte: nothing decoded yet.
@@ -129,7 +136,7 @@ TEST_F (DownloadTest, GroupsDecodeOnlyWhenComplete)
         receive.push (lastBlock.data(), 31);
         receive.push (lastBlock.data() + 31, (int) lastBlock.size() - 32);
         EXPECT_EQ (receive.getSamplesWritten(), 0);
-        EXPECT_TRUE (fileNamesIn (folder).isEmpty());
+        EXPECT_TRUE (fileNamesIn (sub).isEmpty());
 
         receive.push (lastBlock.data() + lastBlock.size() - 1, 1);
         EXPECT_EQ (receive.getSamplesWritten(), 4096);
@@ -169,7 +176,9 @@ TEST_F (DownloadTest, CompletenessRule)
                                        + std::to_string (c.total) + " samples), deleting: " + path));
         }
         if (c.keepsFile)
+        {
             EXPECT_EQ (readAudioFile (target).frames, c.framesSent);
+        }
     }
     // No temporary file is ever left behind.
     auto names = fileNamesIn (folder);
@@ -184,8 +193,7 @@ TEST_F (DownloadTest, ExistingTargetReplacedOnlyWhenComplete)
     const auto target = folder.getChildFile ("mix.wav");
     const auto original = makeInterleaved (stereo16, 300, 77);
     writeAudioFile (target, stereo16, 44100, original);
-    juce::MemoryBlock before;
-    ASSERT_TRUE (target.loadFileAsData (before));
+    const auto before = fileBytes (target);
 
     const auto blocks = encodeBlocks (stereo16, 48000, makeInterleaved (stereo16, 1000, 2));
     const auto stream = join (blocks);
@@ -195,9 +203,7 @@ TEST_F (DownloadTest, ExistingTargetReplacedOnlyWhenComplete)
         pushAll (shortOne, stream);
         EXPECT_EQ (shortOne.getSamplesWritten(), 1000);
     }
-    juce::MemoryBlock after;
-    ASSERT_TRUE (target.loadFileAsData (after));
-    EXPECT_TRUE (after == before);
+    EXPECT_TRUE (fileBytes (target) == before);
 
     {
         // Even without an announced length, a stream found malformed is
@@ -208,8 +214,7 @@ TEST_F (DownloadTest, ExistingTargetReplacedOnlyWhenComplete)
         EXPECT_EQ (throwText ([&] { broken.push ("garbage-garbage-garbage-garbage!", 32); }),
                    WavPackStreamDecoder::invalidStreamText);
     }
-    ASSERT_TRUE (target.loadFileAsData (after));
-    EXPECT_TRUE (after == before);
+    EXPECT_TRUE (fileBytes (target) == before);
 
     {
         AudioFileReceive complete (target, 42, 1000);
@@ -240,8 +245,16 @@ TEST_F (DownloadTest, InvalidStreamsRaiseTheError)
     auto validThenJunk = valid;
     validThenJunk.insert (validThenJunk.end(), random.begin(), random.end());
 
+    // Two blocks that are each valid in size but together exceed any group
+    // we accept, and never close it.
+    auto groupTooLarge = header (16u * 1024 * 1024 - 2);
+    groupTooLarge.resize (16u * 1024 * 1024 + 6);
+    const auto second = header (16u * 1024 * 1024 - 2);
+    groupTooLarge.insert (groupTooLarge.end(), second.begin(), second.end());
+
     struct Case { const char* name; std::vector<char> bytes; };
     const std::vector<Case> cases {
+        { "groupTooLarge", groupTooLarge },
         { "randomBytes", random },
         { "oddSize", header (1001) },
         { "tooSmall", header (22) },
@@ -379,4 +392,37 @@ TEST_F (DownloadTest, ThirtyTwoBitStreams)
     for (size_t i = 0; i < floats.size(); ++i)
         worst = std::max (worst, std::abs ((double) fromFloatAif.interleaved[i] / 8388608.0 - asFloat (floats[i])));
     EXPECT_LT (worst, 2.0 / 8388608.0);
+}
+
+// Samples are stored in whole bytes: 12 and 20-bit audio take 2 and 3 bytes,
+// and come back exactly, in the next whole-byte container.
+TEST_F (DownloadTest, OddBitDepthsUseWholeBytes)
+{
+    struct Case { int bits; int storedBytes; int fileBits; };
+    const std::vector<Case> cases { { 8, 1, 8 }, { 12, 2, 16 }, { 20, 3, 24 }, { 24, 3, 24 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bits);
+        const SampleFormat format { 2, c.bits, false };
+        const auto source = makeInterleaved (format, 5000, 6);
+        auto containerAligned = source;
+        for (auto& v : containerAligned)
+            v *= 1 << (c.fileBits - c.bits);
+        const auto blocks = encodeBlocks (format, 48000, containerAligned);
+        ASSERT_FALSE (blocks.empty());
+        EXPECT_EQ ((blocks[0][24] & 3) + 1, c.storedBytes);
+
+        const auto target = folder.getChildFile ("bits" + juce::String (c.bits) + ".wav");
+        {
+            AudioFileReceive receive (target, 0, 5000);
+            pushAll (receive, join (blocks));
+        }
+        const auto decoded = readAudioFile (target);
+        EXPECT_EQ (decoded.bitsPerSample, c.fileBits);
+        ASSERT_EQ (decoded.interleaved.size(), source.size());
+        bool exact = true;
+        for (size_t i = 0; i < source.size(); ++i)
+            exact = exact && decoded.interleaved[i] == containerAligned[i];
+        EXPECT_TRUE (exact);
+    }
 }

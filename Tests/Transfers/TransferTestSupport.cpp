@@ -108,7 +108,8 @@ void writeAudioFile (const juce::File& file, const SampleFormat& format, double 
             planar[ch * frames + i] = (std::int32_t) ((std::uint32_t) interleaved[i * channels + ch] << shift);
     }
     // Float writers take the float bits through the int interface unchanged.
-    writer->write (pointers.data(), (int) frames);
+    if (frames > 0)
+        writer->write (pointers.data(), (int) frames);
 }
 
 DecodedAudio readAudioFile (const juce::File& file)

@@ -8,7 +8,8 @@ namespace rkw
 {
 // A lossless WavPack encoder context that hands every finished block to a
 // block-output callback (one call per block). Samples are interleaved 32-bit
-// values: right-justified integers, or the bits of floats at full scale 1.0.
+// values: integers right-justified in their whole-byte container (so 20-bit
+// audio is given as 24-bit values), or the bits of floats at full scale 1.0.
 class WavPackEncoder
 {
 public:

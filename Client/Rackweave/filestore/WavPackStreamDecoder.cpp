@@ -219,7 +219,7 @@ void WavPackStreamDecoder::writeInterleaved (int n)
         planarFloats.resize (channels * count);
         floatChannels.resize (channels + 1);
         const float intScale = 1.0f / 2147483648.0f;
-        const int shift = 32 - bitsPerSample;
+        const int shift = 32 - containerBits();
 
         for (size_t ch = 0; ch < channels; ++ch)
         {
@@ -239,8 +239,9 @@ void WavPackStreamDecoder::writeInterleaved (int n)
         return;
     }
 
-    // The writer wants left-justified 32-bit values.
-    const int shift = 32 - bitsPerSample;
+    // The writer wants left-justified 32-bit values; the library hands out
+    // samples right-justified in their whole-byte container.
+    const int shift = 32 - containerBits();
     planarInts.resize (channels * count);
     intChannels.resize (channels + 1);
     for (size_t ch = 0; ch < channels; ++ch)
@@ -252,6 +253,11 @@ void WavPackStreamDecoder::writeInterleaved (int n)
     }
     intChannels[channels] = nullptr;
     writer->write (intChannels.data(), n);
+}
+
+int WavPackStreamDecoder::containerBits() const
+{
+    return juce::jlimit (8, 32, ((bitsPerSample + 7) / 8) * 8);
 }
 
 void WavPackStreamDecoder::openOutput()
@@ -280,26 +286,26 @@ void WavPackStreamDecoder::openOutput()
     // Sample containers are whole bytes; a 20-bit stream goes into 24 bits.
     // A format without 32-bit samples (AIFF here) gets its deepest one, so a
     // 32-bit download still arrives, rounded, rather than not at all.
-    int containerBits = juce::jlimit (8, 32, ((bitsPerSample + 7) / 8) * 8);
+    int writerBits = containerBits();
     const auto depths = format->getPossibleBitDepths();
-    if (! depths.contains (containerBits))
+    if (! depths.contains (writerBits))
     {
         int deepest = 0;
         for (auto d : depths)
-            if (d < containerBits)
+            if (d < writerBits)
                 deepest = juce::jmax (deepest, d);
         if (deepest > 0)
         {
             log ("audio file receive, " + juce::String (bitsPerSample) + " bits written as " + juce::String (deepest)
                  + ": " + target.getFullPathName());
-            containerBits = deepest;
+            writerBits = deepest;
         }
     }
 
     std::unique_ptr<juce::AudioFormatWriter> created;
     if (sampleRate > 0 && numChannels > 0 && bitsPerSample > 0 && bitsPerSample <= 32)
         created.reset (format->createWriterFor (stream.get(), (double) sampleRate, (unsigned int) numChannels,
-                                                containerBits, metadata, 0));
+                                                writerBits, metadata, 0));
     if (created == nullptr)
     {
         stream.reset();

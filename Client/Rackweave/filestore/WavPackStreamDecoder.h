@@ -56,6 +56,7 @@ private:
     void decodeBlocks (const char* bytes, juce::int64 size);
     void openOutput();
     void writeInterleaved (int frames);
+    int containerBits() const;
     void appendPending (const char* data, int numBytes);
     void dropPendingFront (juce::int64 count);
     [[noreturn]] void failStream();

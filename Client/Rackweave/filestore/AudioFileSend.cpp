@@ -1,0 +1,196 @@
+#include "AudioFileSend.h"
+
+#include "Sender.h"
+#include "WavPackEncoder.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace rkw
+{
+namespace
+{
+void log (const juce::String& text)
+{
+    juce::Logger::writeToLog (" " + text);
+}
+
+// Standard stream output: six significant digits.
+juce::String streamFormatted (double value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+}
+
+AudioFileSend::AudioFileSend (int id, const juce::File& file, const juce::String& path, Sender* s,
+                              std::function<void (int)> finished)
+    : juce::Thread (path),
+      transferId (id),
+      localFile (file),
+      serverPath (path),
+      fileSize (file.getSize()),
+      sender (s),
+      onFinished (std::move (finished)),
+      completion (id)
+{
+    startThread();
+    log ("audio file send, id: " + juce::String (transferId) + ", start, file: " + serverPath);
+}
+
+AudioFileSend::~AudioFileSend()
+{
+    signalThreadShouldExit();
+    notify();
+    if (! waitForThreadToExit (stopWaitMs))
+    {
+        log ("audio file send, thread did not complete");
+        // No member may go while the thread still uses it.
+        waitForThreadToExit (-1);
+    }
+    completion.revoke();
+    log ("audio file send, id: " + juce::String (transferId) + ", complete");
+}
+
+void AudioFileSend::sendFileCmd (int cmd, const juce::String& name, juce::int64 totalSamples)
+{
+    auto envelope = makeEnvelope (ClientAudio::msg_base::AUDIO_FILE_CMD);
+    auto* body = envelope->mutable_audio_file_cmd();
+    body->set_id (transferId);
+    body->set_file_name (name.toStdString());
+    body->set_cmd (static_cast<ClientAudio::msg_audio_file_cmd::cmd_e> (cmd));
+    body->set_num_samples (totalSamples);
+    body->set_time_reference (0);
+    if (sender != nullptr)
+        sender->push (envelope);
+}
+
+void AudioFileSend::sendFileData (const void* bytes, int count)
+{
+    auto envelope = makeEnvelope (ClientAudio::msg_base::AUDIO_FILE_DATA);
+    auto* body = envelope->mutable_audio_file_data();
+    body->set_id (transferId);
+    body->set_data (bytes, (size_t) count);
+    if (sender != nullptr)
+        sender->push (envelope);
+    bytesSent += count;
+}
+
+int AudioFileSend::blockOutput (void* id, void* data, std::int32_t count)
+{
+    auto* self = static_cast<AudioFileSend*> (id);
+    // Called from inside the encoder: nothing may be thrown through it.
+    try
+    {
+        self->sendFileData (data, count);
+    }
+    catch (const std::exception& e)
+    {
+        if (! self->sendFailed.exchange (true))
+            log ("ERROR, audio file send, id: " + juce::String (self->transferId) + ", " + e.what());
+    }
+    return 1;
+}
+
+void AudioFileSend::run()
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (localFile));
+    WavPackEncoder encoder (&AudioFileSend::blockOutput, this);
+    bytesSent = 0;
+    const auto startMs = juce::Time::currentTimeMillis();
+
+    try
+    {
+        const int numChannels = reader != nullptr ? (int) reader->numChannels : 0;
+        const bool isFloat = reader != nullptr && reader->usesFloatingPointData;
+        // Float files travel as 32-bit floats whatever their container.
+        const int bits = reader == nullptr ? 0 : (isFloat ? 32 : (int) reader->bitsPerSample);
+
+        if (reader != nullptr && encoder.isOpen()
+            && encoder.configure (numChannels, (int) reader->sampleRate, bits, isFloat))
+        {
+            const auto length = reader->lengthInSamples;
+            sendFileCmd (0, serverPath, length);
+
+            const auto channels = (size_t) numChannels;
+            std::vector<std::int32_t> interleaved ((size_t) maxChunkFrames * channels);
+            juce::AudioBuffer<float> floatChunk (isFloat ? numChannels : 0, maxChunkFrames);
+            std::vector<std::int32_t> planar (isFloat ? 0 : (size_t) maxChunkFrames * channels);
+            std::vector<int*> planarChannels (channels);
+            for (size_t ch = 0; ch < planarChannels.size() && ! isFloat; ++ch)
+                planarChannels[ch] = planar.data() + ch * (size_t) maxChunkFrames;
+            // Right-justified in the whole-byte container, as the encoder takes them.
+            const int shift = 32 - 8 * WavPackEncoder::bytesPerSampleFor (bits);
+
+            juce::int64 position = 0;
+            while (length > 0 && ! threadShouldExit() && ! sendFailed)
+            {
+                while (sender != nullptr && sender->queueSize() > maxQueuedMessages && ! threadShouldExit())
+                    wait (throttleSleepMs);
+
+                const int n = (int) juce::jmin ((juce::int64) maxChunkFrames, length - position);
+                if (isFloat)
+                {
+                    reader->read (&floatChunk, 0, n, position, true, true);
+                    for (size_t ch = 0; ch < channels; ++ch)
+                    {
+                        const float* src = floatChunk.getReadPointer ((int) ch);
+                        for (int i = 0; i < n; ++i)
+                            std::memcpy (&interleaved[(size_t) i * channels + ch], src + i, sizeof (float));
+                    }
+                }
+                else
+                {
+                    reader->readSamples (planarChannels.data(), numChannels, 0, position, n);
+                    for (size_t ch = 0; ch < channels; ++ch)
+                        for (int i = 0; i < n; ++i)
+                            interleaved[(size_t) i * channels + ch] = planarChannels[ch][i] >> shift;
+                }
+
+                encoder.pack (interleaved.data(), (std::uint32_t) n);
+                position += n;
+                if (position >= length)
+                    break;
+            }
+
+            encoder.flush();
+            encoder.close();
+
+            if (! threadShouldExit() && ! sendFailed)
+            {
+                sendFileCmd (1, serverPath, length);
+                const auto endMs = juce::Time::currentTimeMillis();
+                const double reduction = fileSize > 0 ? (double) (float) ((float) (fileSize - bytesSent.load()) / (float) fileSize * 100.0f) : 100.0;
+                const double seconds = (double) (float) ((float) (endMs - startMs) / 1000.0f);
+                log ("audio file send, id: " + juce::String (transferId) + ", reduction: " + streamFormatted (reduction)
+                     + " percent, dur: " + streamFormatted (seconds) + " seconds");
+            }
+        }
+        else if (reader == nullptr)
+        {
+            log ("ERROR, audio file send, id: " + juce::String (transferId) + ", cannot read: " + localFile.getFullPathName());
+        }
+        else
+        {
+            log ("ERROR, audio file send, id: " + juce::String (transferId) + ", encoder cannot open");
+        }
+    }
+    catch (const std::exception& e)
+    {
+        // A refused push (queue full) ends the upload; the store still hears of it.
+        log ("ERROR, audio file send, id: " + juce::String (transferId) + ", " + e.what());
+    }
+
+    encoder.close();
+    completion.postToExecutor (sender != nullptr ? sender->getExecutor() : nullptr, onFinished);
+    reader.reset();
+    formats.clearFormats();
+}
+}

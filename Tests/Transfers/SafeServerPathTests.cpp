@@ -1,0 +1,48 @@
+#include "SafeServerPath.h"
+
+#include <gtest/gtest.h>
+
+using rkw::SafeServerPath;
+
+TEST (SafeServerPath, SegmentsAndResolvedPaths)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("rkw-downloads");
+
+    struct Case { const char* path; const char* expectedRelative; };
+    const std::vector<Case> cases {
+        { "mix.wav", "mix.wav" },
+        { "Bounces/mix.wav", "Bounces/mix.wav" },
+        { "a b/c-d_e (1).aif", "a b/c-d_e (1).aif" },
+        { "..", nullptr },
+        { "../mix.wav", nullptr },
+        { "Bounces/../../etc/passwd", nullptr },
+        { "./mix.wav", nullptr },
+        { "/etc/passwd", nullptr },
+        { "Bounces//mix.wav", nullptr },
+        { "Bounces/", nullptr },
+        { "back\\slash.wav", nullptr },
+        { "tab\there.wav", nullptr },
+        { "new\nline.wav", nullptr },
+        { "", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        const auto resolved = SafeServerPath::resolve (folder, juce::String::fromUTF8 (c.path));
+        if (c.expectedRelative == nullptr)
+        {
+            EXPECT_EQ (resolved, juce::File());
+        }
+        else
+        {
+            EXPECT_EQ (resolved, folder.getChildFile (c.expectedRelative));
+            EXPECT_TRUE (resolved.isAChildOf (folder));
+        }
+    }
+
+    EXPECT_EQ (SafeServerPath::lastSegment ("Bounces/sub/mix.wav"), "mix.wav");
+    EXPECT_EQ (SafeServerPath::lastSegment ("mix.wav"), "mix.wav");
+    EXPECT_EQ (SafeServerPath::lastSegment ("Bounces/"), "");
+    EXPECT_TRUE (SafeServerPath::isSafeSegment (juce::String::fromUTF8 ("m\xc3\xbcsik.wav")));
+    EXPECT_FALSE (SafeServerPath::isSafeSegment ("del\x7f.wav"));
+}
