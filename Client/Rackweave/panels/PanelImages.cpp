@@ -1,15 +1,11 @@
 #include "PanelImages.h"
 
+#include "DataPaths.h"
 #include "PanelBinaryData.h"
-
-#include <cstdlib>
 
 juce::File PanelImages::getEquipmentFolder()
 {
-    juce::File shared ("/usr/local/share");
-    if (const char* overridden = std::getenv ("RACKWEAVE_SHARED_DATA"); overridden != nullptr && *overridden != 0)
-        shared = juce::File (juce::String (juce::CharPointer_UTF8 (overridden)));
-    return shared.getChildFile ("Application Support/Tallowmere/Rackweave/Images/Equipment");
+    return rkw::DataPaths::equipmentImagesFolder();
 }
 
 juce::Image PanelImages::load (const juce::String& relativePath)

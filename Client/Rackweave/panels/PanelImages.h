@@ -8,8 +8,8 @@
 class PanelImages
 {
 public:
-    // The equipment images folder: the shared data folder (RACKWEAVE_SHARED_DATA
-    // when set), then "Application Support/Tallowmere/Rackweave/Images/Equipment/".
+    // The equipment images folder of the data folders: below the shared data
+    // folder (RACKWEAVE_SHARED_DATA when set), "Application Support/Tallowmere/Rackweave/Images/Equipment/".
     static juce::File getEquipmentFolder();
 
     // Loads a picture named relative to the equipment images folder through the

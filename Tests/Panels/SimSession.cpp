@@ -1,0 +1,73 @@
+#include "SimSession.h"
+
+#include "MessagePump.h"
+
+namespace rkw::test
+{
+namespace
+{
+rkw::sim::Scenario scenarioWith (const std::function<void (rkw::sim::Scenario&)>& adjust)
+{
+    auto scenario = rkw::sim::Scenario::fromFile (rkw::sim::Scenario::defaultPath());
+    if (adjust)
+        adjust (scenario);
+    return scenario;
+}
+}
+
+SimSession::SimSession (bool connectNow, const std::function<void (rkw::sim::Scenario&)>& adjust,
+                        rkw::SessionOptions options)
+    : simulator (std::make_unique<rkw::sim::RackSimulator> (scenarioWith (adjust))),
+      processor (std::make_unique<MainProcessor> (std::move (options)))
+{
+    simulator->start (0);
+    if (connectNow)
+        connect();
+}
+
+SimSession::~SimSession()
+{
+    processor.reset();
+    simulator->stop();
+}
+
+bool SimSession::connect()
+{
+    if (! session().connectToServer ("127.0.0.1", simulator->port(), 2000))
+        return false;
+    return pumpUntil ([this] { return session().getConnectionState() == 2 && unit() != nullptr; }, 5000);
+}
+
+std::vector<std::shared_ptr<const ClientAudio::msg_base>> SimSession::received (int id) const
+{
+    std::vector<std::shared_ptr<const ClientAudio::msg_base>> result;
+    for (auto& m : simulator->recordedMessages (id))
+        result.push_back (m.envelope);
+    return result;
+}
+
+LogLines::LogLines() : previous (juce::Logger::getCurrentLogger())
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+LogLines::~LogLines()
+{
+    juce::Logger::setCurrentLogger (previous);
+}
+
+void LogLines::logMessage (const juce::String& message)
+{
+    std::lock_guard<std::mutex> g (lock);
+    lines.add (message);
+}
+
+int LogLines::countContaining (const juce::String& text) const
+{
+    std::lock_guard<std::mutex> g (lock);
+    int n = 0;
+    for (auto& line : lines)
+        n += line.contains (text) ? 1 : 0;
+    return n;
+}
+}

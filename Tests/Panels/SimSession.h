@@ -1,0 +1,58 @@
+#pragma once
+
+#include "MainProcessor.h"
+#include "RackSimulator.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rkw::test
+{
+// A plug-in processor whose session is connected and granted by a rack
+// simulator on loopback (the committed default scenario: unit 1 is
+// "API_5500_1"), for watching what the control manager puts on the wire.
+class SimSession
+{
+public:
+    static constexpr int apiUnit = 1;
+
+    // connect false leaves the session unconnected (nothing is ever granted).
+    explicit SimSession (bool connect = true, const std::function<void (rkw::sim::Scenario&)>& adjust = {},
+                         rkw::SessionOptions options = {});
+    ~SimSession();
+
+    // Connects and waits for the grant; true when granted.
+    bool connect();
+
+    rkw::Session& session() { return processor->getSession(); }
+    rkw::sim::RackSimulator& sim() { return *simulator; }
+    std::shared_ptr<rkw::Equip> unit (int equipId = apiUnit) { return session().getEquip (equipId); }
+
+    // What the simulator received of one message id.
+    std::vector<std::shared_ptr<const ClientAudio::msg_base>> received (int id) const;
+
+private:
+    std::unique_ptr<rkw::sim::RackSimulator> simulator;
+    std::unique_ptr<MainProcessor> processor;
+};
+
+// Keeps every log line while alive.
+class LogLines : public juce::Logger
+{
+public:
+    LogLines();
+    ~LogLines() override;
+    void logMessage (const juce::String& message) override;
+    int countContaining (const juce::String& text) const;
+
+private:
+    juce::Logger* previous;
+    mutable std::mutex lock;
+    juce::StringArray lines;
+};
+}
