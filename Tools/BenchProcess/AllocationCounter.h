@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+namespace rkw::bench
+{
+// Counts heap allocations through a replacement of the global operator new:
+// the live heap bytes of the whole process, and the allocations made by a
+// thread while it has counting switched on (the audio thread during the
+// measured blocks).
+class AllocationCounter
+{
+public:
+    // Switches counting on or off for the calling thread.
+    static void countThisThread (bool on);
+
+    static std::int64_t countedAllocations();
+    static std::int64_t countedBytes();
+    static void resetCounted();
+
+    // Bytes allocated through operator new and not yet freed, all threads.
+    static std::int64_t liveBytes();
+
+    // Whether the hook is in this build (sanitizer builds keep their own).
+    static bool isActive();
+};
+}
