@@ -50,7 +50,6 @@ target_link_libraries(rkw_juce
          PkgConfig::JUCE_SYSTEM_LIBS Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_definitions(rkw_juce
   PUBLIC ${RACKWEAVE_JUCE_DEFINITIONS} JUCE_MODAL_LOOPS_PERMITTED=0
-         JUCE_STANDALONE_APPLICATION=0
   INTERFACE $<TARGET_PROPERTY:rkw_juce,COMPILE_DEFINITIONS>)
 target_include_directories(rkw_juce
   INTERFACE $<TARGET_PROPERTY:rkw_juce,INCLUDE_DIRECTORIES>)

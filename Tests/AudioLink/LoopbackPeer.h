@@ -3,12 +3,10 @@
 #include "Envelope.h"
 #include "FrameParser.h"
 #include "FramedConnection.h"
+#include "LoopbackListener.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,46 +21,9 @@ namespace rkw::test
 // The server end of a real loopback TCP connection. It accepts one client
 // and then either reads frames back (readEnvelopes) or never reads at all, so
 // that the client's writes eventually block.
-class LoopbackPeer
+class LoopbackPeer : public LoopbackListener
 {
 public:
-    LoopbackPeer()
-    {
-        listenFd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        ::bind (listenFd, reinterpret_cast<sockaddr*> (&a), sizeof (a));
-        ::listen (listenFd, 4);
-        socklen_t len = sizeof (a);
-        ::getsockname (listenFd, reinterpret_cast<sockaddr*> (&a), &len);
-        port = ntohs (a.sin_port);
-    }
-
-    ~LoopbackPeer()
-    {
-        closePeer();
-        ::close (listenFd);
-    }
-
-    int getPort() const { return port; }
-
-    bool accept (int timeoutMs = 5000)
-    {
-        pollfd p { listenFd, POLLIN, 0 };
-        if (::poll (&p, 1, timeoutMs) <= 0)
-            return false;
-        peerFd = ::accept (listenFd, nullptr, nullptr);
-        return peerFd >= 0;
-    }
-
-    void closePeer()
-    {
-        if (peerFd >= 0)
-            ::close (peerFd);
-        peerFd = -1;
-    }
-
     // Reads whatever arrives within timeoutMs into the frame parser and
     // returns the envelopes completed so far (each only once).
     std::vector<EnvelopePtr> readEnvelopes (int timeoutMs)
@@ -73,10 +34,10 @@ public:
         for (;;)
         {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
-            pollfd p { peerFd, POLLIN, 0 };
+            pollfd p { peer(), POLLIN, 0 };
             if (left <= 0 || ::poll (&p, 1, int (left)) <= 0)
                 break;
-            const auto n = ::recv (peerFd, piece.data(), piece.size(), 0);
+            const auto n = ::recv (peer(), piece.data(), piece.size(), 0);
             if (n <= 0)
             {
                 closedByClient = true;
@@ -95,7 +56,7 @@ public:
             if (! out.empty())
             {
                 // Keep going only while more is immediately available.
-                pollfd q { peerFd, POLLIN, 0 };
+                pollfd q { peer(), POLLIN, 0 };
                 if (::poll (&q, 1, 0) <= 0)
                     break;
             }
@@ -119,9 +80,6 @@ public:
     std::size_t totalBytes() const { return bytesRead; }
 
 private:
-    int listenFd = -1;
-    int peerFd = -1;
-    int port = 0;
     FrameParser parser;
     bool parserOk = true;
     bool closedByClient = false;

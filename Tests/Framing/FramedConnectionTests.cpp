@@ -1,14 +1,12 @@
 #include "FrameParser.h"
 #include "FramedConnection.h"
+#include "LoopbackListener.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 using rkw::FrameParser;
 using rkw::FramedConnection;
@@ -18,32 +16,14 @@ using namespace std::chrono_literals;
 namespace
 {
 // A plain loopback listener whose accepted socket the test writes raw bytes to.
-class RawPeer
+class RawPeer : public rkw::test::LoopbackListener
 {
 public:
-    RawPeer()
-    {
-        listenFd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        ::bind (listenFd, reinterpret_cast<sockaddr*> (&a), sizeof (a));
-        ::listen (listenFd, 4);
-        socklen_t len = sizeof (a);
-        ::getsockname (listenFd, reinterpret_cast<sockaddr*> (&a), &len);
-        port = ntohs (a.sin_port);
-    }
-    ~RawPeer()
-    {
-        closePeer();
-        ::close (listenFd);
-    }
-    void accept() { peerFd = ::accept (listenFd, nullptr, nullptr); }
     void write (const Bytes& b, std::size_t pieceSize)
     {
         for (std::size_t i = 0; i < b.size(); i += pieceSize)
         {
-            ::send (peerFd, b.data() + i, std::min (pieceSize, b.size() - i), MSG_NOSIGNAL);
+            ::send (peer(), b.data() + i, std::min (pieceSize, b.size() - i), MSG_NOSIGNAL);
             if (pieceSize < b.size())
                 std::this_thread::sleep_for (100us);
         }
@@ -54,7 +34,7 @@ public:
         std::size_t got = 0;
         while (got < n)
         {
-            const auto r = ::recv (peerFd, out.data() + got, n - got, 0);
+            const auto r = ::recv (peer(), out.data() + got, n - got, 0);
             if (r <= 0)
                 break;
             got += std::size_t (r);
@@ -65,21 +45,10 @@ public:
     Bytes readSome (std::size_t max)
     {
         Bytes out (max);
-        const auto r = ::recv (peerFd, out.data(), max, 0);
+        const auto r = ::recv (peer(), out.data(), max, 0);
         out.resize (r > 0 ? std::size_t (r) : 0);
         return out;
     }
-    void closePeer()
-    {
-        if (peerFd >= 0)
-            ::close (peerFd);
-        peerFd = -1;
-    }
-
-    int port = 0;
-
-private:
-    int listenFd = -1, peerFd = -1;
 };
 
 class Recorder : public FramedConnection::Listener
@@ -137,7 +106,7 @@ TEST (FramedConnection, ReceivesFramesSplitIntoSingleBytesOrPackedTogether)
         RawPeer peer;
         Recorder rec;
         FramedConnection conn (rec);
-        ASSERT_TRUE (conn.connectToSocket ("127.0.0.1", peer.port, 2000));
+        ASSERT_TRUE (conn.connectToSocket ("127.0.0.1", peer.getPort(), 2000));
         peer.accept();
         peer.write (frames (payloads), piece);
         EXPECT_TRUE (rec.waitFor ([&] { return rec.payloads.size() == expected.size(); })) << "piece " << piece;
@@ -166,7 +135,7 @@ TEST (FramedConnection, MalformedStreamsEndTheConnectionAsLost)
         RawPeer peer;
         Recorder rec;
         FramedConnection conn (rec);
-        ASSERT_TRUE (conn.connectToSocket ("127.0.0.1", peer.port, 2000));
+        ASSERT_TRUE (conn.connectToSocket ("127.0.0.1", peer.getPort(), 2000));
         peer.accept();
         peer.write (c.bytes, c.bytes.size());
         if (c.closeAfter)
@@ -186,7 +155,7 @@ TEST (FramedConnection, SendsEachFrameInOneBlockAndSurvivesAResetPeer)
     RawPeer peer;
     Recorder rec;
     FramedConnection conn (rec);
-    ASSERT_TRUE (conn.connectToSocket ("127.0.0.1", peer.port, 2000));
+    ASSERT_TRUE (conn.connectToSocket ("127.0.0.1", peer.getPort(), 2000));
     peer.accept();
 
     const Bytes ping { 0x08, 0x0E };
@@ -231,7 +200,7 @@ TEST (FramedConnection, ConnectFailureMakesNoCallbacksAndReconnectWorks)
     int unusedPort;
     {
         RawPeer gone;
-        unusedPort = gone.port;
+        unusedPort = gone.getPort();
     }
     EXPECT_FALSE (conn.connectToSocket ("127.0.0.1", unusedPort, 1000));
     EXPECT_FALSE (conn.lastError().empty());
@@ -240,7 +209,7 @@ TEST (FramedConnection, ConnectFailureMakesNoCallbacksAndReconnectWorks)
     RawPeer peer;
     for (int round = 1; round <= 3; ++round)
     {
-        ASSERT_TRUE (conn.connectToSocket ("127.0.0.1", peer.port, 2000));
+        ASSERT_TRUE (conn.connectToSocket ("127.0.0.1", peer.getPort(), 2000));
         peer.accept();
         peer.write (frames ({ { std::uint8_t (round) } }), 64);
         EXPECT_TRUE (rec.waitFor ([&] { return int (rec.payloads.size()) == round; }));

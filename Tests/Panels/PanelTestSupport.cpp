@@ -59,7 +59,7 @@ const auto* const packEnvironment = ::testing::AddGlobalTestEnvironment (new Pac
 }
 
 KitProcessor::KitProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())),
+    : PassThroughProcessor ("kit", BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())),
       store (*this, nullptr, "KIT", kitLayout())
 {
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PassThroughProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
@@ -8,29 +10,12 @@ namespace rkw::test
 {
 // A bare processor whose parameter store holds one parameter of each kind the
 // widget kit binds to.
-class KitProcessor : public juce::AudioProcessor
+class KitProcessor : public PassThroughProcessor
 {
 public:
     KitProcessor();
 
     juce::AudioProcessorValueTreeState store;
-
-    const juce::String getName() const override { return "kit"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 // Picture paths of the framework's own kit in the generated pack.

@@ -1,5 +1,6 @@
 #include "RackSimulator.h"
 #include "ScriptedClient.h"
+#include "SimTestScenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,10 @@ namespace
 using ClientAudio::msg_audio_cmd;
 using ClientAudio::msg_base;
 using test::ScriptedClient;
+using test::connectAndRequest;
+using test::defaultScenario;
+using test::faultOf;
 using Clock = std::chrono::steady_clock;
-
-Scenario defaultScenario()
-{
-    return Scenario::fromFile (Scenario::defaultPath());
-}
-
-SimFault faultOf (SimFault::Action action)
-{
-    SimFault f;
-    f.action = action;
-    return f;
-}
 
 TEST (RackSimulatorFaults, BrokenFramingEndsTheClientsConnection)
 {
@@ -70,8 +62,7 @@ TEST (RackSimulatorFaults, CloseAfterNFramesCountsReceivedFrames)
     scenario.faults.push_back (f);
     RackSimulator sim (scenario);
     ScriptedClient client;
-    ASSERT_TRUE (client.connect (sim.start (0)));
-    ASSERT_TRUE (client.requestConnection (2, 2));
+    ASSERT_TRUE (connectAndRequest (sim, client));
     for (int i = 0; i < 6; ++i)
         client.send (msg_base::PING_REQ);
     ASSERT_TRUE (client.waitFor ([&] { return client.isLost(); }, 3000));
@@ -83,8 +74,7 @@ TEST (RackSimulatorFaults, NoticesAndUnknownIdsArriveAsPromised)
 {
     RackSimulator sim (defaultScenario());
     ScriptedClient client;
-    ASSERT_TRUE (client.connect (sim.start (0)));
-    ASSERT_TRUE (client.requestConnection (2, 2));
+    ASSERT_TRUE (connectAndRequest (sim, client));
 
     auto unknown = faultOf (SimFault::Action::unknownId);
     unknown.messageId = 13;
@@ -117,8 +107,7 @@ TEST (RackSimulatorFaults, StopReadingBacksUpTheClientsWrites)
 {
     RackSimulator sim (defaultScenario());
     ScriptedClient client;
-    ASSERT_TRUE (client.connect (sim.start (0)));
-    ASSERT_TRUE (client.requestConnection (2, 2));
+    ASSERT_TRUE (connectAndRequest (sim, client));
     sim.setFault (faultOf (SimFault::Action::stopReading));
 
     std::atomic<int> written { 0 };
@@ -155,8 +144,7 @@ TEST (RackSimulatorFaults, MalformedInputEndsTheConnectionUnknownIdsDoNot)
 {
     RackSimulator sim (defaultScenario());
     ScriptedClient client;
-    ASSERT_TRUE (client.connect (sim.start (0)));
-    ASSERT_TRUE (client.requestConnection (2, 2));
+    ASSERT_TRUE (connectAndRequest (sim, client));
 
     // Ids the server does not handle are logged and the connection stays.
     for (const int id : { 13, 100, -1 })

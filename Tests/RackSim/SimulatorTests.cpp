@@ -1,5 +1,6 @@
 #include "RackSimulator.h"
 #include "ScriptedClient.h"
+#include "SimTestScenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,12 @@ namespace
 using ClientAudio::msg_audio_cmd;
 using ClientAudio::msg_base;
 using test::ScriptedClient;
+using test::connectAndRequest;
+using test::defaultScenario;
 using test::testSignal;
 using Clock = std::chrono::steady_clock;
 
 const float twiceDb = float (20.0 * std::log10 (2.0));
-
-Scenario defaultScenario()
-{
-    return Scenario::fromFile (Scenario::defaultPath());
-}
 
 TEST (RackSimulator, GrantsWithTheScenarioUnitsAndReportsStatus)
 {
@@ -114,8 +112,7 @@ TEST (RackSimulator, EchoesSetCodecByteForByteAndAnswersPings)
 {
     RackSimulator sim (defaultScenario());
     ScriptedClient client;
-    ASSERT_TRUE (client.connect (sim.start (0)));
-    ASSERT_TRUE (client.requestConnection (2, 2));
+    ASSERT_TRUE (connectAndRequest (sim, client));
 
     auto codec = ScriptedClient::envelopeOf (msg_base::SET_CODEC);
     codec.mutable_set_codec()->set_type (1);
@@ -250,8 +247,7 @@ TEST (RackSimulator, ControlsConfigurationAndAudioLinkAreApplied)
 {
     RackSimulator sim (defaultScenario());
     ScriptedClient client;
-    ASSERT_TRUE (client.connect (sim.start (0)));
-    ASSERT_TRUE (client.requestConnection (2, 2));
+    ASSERT_TRUE (connectAndRequest (sim, client));
 
     client.configure ({ { 1, 1 }, { 2, 200 } });
     client.setControl (1, 0, -3.0f);

@@ -1,5 +1,6 @@
 #include "RackSimulator.h"
 #include "ScriptedClient.h"
+#include "SimTestScenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ namespace
 using ClientAudio::msg_audio_cmd;
 using ClientAudio::msg_base;
 using test::ScriptedClient;
+using test::connectAndRequest;
+using test::defaultScenario;
+using test::faultOf;
 using test::testSignal;
 using Clock = std::chrono::steady_clock;
 
@@ -22,26 +26,13 @@ double msSince (Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double, std::milli> (b - a).count();
 }
 
-Scenario defaultScenario()
-{
-    return Scenario::fromFile (Scenario::defaultPath());
-}
-
-SimFault faultOf (SimFault::Action action)
-{
-    SimFault f;
-    f.action = action;
-    return f;
-}
-
 TEST (RackSimulator, RealTimePlayOutIsPacedByTheClockAndUnderflowsAreReported)
 {
     auto scenario = defaultScenario();
     scenario.queueSizeIntervalMs = 20;
     RackSimulator sim (scenario);
     ScriptedClient client;
-    ASSERT_TRUE (client.connect (sim.start (0)));
-    ASSERT_TRUE (client.requestConnection (2, 2));
+    ASSERT_TRUE (connectAndRequest (sim, client));
     const SimStreamFormat f { 0, 24, 512001, 48000 };
     client.setCodec (f, 2);
     client.audioCmd (msg_audio_cmd::ARM);
@@ -117,8 +108,7 @@ TEST (RackSimulator, NetworkEmulationDelaysBothWaysAndKeepsOrder)
     RackSimulator sim (defaultScenario());
     sim.setNetworkEmulation (40.0, 0.0);
     ScriptedClient client;
-    ASSERT_TRUE (client.connect (sim.start (0)));
-    ASSERT_TRUE (client.requestConnection (2, 2));
+    ASSERT_TRUE (connectAndRequest (sim, client));
     const auto sentAt = Clock::now();
     client.send (msg_base::PING_REQ);
     ASSERT_TRUE (client.waitForId (msg_base::PING_RSP, 1, 2000));
@@ -145,8 +135,7 @@ TEST (RackSimulatorFaults, StopReadingForAWhileResumesByItself)
 {
     RackSimulator sim (defaultScenario());
     ScriptedClient client;
-    ASSERT_TRUE (client.connect (sim.start (0)));
-    ASSERT_TRUE (client.requestConnection (2, 2));
+    ASSERT_TRUE (connectAndRequest (sim, client));
     auto pause = faultOf (SimFault::Action::stopReading);
     pause.durationMs = 300;
     sim.setFault (pause);
@@ -163,8 +152,7 @@ TEST (RackSimulatorFaults, DelayedAudioArrivesLate)
     RackSimulator sim (defaultScenario());
     sim.setPacing (RackSimulator::Pacing::immediate);
     ScriptedClient client;
-    ASSERT_TRUE (client.connect (sim.start (0)));
-    ASSERT_TRUE (client.requestConnection (2, 2));
+    ASSERT_TRUE (connectAndRequest (sim, client));
     auto delay = faultOf (SimFault::Action::audioDelay);
     delay.delayMs = 200;
     sim.setFault (delay);

@@ -1,4 +1,5 @@
 #include "AudioFileReceive.h"
+#include "TransferTest.h"
 #include "TransferTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,19 +13,10 @@ using namespace rkw::test;
 
 namespace
 {
-class DownloadTest : public ::testing::Test
+class DownloadTest : public TransferTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("rkw-download-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-        ASSERT_TRUE (folder.createDirectory());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File folder;
-    TransferLog log;
+    DownloadTest() : TransferTest ("rkw-download-") {}
 };
 
 void pushAll (WavPackStreamDecoder& d, const std::vector<char>& bytes)

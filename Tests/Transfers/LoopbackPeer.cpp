@@ -1,10 +1,5 @@
 #include "LoopbackPeer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <stdexcept>
 
@@ -15,23 +10,9 @@ LoopbackPeer::LoopbackPeer()
 {
     executorThread = std::thread ([this] { io.run(); });
 
-    listenFd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr {};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof (addr);
-    if (listenFd < 0 || ::bind (listenFd, reinterpret_cast<sockaddr*> (&addr), sizeof (addr)) != 0
-        || ::listen (listenFd, 1) != 0 || ::getsockname (listenFd, reinterpret_cast<sockaddr*> (&addr), &len) != 0)
-        throw std::runtime_error ("loopback listen failed");
-
-    int accepted = -1;
-    std::thread acceptor ([&] { accepted = ::accept4 (listenFd, nullptr, nullptr, SOCK_CLOEXEC); });
-    const bool connected = client.connectToSocket ("127.0.0.1", ntohs (addr.sin_port), 2000);
-    acceptor.join();
-    if (! connected || accepted < 0)
+    if (! client.connectToSocket ("127.0.0.1", listener.getPort(), 2000) || ! listener.accept())
         throw std::runtime_error ("loopback connect failed");
-    server.adoptSocket (accepted);
+    server.adoptSocket (listener.releasePeer());
 
     clientSender = std::make_unique<Sender> (client, &io);
     clientSender->start();
@@ -43,8 +24,6 @@ LoopbackPeer::~LoopbackPeer()
     clientSender.reset();
     client.disconnect();
     server.disconnect();
-    if (listenFd >= 0)
-        ::close (listenFd);
     work.reset();
     io.stop();
     executorThread.join();

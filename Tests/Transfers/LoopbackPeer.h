@@ -2,6 +2,7 @@
 
 #include "Envelope.h"
 #include "FramedConnection.h"
+#include "LoopbackListener.h"
 #include "Sender.h"
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -59,7 +60,7 @@ private:
     std::vector<EnvelopePtr> envelopes;
     bool readingPaused = false;
 
-    int listenFd = -1;
+    LoopbackListener listener;
     NullListener clientListener;
     FramedConnection server { *this };
     FramedConnection client { clientListener };

@@ -2,6 +2,7 @@
 #include "AudioStreamSend.h"
 #include "LoopbackPeer.h"
 #include "MessagePump.h"
+#include "TransferTest.h"
 #include "TransferTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,19 +73,10 @@ namespace
 {
 using Id = ClientAudio::msg_base;
 
-class StreamTest : public ::testing::Test
+class StreamTest : public TransferTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("rkw-stream-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-        ASSERT_TRUE (folder.createDirectory());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File folder;
-    TransferLog log;
+    StreamTest() : TransferTest ("rkw-stream-") {}
 };
 
 float sampleAt (int frame, int channel)

@@ -9,36 +9,6 @@
 
 namespace rkw::test
 {
-void TransferLog::logMessage (const juce::String& message)
-{
-    std::lock_guard<std::mutex> g (lock);
-    kept.push_back (message.toStdString());
-}
-
-std::vector<std::string> TransferLog::lines() const
-{
-    std::lock_guard<std::mutex> g (lock);
-    return kept;
-}
-
-bool TransferLog::contains (const std::string& line) const
-{
-    std::lock_guard<std::mutex> g (lock);
-    for (const auto& l : kept)
-        if (l == line)
-            return true;
-    return false;
-}
-
-bool TransferLog::containsPrefix (const std::string& prefix) const
-{
-    std::lock_guard<std::mutex> g (lock);
-    for (const auto& l : kept)
-        if (l.rfind (prefix, 0) == 0)
-            return true;
-    return false;
-}
-
 std::string describe (const SampleFormat& f)
 {
     return std::to_string (f.numChannels) + "ch_" + std::to_string (f.bitsPerSample) + (f.isFloat ? "float" : "int");

@@ -3,29 +3,11 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace rkw::test
 {
-// Installs itself as JUCE's logger for its lifetime and keeps every line.
-class TransferLog : public juce::Logger
-{
-public:
-    TransferLog() { juce::Logger::setCurrentLogger (this); }
-    ~TransferLog() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    void logMessage (const juce::String& message) override;
-    std::vector<std::string> lines() const;
-    bool contains (const std::string& line) const;
-    bool containsPrefix (const std::string& prefix) const;
-
-private:
-    mutable std::mutex lock;
-    std::vector<std::string> kept;
-};
-
 // A sample format of the audio under test.
 struct SampleFormat
 {

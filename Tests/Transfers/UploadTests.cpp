@@ -1,6 +1,7 @@
 #include "AudioFileReceive.h"
 #include "AudioFileSend.h"
 #include "LoopbackPeer.h"
+#include "TransferTest.h"
 #include "TransferTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,10 @@ namespace
 {
 using Id = ClientAudio::msg_base;
 
-class UploadTest : public ::testing::Test
+class UploadTest : public TransferTest
 {
 protected:
-    void SetUp() override
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("rkw-upload-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-        ASSERT_TRUE (folder.createDirectory());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::File folder;
-    TransferLog log;
+    UploadTest() : TransferTest ("rkw-upload-") {}
 };
 
 struct Finished

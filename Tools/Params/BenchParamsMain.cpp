@@ -6,6 +6,7 @@
 
 #include "BareProcessor.h"
 #include "ParameterTable.h"
+#include "PassThroughProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -24,13 +25,11 @@ constexpr int instances = 8;
 
 
 // A bare processor with the same number of plain float parameters.
-class PlainFloatsProcessor : public juce::AudioProcessor
+class PlainFloatsProcessor : public rkw::PassThroughProcessor
 {
 public:
     PlainFloatsProcessor()
-        : juce::AudioProcessor (BusesProperties()
-                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+        : rkw::PassThroughProcessor ("baseline", stereoInOut()),
           store (*this, nullptr)
     {
         const auto count = static_cast<int> (rkw::ParameterTable::size());
@@ -44,23 +43,6 @@ public:
     }
 
     juce::AudioProcessorValueTreeState store;
-
-    const juce::String getName() const override { return "baseline"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 struct Figures

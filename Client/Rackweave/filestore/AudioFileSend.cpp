@@ -36,6 +36,7 @@ AudioFileSend::AudioFileSend (int id, const juce::File& file, const juce::String
       serverPath (path),
       fileSize (file.getSize()),
       sender (s),
+      messenger (id, s, "audio file send"),
       onFinished (std::move (finished)),
       completion (id)
 {
@@ -59,42 +60,12 @@ AudioFileSend::~AudioFileSend()
 
 void AudioFileSend::sendFileCmd (int cmd, const juce::String& name, juce::int64 totalSamples)
 {
-    auto envelope = makeEnvelope (ClientAudio::msg_base::AUDIO_FILE_CMD);
-    auto* body = envelope->mutable_audio_file_cmd();
-    body->set_id (transferId);
-    body->set_file_name (name.toStdString());
-    body->set_cmd (static_cast<ClientAudio::msg_audio_file_cmd::cmd_e> (cmd));
-    body->set_num_samples (totalSamples);
-    body->set_time_reference (0);
-    if (sender != nullptr)
-        sender->push (envelope);
+    messenger.sendCmd (cmd, name, totalSamples, 0);
 }
 
 void AudioFileSend::sendFileData (const void* bytes, int count)
 {
-    auto envelope = makeEnvelope (ClientAudio::msg_base::AUDIO_FILE_DATA);
-    auto* body = envelope->mutable_audio_file_data();
-    body->set_id (transferId);
-    body->set_data (bytes, (size_t) count);
-    if (sender != nullptr)
-        sender->push (envelope);
-    bytesSent += count;
-}
-
-int AudioFileSend::blockOutput (void* id, void* data, std::int32_t count)
-{
-    auto* self = static_cast<AudioFileSend*> (id);
-    // Called from inside the encoder: nothing may be thrown through it.
-    try
-    {
-        self->sendFileData (data, count);
-    }
-    catch (const std::exception& e)
-    {
-        if (! self->sendFailed.exchange (true))
-            log ("ERROR, audio file send, id: " + juce::String (self->transferId) + ", " + e.what());
-    }
-    return 1;
+    messenger.sendData (bytes, count);
 }
 
 void AudioFileSend::run()
@@ -102,8 +73,7 @@ void AudioFileSend::run()
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (localFile));
-    WavPackEncoder encoder (&AudioFileSend::blockOutput, this);
-    bytesSent = 0;
+    WavPackEncoder encoder (&AudioFileMessenger::blockOutput, &messenger);
     const auto startMs = juce::Time::currentTimeMillis();
 
     try
@@ -130,7 +100,7 @@ void AudioFileSend::run()
             const int shift = 32 - 8 * WavPackEncoder::bytesPerSampleFor (bits);
 
             juce::int64 position = 0;
-            while (length > 0 && ! threadShouldExit() && ! sendFailed)
+            while (length > 0 && ! threadShouldExit() && ! messenger.hasFailed())
             {
                 while (sender != nullptr && sender->queueSize() > maxQueuedMessages && ! threadShouldExit())
                     wait (throttleSleepMs);
@@ -163,11 +133,11 @@ void AudioFileSend::run()
             encoder.flush();
             encoder.close();
 
-            if (! threadShouldExit() && ! sendFailed)
+            if (! threadShouldExit() && ! messenger.hasFailed())
             {
                 sendFileCmd (1, serverPath, length);
                 const auto endMs = juce::Time::currentTimeMillis();
-                const double reduction = fileSize > 0 ? (double) (float) ((float) (fileSize - bytesSent.load()) / (float) fileSize * 100.0f) : 100.0;
+                const double reduction = fileSize > 0 ? (double) (float) ((float) (fileSize - messenger.getBytesSent()) / (float) fileSize * 100.0f) : 100.0;
                 const double seconds = (double) (float) ((float) (endMs - startMs) / 1000.0f);
                 log ("audio file send, id: " + juce::String (transferId) + ", reduction: " + streamFormatted (reduction)
                      + " percent, dur: " + streamFormatted (seconds) + " seconds");

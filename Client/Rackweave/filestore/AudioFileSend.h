@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFileMessenger.h"
 #include "TransferCompletion.h"
 
 #include <juce_core/juce_core.h>
@@ -34,22 +35,18 @@ public:
     void sendFileData (const void* bytes, int count);
 
     int getTransferId() const { return transferId; }
-    juce::int64 getBytesSent() const { return bytesSent.load(); }
+    juce::int64 getBytesSent() const { return messenger.getBytesSent(); }
 
 private:
     void run() override;
-    static int blockOutput (void* id, void* data, std::int32_t count);
 
     const int transferId;
     const juce::File localFile;
     const juce::String serverPath;
     const juce::int64 fileSize;
-    std::atomic<juce::int64> bytesSent { 0 };
     Sender* const sender;
+    AudioFileMessenger messenger;
     const std::function<void (int)> onFinished;
-
-    // Set when the send queue refused a message: the upload cannot complete.
-    std::atomic<bool> sendFailed { false };
     TransferCompletion completion;
 };
 }

@@ -15,6 +15,13 @@ void log (const juce::String& text)
     juce::Logger::writeToLog (" " + text);
 }
 
+int newTransferId()
+{
+    juce::Random random;
+    random.setSeedRandomly();
+    return random.nextInt (0x7FFFFFFF);
+}
+
 juce::String twoDigits (int value)
 {
     return juce::String (value).paddedLeft ('0', 2);
@@ -29,7 +36,9 @@ juce::String AudioStreamSend::makeFileName (const juce::Time& t)
 
 AudioStreamSend::AudioStreamSend (int rate, int channels, Sender* s, std::function<void (int)> finished)
     : juce::Thread ("AudioStreamSend"),
+      transferId (newTransferId()),
       sender (s),
+      messenger (transferId, s, "audio stream send"),
       numChannels (juce::jmax (1, channels)),
       sampleRate (juce::jmax (1, rate)),
       onFinished (std::move (finished)),
@@ -37,8 +46,6 @@ AudioStreamSend::AudioStreamSend (int rate, int channels, Sender* s, std::functi
       fifoData ((size_t) fifo.getTotalSize() * (size_t) juce::jmax (1, channels), true)
 {
     fileName = makeFileName (juce::Time::getCurrentTime());
-    random.setSeedRandomly();
-    transferId = random.nextInt (0x7FFFFFFF);
     completion = std::make_unique<TransferCompletion> (transferId);
     startThread();
     log ("audio stream send, id: " + juce::String (transferId) + ", start, file: " + fileName);
@@ -90,46 +97,17 @@ void AudioStreamSend::pushAudio (const juce::AudioBuffer<float>& block)
 
 void AudioStreamSend::sendFileCmd (int cmd, const juce::String& name, juce::int64 timeReference)
 {
-    auto envelope = makeEnvelope (ClientAudio::msg_base::AUDIO_FILE_CMD);
-    auto* body = envelope->mutable_audio_file_cmd();
-    body->set_id (transferId);
-    body->set_file_name (name.toStdString());
-    body->set_cmd (static_cast<ClientAudio::msg_audio_file_cmd::cmd_e> (cmd));
-    body->set_num_samples (0);
-    body->set_time_reference (timeReference);
-    if (sender != nullptr)
-        sender->push (envelope);
+    messenger.sendCmd (cmd, name, 0, timeReference);
 }
 
 void AudioStreamSend::sendFileData (const void* bytes, int count)
 {
-    auto envelope = makeEnvelope (ClientAudio::msg_base::AUDIO_FILE_DATA);
-    auto* body = envelope->mutable_audio_file_data();
-    body->set_id (transferId);
-    body->set_data (bytes, (size_t) count);
-    if (sender != nullptr)
-        sender->push (envelope);
-}
-
-int AudioStreamSend::blockOutput (void* id, void* data, std::int32_t count)
-{
-    auto* self = static_cast<AudioStreamSend*> (id);
-    // Called from inside the encoder: nothing may be thrown through it.
-    try
-    {
-        self->sendFileData (data, count);
-    }
-    catch (const std::exception& e)
-    {
-        if (! self->sendFailed.exchange (true))
-            log ("ERROR, audio stream send, id: " + juce::String (self->transferId) + ", " + e.what());
-    }
-    return 1;
+    messenger.sendData (bytes, count);
 }
 
 void AudioStreamSend::run()
 {
-    WavPackEncoder encoder (&AudioStreamSend::blockOutput, this);
+    WavPackEncoder encoder (&AudioFileMessenger::blockOutput, &messenger);
     if (! encoder.isOpen() || ! encoder.configure (numChannels, sampleRate, 32, true))
     {
         // The owner must hear of it, or it would wait for this upload forever.
@@ -151,14 +129,14 @@ void AudioStreamSend::run()
         const auto channels = (size_t) numChannels;
         std::vector<std::int32_t> work ((size_t) maxChunkFrames * channels, 0);
 
-        while (silence > 0 && ! threadShouldExit() && ! sendFailed)
+        while (silence > 0 && ! threadShouldExit() && ! messenger.hasFailed())
         {
             const int n = juce::jmin (silence, maxChunkFrames);
             encoder.pack (work.data(), (std::uint32_t) n);   // all zeros: 0.0f has all bits clear
             silence -= n;
         }
 
-        while (! threadShouldExit() && ! sendFailed)
+        while (! threadShouldExit() && ! messenger.hasFailed())
         {
             const int ready = fifo.getNumReady();
             if (ready == 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioFileMessenger.h"
 #include "TransferCompletion.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -53,19 +54,17 @@ public:
 
 private:
     void run() override;
-    static int blockOutput (void* id, void* data, std::int32_t count);
 
-    int transferId = 0;
+    const int transferId;
     juce::String fileName;
-    juce::Random random;
     Sender* const sender;
+    AudioFileMessenger messenger;
     const int numChannels;
     const int sampleRate;
     const std::function<void (int)> onFinished;
     juce::AbstractFifo fifo;
     juce::HeapBlock<float> fifoData;
     std::atomic<juce::int64> droppedFrames { 0 };
-    std::atomic<bool> sendFailed { false };
     std::unique_ptr<TransferCompletion> completion;
 };
 }

@@ -5,9 +5,7 @@
 namespace rkw
 {
 BareProcessor::BareProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : PassThroughProcessor ("Rackweave parameters", stereoInOut()),
       store (*this, nullptr),
       registry (store)
 {

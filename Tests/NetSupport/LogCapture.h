@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace rkw::test
+{
+// Installs itself as JUCE's logger for its lifetime and keeps every line.
+class LogCapture : public juce::Logger
+{
+public:
+    LogCapture();
+    ~LogCapture() override;
+
+    void logMessage (const juce::String& message) override;
+
+    std::vector<std::string> snapshot() const;
+    bool contains (const std::string& line) const;
+    bool containsPrefix (const std::string& prefix) const;
+    int countStartingWith (const std::string& prefix) const;
+    void clear();
+
+private:
+    mutable std::mutex lock;
+    std::vector<std::string> lines;
+};
+}
