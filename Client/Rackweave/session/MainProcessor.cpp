@@ -1,0 +1,166 @@
+#include "MainProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier stateType ("Rackweave");
+const juce::Identifier settingsType ("settings");
+const juce::Identifier rackType ("rack");
+
+}
+
+juce::AudioProcessor::BusesProperties MainProcessor::stereoBuses()
+{
+    return juce::AudioProcessor::BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+namespace
+{
+void log (const juce::String& text)
+{
+    juce::Logger::writeToLog (" " + text);
+}
+}
+
+float MainProcessor::blockDurationMs (int blockSize, double sampleRate)
+{
+    return std::ceil ((float) (blockSize * 1000.0) / (float) sampleRate);
+}
+
+MainProcessor::MainProcessor (rkw::SessionOptions options)
+    : juce::AudioProcessor (stereoBuses()),
+      parameterState (*this, nullptr),
+      session (*this, parameterState, std::move (options))
+{
+    parameterState.state = juce::ValueTree (stateType);
+    parameterState.state.getOrCreateChildWithName (settingsType, nullptr);
+    parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
+}
+
+MainProcessor::~MainProcessor() = default;
+
+void MainProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    log ("MainProcessor::prepareToPlay");
+    session.setBlockFormat (sampleRate, maximumExpectedSamplesPerBlock,
+                            blockDurationMs (maximumExpectedSamplesPerBlock, sampleRate));
+    session.setChannels (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    session.reset (true);
+}
+
+void MainProcessor::reset()
+{
+    log ("MainProcessor::reset");
+    // Cubase calls reset at moments where rebuilding the link would drop audio.
+    if (juce::PluginHostType().isCubase())
+        return;
+    session.reset (true);
+}
+
+void MainProcessor::numChannelsChanged()
+{
+    log ("MainProcessor::numChannelsChanged");
+    session.setChannels (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    session.reset (true);
+}
+
+void MainProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto* bypass = getBypassParameter();
+    processAudioBlock (buffer, bypass != nullptr && bypass->getValue() != 0.0f);
+}
+
+void MainProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processAudioBlock (buffer, true);
+}
+
+void MainProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    juce::ScopedNoDenormals noDenormals;
+    if (getTotalNumOutputChannels() <= 0)
+    {
+        buffer.clear();
+        return;
+    }
+    try
+    {
+        session.process (buffer, bypassed);
+    }
+    catch (...)
+    {
+        session.logFromAudioThread ("exception, audio thread");
+        buffer.clear();
+    }
+}
+
+bool MainProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto in = layout.getMainInputChannelSet();
+    const auto out = layout.getMainOutputChannelSet();
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+
+    return (in.isDisabled() && out.isDisabled())
+        || (in == mono && out == mono)
+        || (in == mono && out == stereo)
+        || (in == stereo && out == stereo);
+}
+
+juce::AudioProcessorEditor* MainProcessor::createEditor()
+{
+    // The status editor of the editor work replaces this.
+    return nullptr;
+}
+
+void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    log ("getStateInformation");
+    if (! parameterState.state.isValid())
+        return;
+
+    auto settings = parameterState.state.getOrCreateChildWithName (settingsType, nullptr);
+    settings.setProperty ("version", versionCode, nullptr);
+    settings.setProperty ("connected", session.isSocketOpen(), nullptr);
+    settings.setProperty ("timestamp", juce::Time::currentTimeMillis(), nullptr);
+
+    // copyState flushes the parameters into the tree; the values come from the
+    // parameter objects themselves so that a change made without telling the
+    // host is never lost from a saved project.
+    auto copy = parameterState.copyState();
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (auto child = copy.getChildWithProperty ("id", ranged->paramID); child.isValid())
+                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+
+    if (auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    log ("setStateInformation");
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
+        return;
+
+    auto restored = juce::ValueTree::fromXml (*xml);
+    const int version = restored.getChildWithName (settingsType).getProperty ("version", 0);
+
+    if (version >= oldestRestorableVersion)
+    {
+        // Outside input: keep only known parameters with usable values.
+        session.sanitiseParameterState (restored);
+        parameterState.replaceState (restored);
+    }
+
+    parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new MainProcessor();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Session.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The plug-in's audio processor: a thin shell that owns the parameter store
+// and the Session, hands every block to Session::process and carries the
+// plug-in state as XML.
+class MainProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int versionCode = 0x80207;           // 8.2.7
+    static constexpr int oldestRestorableVersion = 0x60008; // 6.0.8
+
+    explicit MainProcessor (rkw::SessionOptions options = {});
+    ~MainProcessor() override;
+
+    const juce::String getName() const override { return "Rackweave"; }
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void reset() override;
+    void numChannelsChanged() override;
+
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    juce::AudioProcessorValueTreeState& getParameterState() { return parameterState; }
+    rkw::Session& getSession() { return session; }
+
+    // Block duration in whole milliseconds, rounded up.
+    static float blockDurationMs (int blockSize, double sampleRate);
+
+private:
+    static BusesProperties stereoBuses();
+    void processAudioBlock (juce::AudioBuffer<float>&, bool bypassed);
+
+    juce::AudioProcessorValueTreeState parameterState;
+    rkw::Session session;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainProcessor)
+};

@@ -1,0 +1,387 @@
+#pragma once
+
+#include "AccountInfo.h"
+#include "AudioParameter.h"
+#include "BookingItem.h"
+#include "Chain.h"
+#include "ClientToServer.h"
+#include "DelayLine.h"
+#include "Envelope.h"
+#include "Equip.h"
+#include "FileStoreLink.h"
+#include "FramedConnection.h"
+#include "Ping.h"
+#include "PositionLevelsTable.h"
+#include "PresetStore.h"
+#include "Sender.h"
+#include "ServerToClientChans.h"
+#include "StreamFormat.h"
+#include "TimestampLogger.h"
+#include "UserSettings.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace rkw
+{
+class Session;
+
+// What a host never sets and tests do: the file store, the timer periods and
+// the start-up hook.
+struct SessionOptions
+{
+    // Builds the file store; without one the session has an empty store.
+    FileStoreFactory fileStoreFactory;
+    // Runs on "Pool" once the session is built (the server-list request).
+    std::function<void (Session&)> onStartup;
+
+    int statusTimerMs = 33;
+    int graceMs = 1000;
+    int pingTimerMs = 10000;
+    int idleRemovalMs = 900000;
+    // 0: the user's "userTimeout" setting.
+    int userIdleMs = 0;
+    int senderWatchdogMs = Sender::defaultWatchdogMs;
+    // Waited on a connection loss while the rack still holds positions.
+    int rackReleaseWaitMs = 100;
+    // Pause detection after this many block durations.
+    int pauseBlocks = 3;
+};
+
+// The hub of one plug-in instance: the client of one rack server. All
+// session logic runs as jobs, one at a time, on the thread "Session"; the
+// host's audio thread runs process; the message thread runs the timers and
+// the user interface.
+class Session : public FramedConnection::Listener,
+                public juce::ActionBroadcaster,
+                public juce::ActionListener,
+                private juce::HighResolutionTimer,
+                private juce::MultiTimer,
+                private juce::Thread,
+                public AudioParameter
+{
+public:
+    enum BufferState { CLIENT_BUFFERING = 0, CLIENT_SENDING = 1, CLIENT_PLAYING = 2 };
+    enum TimerId { statusTimer = 0, graceTimer = 1, silenceTimer = 2, pingTimer = 3, idleTimer = 4, userIdleTimer = 5 };
+
+    static constexpr int protocolVersion = 913;
+    static constexpr int versionCode = 524807;
+    static constexpr int maxFileSourceChannels = 16;
+
+    Session (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameterState,
+             SessionOptions options = {});
+    ~Session() override;
+
+    // --- processor side ---------------------------------------------------------
+    void setBlockFormat (double sampleRate, int blockSize, float blockMs);
+    void setChannels (int inputs, int outputs);
+    void reset (bool clearQueuedAudio);
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed);
+    bool isSocketOpen() const { return connectionState.load() != 0; }
+    void sanitiseParameterState (juce::ValueTree& state);
+    void logFromAudioThread (const juce::String& text);
+
+    // --- connection -------------------------------------------------------------
+    // Opens the socket (any thread but the connection's reader). On success
+    // the connection-made job follows. False with the reason logged.
+    bool connectToServer (const juce::String& host, int port, int timeoutMs);
+    void disconnectFromServer();
+    juce::String getConnectionStatusText() const;
+    void setConnectionStatusText (const juce::String& text);
+    // Replaces the text only while it still is expected.
+    void replaceConnectionStatusText (const juce::String& expected, const juce::String& text);
+    juce::String getAccountStatusText() const;
+    void setAccountStatusText (const juce::String& text);
+    AccountInfo getAccountInfo() const;
+    void setAccountInfo (const AccountInfo& account);
+    juce::ThreadPool& getWebJobs() { return webJobs; }
+    // Posts a job to the "Session" thread.
+    void post (std::function<void()> job);
+
+    // --- web service ----------------------------------------------------------------
+    // Queue the web jobs on "Pool"; they report through the status texts,
+    // the settings, the account and "connect failed" / "account created".
+    void connectToServer();
+    void createAccount (const juce::String& email);
+    void requestServerList();
+    void logInJob();
+    void createAccountJob (const juce::String& email);
+    void serverListJob();
+
+    // --- senders ------------------------------------------------------------------
+    void sendControl (int equipId, int index, double value);
+    void sendMidi (int equipId, const void* bytes, int length);
+    void sendClientInfo();
+    void sendPlaybackStatus (bool playing);
+    void sendStartPlayback (double positionMs, bool sync);
+    void sendStopPlayback();
+    void sendStartBounce (int sampleRate, int bitsPerSample, int channelFormat, int extendSecs, int fileType);
+    void sendStartFileSetBounce (const juce::String& fileSetDir, int sampleRate, int bitsPerSample, int channelFormat,
+                                 int extendSecs, int fileType);
+    void sendCancelBounce();
+    void sendReservationCancel (int reservationId, int prodId, std::int64_t start, std::int64_t end,
+                                const juce::String& email);
+    void sendCalendarInfo (const juce::String& email, const juce::String& timeZone, const std::vector<BookingItem>& items);
+    void sendErrorMessage (const juce::String& text);
+    void sendAudioCmd (int cmd, double value);
+    void sendSetCodec();
+    void sendQueueSize();
+    void sendModifyQueueSize (int channel, double deltaMs);
+    void sendConfiguration();
+    void sendAudioLink (int position);
+    void setBypassAll (bool bypass);
+    // Hands the envelope to the send queue unless the file store is busy.
+    void queueMessage (EnvelopePtr envelope);
+    bool isFileStoreBusy() const;
+
+    // --- rack ---------------------------------------------------------------------
+    juce::ValueTree createRackPosition (int left, int right) const;
+    juce::ValueTree getRackTree() const { return rackTree; }
+    juce::ValueTree getLiveRack() const;
+    void restartIdleTimers();
+    int secondsUntilIdleRemoval() const;
+    int secondsUntilUserIdleTimeout() const;
+    PositionLevels getPositionLevels (int position) const;
+
+    // --- status line and pricing -------------------------------------------------
+    juce::String getStatusText() const;
+    float getCreditRate (const std::vector<std::shared_ptr<Equip>>& units) const;
+    float getRackCreditRate (const std::vector<std::shared_ptr<Equip>>& units) const;
+    std::vector<BookingItem> getReservationCosts (const std::vector<std::shared_ptr<Equip>>& units,
+                                                  std::int64_t startSec, std::int64_t endSec) const;
+
+    // --- settings -----------------------------------------------------------------
+    void setFormat (int format);
+    void setDelaySize (int delaySize);
+    void setSyncToHost (bool sync);
+    void setStandalonePlaying (bool playing) { standalonePlaying.store (playing); }
+    void setStandaloneStartMs (double ms) { standaloneStartMs.store (ms); }
+    void setFileSourceChannel (int channel, bool fromFile);
+
+    // --- live upload ------------------------------------------------------------
+    void startAudioStreamSend();
+    void finishAudioStreamSend();
+    void clearLiveUploadName();
+    juce::String getLiveUploadName() const;
+    int getLiveUploadPendingCount() const { return liveUploadPendingCount; }
+    // The sources tab's 16 channel slots as last sent in CHANNEL_CONFIG.
+    void setChannelFileNames (const juce::StringArray& names);
+    juce::StringArray getChannelFileNames() const;
+
+    // --- readings -----------------------------------------------------------------
+    UserSettings& getUserSettings() { return userSettings; }
+    PresetStore& getPresetStore() { return presetStore; }
+    FileStoreLink& getFileStore() { return *fileStore; }
+    std::shared_ptr<Sender> getSender() const { return sender; }
+    int getConnectionState() const { return connectionState.load(); }
+    int getBufferState() const { return bufferState.load(); }
+    int getLatencySamples() const { return latencySamples.load(); }
+    double getDelayMs() const { return delayMs.load(); }
+    double getSampleRate() const { return sampleRate.load(); }
+    StreamFormat getStreamFormat() const;
+    int getRtdDelayMs() const { return rtdDelayMs.load(); }
+    int getConnDelayMs() const { return connDelayMs.load(); }
+    float getCredits() const { return credits.load(); }
+    float getCreditsPerHour() const { return creditsPerHour.load(); }
+    bool getLocalUnderflow() const { return localUnderflow.load(); }
+    bool getServerUnderflow() const { return serverUnderflow.load(); }
+    std::int64_t getServerResetTime() const { return serverResetTime.load(); }
+    int getBounceCompleteCount() const { return bounceCompleteCount.load(); }
+    float getPlayPositionMs() const { return playPositionMs.load(); }
+    juce::String getServerName() const;
+    juce::String getSplashText() const;
+    std::int64_t getUnderflowBlocks() const { return underflowBlocks.load(); }
+    bool isLinkRebuildPending() const { return linkRebuildPending.load(); }
+    std::shared_ptr<Equip> getEquip (int equipId) const;
+    std::map<int, std::shared_ptr<Equip>> getEquipMap() const;
+    std::vector<std::shared_ptr<Equip>> getEquipList() const;
+    std::map<int, std::shared_ptr<Chain>> getChainMap() const;
+    FillHistory& getUplinkHistory() { return clientToServer.getServerQueueHistory(); }
+    double getDownlinkFillMs();
+    bool isAlive() const { return alive != nullptr && alive->load(); }
+
+    static constexpr const char* sessionResetMessage = "session reset";
+    static constexpr const char* serverConnectedMessage = "server connected";
+    static constexpr const char* serverDisconnectedMessage = "server disconnected";
+    static constexpr const char* equipListUpdatedMessage = "server equip list updated";
+    static constexpr const char* receivedConfigMessage = "received config";
+    static constexpr const char* postBounceRestoreMessage = "post bounce restore";
+
+private:
+    // FramedConnection::Listener: each only posts a job.
+    void connectionMade() override;
+    void connectionLost() override;
+    void messageReceived (std::vector<std::uint8_t>&& payload) override;
+
+    void actionListenerCallback (const juce::String& text) override;
+    void hiResTimerCallback() override;
+    void timerCallback (int timerId) override;
+    void run() override;
+
+    // Jobs.
+    void onConnectionMade();
+    void onConnectionLost();
+    void onTimer (int timerId);
+    void onAudioPause();
+    void onActivityMessage (const juce::String& text);
+    void onIdleRemoval();
+    void onUserIdleTimeout();
+    void removeIdlePositions (bool paidUnits);
+    void handleConfigureOnMessageThread (const ClientAudio::msg_configure& configure);
+    void sendConnectionRequest();
+    void handleMessage (const EnvelopePtr& envelope);
+    void handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp);
+    void handleStatusResponse (const ClientAudio::msg_status_rsp& rsp);
+    void handleSetCodec (const ClientAudio::msg_set_codec& codec);
+    void handleIndicator (const ClientAudio::msg_indicator& indicator);
+    void handleAudio (const ClientAudio::msg_audio& audio);
+    void handleQueueSize (const ClientAudio::msg_queue_size& queue);
+    void handleAudioLinkInd (const ClientAudio::msg_audio_link_ind& ind);
+    void handleSplashScreen (const ClientAudio::msg_splash_screen& splash);
+    void handlePingResponse();
+    void handleConfigure (const ClientAudio::msg_configure& configure);
+    void closeConnection();
+
+    // Audio thread, under the audio lock.
+    void reflowAudio();
+    void cakewalkReset();
+    void updatePlayHead();
+    void startPlayback (std::int64_t position);
+    void stopPlayback();
+    int getPlaybackLead() const;
+    void balanceOnStop();
+    bool playOut (juce::AudioBuffer<float>& buffer, int n, int d);
+    void requestLinkRebuild();
+    // Builds fresh channel sets off the audio thread and swaps them in.
+    void rebuildLink();
+    ServerToClientChans::ChannelSet buildServerToClient() const;
+    void applyStreamFormat (const StreamFormat& format);
+    std::shared_ptr<Ping> currentPing();
+    void fillUserInfo (ClientAudio::msg_user_info& info) const;
+    void reportLatency();
+    bool isGraceRunning() const;
+    bool isSilenceRunning() const;
+    bool isTransferBusy() const;
+    void publishEquipIndex();
+
+    // Posted to the message thread, dropped when the session is gone.
+    void onMessageThread (std::function<void()> fn);
+    void startSessionTimer (int timerId, int periodMs);
+    static void log (const juce::String& text);
+    void stopAllTimers();
+
+    class Indicators;
+
+    SessionOptions options;
+    std::shared_ptr<std::atomic<bool>> alive;
+    juce::AudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& parameterState;
+    FramedConnection connection;
+
+    UserSettings userSettings;
+    ClientAudio::msg_splash_screen splashScreen;
+    juce::ValueTree rackTree;
+    std::unique_ptr<juce::XmlElement> layoutDocument;
+    std::unique_ptr<FileStoreLink> fileStore;
+    std::atomic<LiveUpload*> liveUpload { nullptr };
+    std::atomic<bool> audioUsesLiveUpload { false };
+    std::unique_ptr<LiveUpload> liveUploadOwner;   // message thread
+    juce::String liveUploadName;
+    std::atomic<bool> liveUploadDraining { false };
+    int liveUploadPendingCount = 0;
+    juce::StringArray channelFileNames;   // guarded by textLock
+    juce::String connectionStatusText { "Not Connected" };
+    juce::String accountStatusText;
+    AccountInfo accountInfo;   // guarded by textLock
+    std::atomic<int> connectionState { 0 };
+    std::atomic<int> bufferState { CLIENT_BUFFERING };
+    PositionLevelsTable positionLevels;
+
+    ClientToServer clientToServer;
+    ServerToClientChans serverToClient;
+    std::unique_ptr<DelayLine> delayLine;
+    PresetStore presetStore;
+
+    boost::asio::io_context jobs;
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> workGuard;
+    std::shared_ptr<Ping> ping;
+
+    // Audio state.
+    std::atomic<bool> audioPaused { false }, codecReceived { false }, isPlaying { false };
+    bool wasPlaying = false;
+    std::atomic<double> sampleRate { 48000.0 };
+    std::atomic<int> blockSize { 512 };
+    std::atomic<float> blockMs { 512.0f / 48.0f };
+    std::atomic<int> numInputChannels { 2 }, numOutputChannels { 2 };
+    std::atomic<std::int64_t> lastBlockTimeMs { 0 };
+    std::atomic<int> connDelayMs { 6 }, rtdDelayMs { 40 };
+    std::atomic<std::int64_t> idleRemovalDeadline { 0 }, userIdleDeadline { 0 };
+    std::atomic<int> latencySamples { 0 };
+    int samplesToBuffer = 0;
+    int sampleCounter = 0;
+    std::atomic<bool> reflowPending { false }, linkRebuildPending { false };
+    bool transferWasBusy = false;
+    std::atomic<bool> bounceRunning { false };
+    std::atomic<bool> latencyChangePending { false };
+    std::int64_t lastPlayPosition = 0;
+    std::atomic<float> playPositionMs { 0.0f };
+    std::atomic<std::uint32_t> rtdStartTime { 0 }, firstReturnTime { 0 };
+    std::atomic<bool> firstReturnSeen { false };
+    std::atomic<int> playingStatusTicks { 0 };
+    std::atomic<bool> localUnderflow { false }, serverUnderflow { false };
+    std::array<std::atomic<bool>, maxFileSourceChannels> fileSourceChannels {};
+    std::atomic<bool> syncToDaw { true };
+    std::atomic<bool> standalonePlaying { false };
+    std::atomic<double> standaloneStartMs { 0.0 };
+    std::atomic<bool> sendOverflowPosted { false };
+    std::atomic<std::int64_t> graceUntilMs { 0 }, silenceUntilMs { 0 };
+    std::atomic<std::int64_t> underflowBlocks { 0 };
+    bool delayLineEmptied = false;
+
+    std::atomic<double> delayMs { 0.0 };
+    StreamFormat streamFormat;   // guarded by formatLock; cached for the audio thread below
+    std::atomic<double> transmitSampleRate { 48000.0 };
+    std::atomic<int> codecType { 0 }, codecDepth { 24 }, codecBitRate { 512001 };
+    juce::String serverName;
+
+    juce::ThreadPool webJobs;
+    std::shared_ptr<Sender> sender;
+    std::map<int, std::shared_ptr<Equip>> equipMap;
+    std::map<int, std::shared_ptr<Chain>> chainMap;
+    std::vector<std::shared_ptr<Equip>> equipList;
+    // The audio thread's view of the units, swapped under the audio lock.
+    std::shared_ptr<const std::map<int, std::shared_ptr<Equip>>> audioEquip;
+    std::unique_ptr<Indicators> indicators;
+
+    std::mutex audioLock;
+    std::mutex receiveLock;
+    mutable std::mutex serverMapsLock;
+    mutable std::mutex textLock;   // status texts, server name, splash text, format
+
+    TimestampLogger logger;
+    bool isStandalone = false;
+    juce::String hostDescription;
+    bool hostNeedsBlockReset = false, hostIsCubase = false, hostIsLogic = false;
+    std::atomic<bool> shuttingDown { false };
+
+    std::atomic<float> credits { 0.0f }, creditsPerHour { 0.0f };
+    std::atomic<std::int64_t> serverResetTime { 0 };
+    std::atomic<int> bounceCompleteCount { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (Session)
+};
+}

@@ -1,0 +1,260 @@
+#include "SessionHarness.h"
+
+#include "DataPaths.h"
+#include "UserSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using namespace rkw;
+using namespace rkw::test;
+using Id = ClientAudio::msg_base;
+
+namespace
+{
+// The threads of this process by name; JUCE's shared timer thread, made
+// once by the first timer of the process, is not the session's.
+std::vector<std::string> threadNames()
+{
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::string name;
+        std::ifstream (task.path() / "comm") >> name;
+        if (name != "JUCE" && name.rfind ("Juce", 0) != 0)
+            names.push_back (name);
+    }
+    return names;
+}
+
+int threadCount()
+{
+    return int (threadNames().size());
+}
+
+std::string describeThreads()
+{
+    std::string text;
+    for (const auto& n : threadNames())
+        text += n + " ";
+    return text;
+}
+
+void setSettings (std::initializer_list<std::pair<const char*, juce::var>> values)
+{
+    UserSettings settings;
+    for (const auto& [key, value] : values)
+        settings.setValue (key, value);
+}
+
+std::vector<std::string> readLogFile (const juce::File& file)
+{
+    juce::StringArray lines;
+    file.readLines (lines);
+    std::vector<std::string> texts;
+    for (const auto& line : lines)
+        if (line.startsWith ("[") && line.indexOf ("]") > 0)
+            texts.push_back (line.fromFirstOccurrenceOf ("]", false, false).trimStart().toStdString());
+    return texts;
+}
+
+// True when every wanted prefix occurs in the lines, in this order.
+::testing::AssertionResult inOrder (const std::vector<std::string>& lines, const std::vector<std::string>& wanted)
+{
+    std::size_t at = 0;
+    for (const auto& w : wanted)
+    {
+        const auto it = std::find_if (lines.begin() + std::ptrdiff_t (at), lines.end(),
+                                      [&] (const std::string& l) { return l.rfind (w, 0) == 0; });
+        if (it == lines.end())
+            return ::testing::AssertionFailure() << "missing or out of order: \"" << w << "\"";
+        at = std::size_t (it - lines.begin()) + 1;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool connectAndWait (MainProcessor& p, sim::RackSimulator& simulator, int state = 2)
+{
+    auto& s = p.getSession();
+    if (! s.connectToServer ("127.0.0.1", simulator.port(), 3000))
+        return false;
+    s.setConnectionStatusText ("Connected");
+    return pumpUntil ([&] { return s.getConnectionState() == state; }, 5000);
+}
+
+bool disconnectAndWait (MainProcessor& p, SessionLog& log)
+{
+    const int before = log.countPrefix ("connection lost complete");
+    p.getSession().disconnectFromServer();
+    return pumpUntil ([&] { return log.countPrefix ("connection lost complete") > before; }, 5000);
+}
+}
+
+TEST (SessionConnection, LifecycleLogsItsStepsInOrderAndLeavesNoThread)
+{
+    const auto logFile = juce::File::createTempFile (".txt");
+    setSettings ({ { "logToFile", "yes" }, { "logFileName", logFile.getFullPathName() }, { "delaySize", 2 }, { "format", 2 } });
+    auto simulator = startSimulator();
+    const int threadsBefore = threadCount();
+    {
+        MainProcessor processor (testOptions());
+        processor.prepareToPlay (48000.0, 512);
+        auto& session = processor.getSession();
+        ASSERT_TRUE (connectAndWait (processor, *simulator));
+
+        const auto list = session.getEquipList();
+        ASSERT_EQ (list.size(), 3u);
+        for (std::size_t i = 1; i < list.size(); ++i)
+            EXPECT_LE (list[i - 1]->longName.compare (list[i]->longName), 0);
+        EXPECT_EQ (session.getChainMap().size(), 1u);
+        EXPECT_TRUE (simulator->waitForReceived (Id::CONN_REQ, 1, 2000));
+        const auto req = simulator->recordedMessages (Id::CONN_REQ).front().envelope->conn_req();
+        EXPECT_EQ (req.protocol_version(), 913);
+        EXPECT_EQ (req.version(), 524807);
+        EXPECT_EQ (req.plugin_name(), "Rackweave");
+        EXPECT_TRUE (req.has_user_info());
+        EXPECT_EQ (req.num_inputs(), 2);
+
+        session.disconnectFromServer();
+        ASSERT_TRUE (pumpUntil ([&] { return session.getConnectionState() == 0 && session.getEquipMap().empty(); }, 5000));
+        EXPECT_EQ (session.getConnectionStatusText(), "Not Connected");
+        pumpFor (600);
+    }
+    const auto lines = readLogFile (logFile);
+    EXPECT_TRUE (inOrder (lines, { "session created", "connection made", "sending conn req, email ",
+                                   "conn rsp, granted: 1, num equip: 3", "conn rsp, restore rtdDelayMs: ",
+                                   "reset, delayMs: 340", "connection lost start", "connection lost complete",
+                                   "~session started", "thread complete", "session deleted" }));
+    EXPECT_TRUE (pumpUntil ([&] { return threadCount() <= threadsBefore; }, 3000))
+        << describeThreads() << ", " << threadsBefore << " before";
+    setSettings ({ { "logToFile", "no" } });
+    logFile.deleteFile();
+}
+
+TEST (SessionConnection, RefusalShowsItsTextAndALaterConnectWorks)
+{
+    struct Case
+    {
+        std::string info;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { "blocked", "Account blocked" },
+        { "banned", "Account blocked, temporary or banned email address" },
+        { "invalid plugin version", "Plugin update required - see website download page" },
+        { "blocked, too many computers", "Account blocked, computer limit exceeded" },
+        { "some reason of a newer server", "Not Connected" },
+    };
+    auto simulator = startSimulator();
+    MainProcessor processor (testOptions());
+    SessionLog log;
+    processor.prepareToPlay (44100.0, 512);
+    auto& session = processor.getSession();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.info);
+        simulator->setGrant (false, c.info);
+        const int lostBefore = log.countPrefix ("connection lost complete");
+        ASSERT_TRUE (session.connectToServer ("127.0.0.1", simulator->port(), 3000));
+        session.setConnectionStatusText ("Connected");
+        ASSERT_TRUE (pumpUntil ([&] { return log.countPrefix ("connection lost complete") > lostBefore; }, 5000));
+        EXPECT_EQ (session.getConnectionState(), 0);
+        EXPECT_EQ (session.getConnectionStatusText().toStdString(), c.shown);
+        EXPECT_TRUE (session.getEquipMap().empty());
+    }
+    simulator->setGrant (true);
+    ASSERT_TRUE (connectAndWait (processor, *simulator));
+    EXPECT_EQ (session.getEquipMap().size(), 3u);
+    ASSERT_TRUE (disconnectAndWait (processor, log));
+}
+
+TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWorks)
+{
+    using Action = sim::SimFault::Action;
+    struct Case
+    {
+        const char* name;
+        Action action;
+        int messageId;
+        std::string logged;
+    };
+    const Case cases[] = {
+        { "unknown id", Action::unknownId, 13, "session - exception: unknown message id: 13" },
+        { "id without handler", Action::unknownId, 7, "session - exception: unknown message id: 7" },
+        { "wrong magic", Action::wrongMagic, 0, "connection lost, reason: " },
+        { "oversize length", Action::oversizeLength, 0, "connection lost, reason: " },
+        { "closed mid-frame", Action::truncatedFrame, 0, "connection lost, reason: connection closed in the middle of a frame" },
+        { "peer closes", Action::close, 0, "connection lost, reason: connection closed by peer" },
+    };
+    auto simulator = startSimulator();
+    MainProcessor processor (testOptions());
+    SessionLog log;
+    processor.prepareToPlay (48000.0, 512);
+    auto& session = processor.getSession();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (connectAndWait (processor, *simulator));
+        const int lostBefore = log.countPrefix ("connection lost complete");
+        sim::SimFault fault;
+        fault.action = c.action;
+        fault.messageId = c.messageId;
+        simulator->setFault (fault);
+        ASSERT_TRUE (pumpUntil ([&] { return log.countPrefix ("connection lost complete") > lostBefore; }, 5000));
+        EXPECT_EQ (session.getConnectionState(), 0);
+        EXPECT_EQ (session.getConnectionStatusText(), "Not Connected");
+        EXPECT_TRUE (log.containsPrefix (c.logged)) << c.logged;
+        simulator->clearFaults();
+    }
+    ASSERT_TRUE (connectAndWait (processor, *simulator));
+    ASSERT_TRUE (disconnectAndWait (processor, log));
+}
+
+TEST (SessionConnection, RepeatedConnectAndDisconnectLeavesNoThreadBehind)
+{
+    auto simulator = startSimulator();
+    const int threadsBefore = threadCount();
+    {
+        MainProcessor processor (testOptions());
+        SessionLog log;
+        processor.prepareToPlay (48000.0, 512);
+        const int threadsConstructed = threadCount();
+        for (int i = 0; i < 100; ++i)
+        {
+            ASSERT_TRUE (connectAndWait (processor, *simulator)) << "cycle " << i;
+            ASSERT_TRUE (disconnectAndWait (processor, log)) << "cycle " << i;
+        }
+        EXPECT_TRUE (pumpUntil ([&] { return threadCount() <= threadsConstructed; }, 3000))
+            << threadCount() << " threads, " << threadsConstructed << " after construction";
+    }
+    EXPECT_TRUE (pumpUntil ([&] { return threadCount() <= threadsBefore; }, 3000));
+}
+
+TEST (SessionConnection, DestroyingWhileConnectedSkipsTheLostHandling)
+{
+    auto simulator = startSimulator();
+    SessionLog log;
+    {
+        MainProcessor processor (testOptions());
+        juce::Logger::setCurrentLogger (&log);
+        processor.prepareToPlay (48000.0, 512);
+        ASSERT_TRUE (connectAndWait (processor, *simulator));
+    }
+    EXPECT_TRUE (log.containsPrefix ("~session started"));
+    EXPECT_TRUE (log.containsPrefix ("session deleted"));
+    EXPECT_FALSE (log.containsPrefix ("connection lost start"));
+}
+
+TEST (SessionConnection, LastConstructedSessionOwnsTheLogUntilItGoes)
+{
+    MainProcessor first (testOptions());
+    auto* firstLogger = juce::Logger::getCurrentLogger();
+    {
+        MainProcessor second (testOptions());
+        EXPECT_NE (juce::Logger::getCurrentLogger(), firstLogger);
+    }
+    EXPECT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "FileStoreLink.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace rkw::test
+{
+// A live upload that only counts what it is given.
+class CountingUpload : public LiveUpload
+{
+public:
+    void pushAudio (const juce::AudioBuffer<float>&, int numSamples) override { frames += numSamples; }
+    void setStartPosition (std::int64_t samples) override { start = samples; }
+    void setSkipFrames (int f) override { skip = f; }
+    void setSilenceFrames (int f) override { silence = f; }
+    void setFinished() override { finished = true; }
+    juce::String getFileName() const override { return "D-test.wav"; }
+    bool hasStarted() const override { return start.load() >= 0; }
+
+    std::atomic<std::int64_t> frames { 0 }, start { -1 };
+    std::atomic<int> skip { 0 }, silence { 0 };
+    std::atomic<bool> finished { false };
+};
+
+// A file store whose busy states the test switches.
+class FakeFileStore : public FileStoreLink
+{
+public:
+    struct State
+    {
+        std::atomic<bool> bouncing { false }, uploads { false }, downloads { false };
+        std::atomic<int> handled { 0 }, resets { 0 };
+        std::atomic<CountingUpload*> lastUpload { nullptr };
+    };
+
+    explicit FakeFileStore (std::shared_ptr<State> s) : state (std::move (s)) {}
+
+    void handleMessage (const EnvelopePtr&) override { ++state->handled; }
+    void reset() override { ++state->resets; }
+    bool isBouncing() const override { return state->bouncing.load(); }
+    bool hasPendingUploads() const override { return state->uploads.load(); }
+    bool hasPendingDownloads() const override { return state->downloads.load(); }
+    std::unique_ptr<LiveUpload> createLiveUpload (double, int, std::function<void (int)>) override
+    {
+        auto upload = std::make_unique<CountingUpload>();
+        state->lastUpload = upload.get();
+        return upload;
+    }
+
+    static FileStoreFactory factory (std::shared_ptr<State> state)
+    {
+        return [state] (std::shared_ptr<Sender>, UserSettings&) { return std::make_unique<FakeFileStore> (state); };
+    }
+
+private:
+    std::shared_ptr<State> state;
+};
+}

@@ -1,0 +1,93 @@
+#include "SessionHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace rkw;
+using namespace rkw::test;
+
+namespace
+{
+juce::RangedAudioParameter* firstRanged (MainProcessor& p)
+{
+    for (auto* param : p.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
+            return ranged;
+    return nullptr;
+}
+
+void expectUsable (MainProcessor& p)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 40; ++i)
+    {
+        buffer.clear();
+        buffer.setSample (0, 0, 0.5f);
+        p.processBlock (buffer, midi);
+    }
+    EXPECT_EQ (p.getParameterState().state.getType().toString(), "Rackweave");
+    EXPECT_TRUE (p.getParameterState().state.getChildWithName ("rack").isValid());
+}
+}
+
+TEST (ProcessorState, ParameterValuesAndSettingsSurviveASaveAndRestore)
+{
+    MainProcessor source (testOptions());
+    // A continuous parameter, set without telling the host: the saved state
+    // must still carry the value.
+    juce::RangedAudioParameter* param = nullptr;
+    int index = 0;
+    for (auto* p : source.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged != nullptr)
+        {
+            ranged->setValue (0.75f);
+            if (std::abs (ranged->getValue() - ranged->getDefaultValue()) > 0.1f)
+            {
+                param = ranged;
+                break;
+            }
+            ranged->setValue (ranged->getDefaultValue());
+        }
+        ++index;
+    }
+    ASSERT_NE (param, nullptr);
+    const float expected = param->getValue();
+    auto rack = source.getParameterState().state.getChildWithName ("rack");
+    rack.appendChild (source.getSession().createRackPosition (1, 1), nullptr);
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+
+    MainProcessor target (testOptions());
+    target.setStateInformation (saved.getData(), int (saved.getSize()));
+    auto* restored = dynamic_cast<juce::RangedAudioParameter*> (target.getParameters()[index]);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->paramID, param->paramID);
+    EXPECT_NEAR (restored->getValue(), expected, 1e-4f);
+    EXPECT_EQ (target.getParameterState().state.getChildWithName ("rack").getNumChildren(), 0);
+    expectUsable (target);
+}
+
+TEST (ProcessorState, MalformedOrForeignStateLeavesThePluginUsable)
+{
+    MainProcessor processor (testOptions());
+    const float before = firstRanged (processor)->getValue();
+    const std::vector<std::string> states = {
+        "",
+        "not a state at all",
+        std::string (200, '\0'),
+        "<OtherPlugin><PARAM id=\"x\" value=\"1\"/></OtherPlugin>",
+    };
+    for (const auto& s : states)
+        processor.setStateInformation (s.data(), int (s.size()));
+
+    juce::MemoryBlock foreign;
+    juce::XmlElement other ("Rackweave");
+    other.createNewChildElement ("settings")->setAttribute ("version", 1);
+    juce::AudioProcessor::copyXmlToBinary (other, foreign);
+    processor.setStateInformation (foreign.getData(), int (foreign.getSize()));
+
+    EXPECT_EQ (firstRanged (processor)->getValue(), before);
+    expectUsable (processor);
+}

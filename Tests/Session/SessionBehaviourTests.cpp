@@ -1,0 +1,458 @@
+#include "FakeFileStore.h"
+#include "SessionHarness.h"
+
+#include "UserSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace rkw;
+using namespace rkw::test;
+using Id = ClientAudio::msg_base;
+
+namespace
+{
+const double lsb24 = std::ldexp (1.0, -23);
+
+void setSettings (std::initializer_list<std::pair<const char*, juce::var>> values)
+{
+    UserSettings settings;
+    for (const auto& [key, value] : values)
+        settings.setValue (key, value);
+}
+
+// Counts the session's action messages.
+class Messages : public juce::ActionListener
+{
+public:
+    explicit Messages (juce::ActionBroadcaster& b) : broadcaster (b) { broadcaster.addActionListener (this); }
+    ~Messages() override { broadcaster.removeActionListener (this); }
+    void actionListenerCallback (const juce::String& m) override { received.add (m); }
+    int count (const juce::String& m) const
+    {
+        int n = 0;
+        for (const auto& r : received)
+            n += r == m ? 1 : 0;
+        return n;
+    }
+    juce::StringArray received;
+
+private:
+    juce::ActionBroadcaster& broadcaster;
+};
+
+struct Rig
+{
+    std::shared_ptr<FakeFileStore::State> store = std::make_shared<FakeFileStore::State>();
+    std::unique_ptr<sim::RackSimulator> simulator;
+    std::unique_ptr<MainProcessor> processor;
+    std::unique_ptr<SessionLog> log;
+    TestPlayHead playHead;
+
+    explicit Rig (double rate = 48000.0, const std::function<void (sim::Scenario&)>& change = {},
+                  const std::function<void (SessionOptions&)>& tune = {})
+    {
+        setSettings ({ { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" } });
+        simulator = startSimulator (change);
+        auto options = testOptions();
+        options.fileStoreFactory = FakeFileStore::factory (store);
+        if (tune)
+            tune (options);
+        processor = std::make_unique<MainProcessor> (std::move (options));
+        log = std::make_unique<SessionLog>();
+        processor->setPlayHead (&playHead);
+        processor->prepareToPlay (rate, 512);
+    }
+
+    ~Rig()
+    {
+        processor->getSession().disconnectFromServer();
+        pumpFor (50);
+        processor.reset();
+    }
+
+    Session& session() { return processor->getSession(); }
+    juce::ValueTree rack() { return processor->getParameterState().state.getChildWithName ("rack"); }
+
+    bool connect()
+    {
+        if (! session().connectToServer ("127.0.0.1", simulator->port(), 3000))
+            return false;
+        session().setConnectionStatusText ("Connected");
+        return pumpUntil ([&] { return session().getConnectionState() == 2; }, 5000);
+    }
+
+    void run (AudioDriver& driver, std::vector<int> pattern, double seconds, double rate = 48000.0)
+    {
+        driver.start (std::move (pattern), rate, std::int64_t (seconds * rate));
+        pumpUntil ([&] { return driver.finished(); }, int (seconds * 1000) + 10000);
+        driver.stop();
+    }
+
+    std::size_t received (int id) const { return simulator->recordedMessages (id).size(); }
+};
+
+void expectOnTimeline (AudioDriver& driver, int lag, const char* what)
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto report = checkTimeline (driver.input[std::size_t (ch)], driver.output[std::size_t (ch)], lag, 1.0f,
+                                           lsb24 / 2, lsb24);
+        EXPECT_EQ (report.wrongSamples, 0) << what << ", channel " << ch << ": " << report.describe();
+    }
+}
+}
+
+TEST (SessionStream, ATransferThatStartsAndEndsKeepsTheTimeline)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    driver.beforeBlock = [&] (std::int64_t t) { rig.store->uploads = t >= 48000 && t < 72000; };
+    rig.run (driver, { 512 }, 3.0);
+    expectOnTimeline (driver, rig.session().getLatencySamples(), "transfer");
+    EXPECT_EQ (rig.session().getBufferState(), Session::CLIENT_PLAYING);
+    // The link was armed again after the transfer.
+    EXPECT_GE (rig.simulator->recordedMessages (Id::AUDIO_CMD).size(), 4u);
+}
+
+TEST (SessionStream, AConnectionLostMidStreamKeepsTheTimeline)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    std::atomic<bool> closed { false };
+    driver.beforeBlock = [&] (std::int64_t t) {
+        if (t >= 60000 && ! closed.exchange (true))
+            rig.simulator->closeConnection();
+    };
+    rig.run (driver, { 256 }, 2.5);
+    EXPECT_EQ (rig.session().getConnectionState(), 0);
+    expectOnTimeline (driver, rig.session().getLatencySamples(), "connection lost");
+    // Delayed dry input follows the loss.
+    int nonzero = 0;
+    for (std::size_t t = driver.output[0].size() - 4800; t < driver.output[0].size(); ++t)
+        nonzero += driver.output[0][t] != 0.0f ? 1 : 0;
+    EXPECT_GT (nonzero, 4000);
+}
+
+TEST (SessionStream, BypassedBlocksGiveTheDelayedInputWhileConnected)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.connect());
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    std::vector<float> in, out;
+    for (int b = 0; b < 80; ++b)
+    {
+        for (int j = 0; j < 512; ++j)
+        {
+            const float x = testSignal (b * 512 + j, 0);
+            buffer.setSample (0, j, x);
+            buffer.setSample (1, j, x);
+            in.push_back (x);
+        }
+        rig.processor->processBlockBypassed (buffer, midi);
+        for (int j = 0; j < 512; ++j)
+            out.push_back (buffer.getSample (0, j));
+    }
+    const auto report = checkTimeline (in, out, 16320, 1.0f, 0.0, 0.0);
+    EXPECT_EQ (report.wrongSamples, 0) << report.describe();
+    EXPECT_EQ (out[16320 + 100], in[100]);
+}
+
+TEST (SessionStream, APausedHostIsReportedOnceAndResumedOnce)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    std::atomic<bool> paused { false };
+    driver.beforeBlock = [&] (std::int64_t t) {
+        // 1.5 s in: after the one-second grace of the last reset.
+        if (t >= 72000 && ! paused.exchange (true))
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+    };
+    rig.run (driver, { 512 }, 2.5);
+    // The end of the run is a pause as well; what counts is the order.
+    pumpFor (100);
+    std::string sequence;
+    for (const auto& m : rig.simulator->recordedMessages (Id::AUDIO_CMD))
+    {
+        const auto cmd = m.envelope->audio_cmd().cmd();
+        sequence += cmd == ClientAudio::msg_audio_cmd::PAUSE ? "P" : cmd == ClientAudio::msg_audio_cmd::RESUME ? "R" : "";
+    }
+    EXPECT_TRUE (sequence == "PR" || sequence == "PRP") << sequence;
+    EXPECT_EQ (rig.log->countPrefix ("audio resume"), 1);
+    expectOnTimeline (driver, rig.session().getLatencySamples(), "pause");
+}
+
+TEST (SessionStream, TheRoundTripIsMeasuredAtTheEmulatedDelay)
+{
+    const double oneWayMs = 40.0;
+    Rig rig (48000.0, [&] (sim::Scenario& s) { s.networkDelayMs = oneWayMs; });
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    rig.run (driver, { 512 }, 2.0);
+    ASSERT_EQ (rig.log->countPrefix ("measured rtd: "), 1);
+    int rtd = 0;
+    for (const auto& line : rig.log->snapshot())
+        if (line.rfind ("measured rtd: ", 0) == 0)
+            rtd = std::stoi (line.substr (14));
+    const double frameMs = 540.0 / 48.0;   // one lossless packet of the simulator
+    EXPECT_GE (rtd, int (2 * oneWayMs) - 5);
+    EXPECT_LE (rtd, int (2 * oneWayMs + frameMs) + 5);
+}
+
+TEST (SessionStream, ABalancingStopMovesTheBuffersWithoutChangingTheLag)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    driver.beforeBlock = [&] (std::int64_t t) {
+        rig.playHead.position = t;
+        rig.playHead.playing = t >= 24000 && t < 48000 * 3;
+    };
+    rig.run (driver, { 512 }, 4.5);
+    EXPECT_TRUE (rig.log->containsPrefix ("filtered rtd: "));
+    EXPECT_EQ (rig.received (Id::MODIFY_QUEUE_SIZE), 2u);
+    expectOnTimeline (driver, rig.session().getLatencySamples(), "balancing stop");
+}
+
+TEST (SessionRequests, TheQueueGateDropsWhatABusyStoreWouldDelay)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (FakeFileStore::State&, bool)> busy;
+    };
+    const Case cases[] = {
+        { "bounce", [] (FakeFileStore::State& s, bool b) { s.bouncing = b; } },
+        { "upload", [] (FakeFileStore::State& s, bool b) { s.uploads = b; } },
+        { "download", [] (FakeFileStore::State& s, bool b) { s.downloads = b; } },
+    };
+    Rig rig;
+    ASSERT_TRUE (rig.connect());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig.simulator->clearRecords();
+        c.busy (*rig.store, true);
+        rig.session().sendControl (1, 0, 1.0);
+        rig.session().sendMidi (1, "\xF0", 1);
+        rig.session().sendPlaybackStatus (true);
+        rig.session().sendCancelBounce();
+        ASSERT_TRUE (rig.simulator->waitForReceived (Id::CANCEL_BOUNCE, 1, 2000));
+        c.busy (*rig.store, false);
+        rig.session().sendControl (1, 0, 2.0);
+        ASSERT_TRUE (rig.simulator->waitForReceived (Id::SET_CONTROL, 1, 2000));
+        pumpFor (50);
+        EXPECT_EQ (rig.received (Id::SET_CONTROL), 1u);
+        EXPECT_EQ (rig.simulator->recordedMessages (Id::SET_CONTROL).front().envelope->set_control().value(), 2.0f);
+        EXPECT_EQ (rig.received (Id::MIDI_CMD), 0u);
+        EXPECT_EQ (rig.received (Id::PLAYBACK_STATUS), 0u);
+    }
+}
+
+TEST (SessionRequests, SendersFillTheirMessages)
+{
+    Rig rig;
+    rig.session().sendControl (1, 0, 3.0);   // not connected: nothing, no idle restart
+    EXPECT_EQ (rig.session().secondsUntilIdleRemoval(), 86400);
+    ASSERT_TRUE (rig.connect());
+
+    auto rack = rig.rack();
+    auto position = rig.session().createRackPosition (1, 1);
+    position.setProperty ("gain_left", -6, nullptr);
+    position.setProperty ("mix", 0.5, nullptr);
+    rack.appendChild (position, nullptr);
+    auto second = rig.session().createRackPosition (2, 2);
+    second.setProperty ("in", false, nullptr);
+    rack.appendChild (second, nullptr);
+    rack.appendChild (rig.session().createRackPosition (200, 200), nullptr);
+    EXPECT_EQ (int (position.getProperty ("link")), 1);
+
+    rig.session().sendMidi (2, nullptr, 0);
+    rig.session().sendAudioLink (0);
+    rig.session().sendAudioLink (1);
+    rig.session().setBypassAll (true);
+    std::vector<BookingItem> items (2);
+    items[0].prodId = 9101;
+    items[0].cost = 1.5f;
+    rig.session().sendCalendarInfo ("a@b.c", "UTC", items);
+    rig.session().sendStartBounce (48000, 24, 2, 3, 1);
+
+    ASSERT_TRUE (rig.simulator->waitForReceived (Id::SET_AUDIO_LINK, 4, 3000));
+    ASSERT_TRUE (rig.simulator->waitForReceived (Id::START_BOUNCE, 1, 3000));
+    const auto midi = rig.simulator->recordedMessages (Id::MIDI_CMD);
+    ASSERT_EQ (midi.size(), 1u);
+    EXPECT_TRUE (midi[0].envelope->midi_cmd().data().empty());
+    EXPECT_EQ (midi[0].envelope->midi_cmd().equip_id(), 2);
+
+    const auto links = rig.simulator->recordedMessages (Id::SET_AUDIO_LINK);
+    EXPECT_NEAR (links[0].envelope->set_audio_link().gain_left(), 0.501187f, 1e-5);
+    EXPECT_FLOAT_EQ (links[0].envelope->set_audio_link().mix(), 0.5f);
+    EXPECT_FALSE (links[0].envelope->set_audio_link().bypass());
+    EXPECT_FLOAT_EQ (links[1].envelope->set_audio_link().mix(), 0.0f);
+    EXPECT_TRUE (links[2].envelope->set_audio_link().bypass());
+    EXPECT_TRUE (links[3].envelope->set_audio_link().bypass());
+    EXPECT_EQ (links[3].envelope->set_audio_link().position(), 1);
+    EXPECT_TRUE (bool (rack.getChild (0).getProperty ("bypass")));
+
+    const auto calendar = rig.simulator->recordedMessages (Id::CALENDAR_INFO);
+    ASSERT_EQ (calendar.size(), 1u);
+    ASSERT_EQ (calendar[0].envelope->calendar_info().reservations_size(), 2);
+    EXPECT_EQ (calendar[0].envelope->calendar_info().reservations (0).tz(), "UTC");
+    EXPECT_DOUBLE_EQ (calendar[0].envelope->calendar_info().reservations (0).cost(), 1.5);
+    EXPECT_EQ (rig.simulator->recordedMessages (Id::START_BOUNCE)[0].envelope->start_bounce().extend_secs(), 3);
+    EXPECT_LE (rig.session().secondsUntilIdleRemoval(), 900);
+}
+
+TEST (SessionRequests, AReceivedConfigurationKeepsOnlyKnownUnits)
+{
+    Rig rig;
+    Messages messages (rig.session());
+    ASSERT_TRUE (rig.connect());
+    struct Row
+    {
+        int left, right;
+    };
+    struct Case
+    {
+        std::vector<Row> rows;
+        std::vector<Row> kept;
+    };
+    const Case cases[] = {
+        { { { 1, 2 }, { 3, 999 }, { 998, 997 } }, { { 1, 2 }, { 3, 200 }, { 200, 200 } } },
+        { { { 999, 2 } }, { { 2, 200 }, { 200, 200 } } },
+        { {}, {} },
+        { { { 998, 997 } }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        const int before = messages.count (Session::receivedConfigMessage);
+        ClientAudio::msg_base envelope;
+        envelope.set_id (Id::CONFIGURE);
+        for (const auto& r : c.rows)
+        {
+            auto& row = *envelope.mutable_configure()->add_rows();
+            row.set_left (r.left);
+            row.set_right (r.right);
+        }
+        rig.simulator->sendEnvelope (envelope);
+        ASSERT_TRUE (pumpUntil ([&] { return messages.count (Session::receivedConfigMessage) > before; }, 3000));
+        const auto tree = rig.session().getRackTree();
+        ASSERT_EQ (tree.getNumChildren(), int (c.kept.size()));
+        for (int i = 0; i < tree.getNumChildren(); ++i)
+        {
+            EXPECT_EQ (int (tree.getChild (i).getProperty ("left")), c.kept[std::size_t (i)].left);
+            EXPECT_EQ (int (tree.getChild (i).getProperty ("right")), c.kept[std::size_t (i)].right);
+        }
+    }
+}
+
+TEST (SessionRequests, IdleRulesTakeTheirUnitsAfterTheirPeriods)
+{
+    // Unit 1 costs credits and is free to take, unit 2 is reserved by the
+    // user, unit 3 costs nothing.
+    struct Case
+    {
+        const char* name;
+        int idleMs, userIdleMs;
+        const char* enableUserTimeout;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        { "idle removal", 400, 600000, "no", { 1, 2 } },
+        { "user time-out", 600000, 400, "yes", { 2, 3 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig (48000.0, {}, [&] (SessionOptions& o) {
+            o.idleRemovalMs = c.idleMs;
+            o.userIdleMs = c.userIdleMs;
+        });
+        rig.session().getUserSettings().setValue ("enableIdleTimeout", c.enableUserTimeout);
+        Messages messages (rig.session());
+        ASSERT_TRUE (rig.connect());
+        ASSERT_TRUE (pumpUntil ([&] { return rig.session().getEquip (2) != nullptr
+                                             && rig.session().getEquip (2)->getState() == ClientAudio::equip_status::RESERVED; }, 3000));
+        auto rack = rig.rack();
+        for (const int id : { 1, 2, 3 })
+            rack.appendChild (rig.session().createRackPosition (id, id), nullptr);
+        rack.appendChild (rig.session().createRackPosition (200, 200), nullptr);
+        rig.session().sendConfiguration();
+        ASSERT_TRUE (pumpUntil ([&] { return messages.count (Session::receivedConfigMessage) == 1; }, 3000));
+        ASSERT_EQ (rack.getNumChildren(), int (c.kept.size()) + 1);
+        for (std::size_t i = 0; i < c.kept.size(); ++i)
+            EXPECT_EQ (int (rack.getChild (int (i)).getProperty ("left")), c.kept[i]);
+        ASSERT_TRUE (pumpUntil ([&] { return rig.simulator->rackRows().size() == c.kept.size(); }, 3000));
+    }
+}
+
+TEST (SessionRequests, ServerNoticesReachTheSession)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.connect());
+    sim::SimFault splash;
+    splash.action = sim::SimFault::Action::splashScreen;
+    splash.text = "Maintenance tonight";
+    splash.show = true;
+    splash.reset = true;
+    const int resets = rig.log->countPrefix ("reset, delayMs: ");
+    rig.simulator->setFault (splash);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getSplashText() == "Maintenance tonight"; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return rig.log->countPrefix ("reset, delayMs: ") > resets; }, 3000));
+
+    sim::SimFault notice;
+    notice.action = sim::SimFault::Action::serverReset;
+    notice.resetTime = 1767225600;
+    rig.simulator->setFault (notice);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.session().getServerResetTime() == 1767225600; }, 3000));
+
+    ClientAudio::msg_base bounce;
+    bounce.set_id (Id::COMPLETE_BOUNCE);
+    rig.simulator->sendEnvelope (bounce);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.session().getBounceCompleteCount() == 1; }, 3000));
+    EXPECT_TRUE (rig.log->containsPrefix ("bounce complete, resetting"));
+}
+
+TEST (SessionSettings, ChangingTheDelayOrFormatActsOnlyOnAChange)
+{
+    Rig rig;
+    rig.session().setDelaySize (2);
+    rig.session().setFormat (2);
+    EXPECT_FALSE (rig.log->containsPrefix ("set delay, old: "));
+    EXPECT_FALSE (rig.log->containsPrefix ("set codec, old: "));
+    rig.session().setDelaySize (3);
+    EXPECT_TRUE (rig.log->containsPrefix ("set delay, old: 2, new: 3"));
+    EXPECT_EQ (rig.session().getLatencySamples(), 28800);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.processor->getLatencySamples() == 28800; }, 3000));
+    rig.session().setFormat (9);
+    EXPECT_EQ (rig.session().getStreamFormat().codecType, 1u);
+    rig.session().setDelaySize (2);
+}
+
+TEST (SessionSettings, AStalledPeerIsCutOffByTheSendWatchdog)
+{
+    Rig rig (48000.0, [] (sim::Scenario& s) { s.receiveBufferBytes = 4096; },
+             [] (SessionOptions& o) { o.senderWatchdogMs = 300; });
+    ASSERT_TRUE (rig.connect());
+    sim::SimFault stall;
+    stall.action = sim::SimFault::Action::stopReading;
+    rig.simulator->setFault (stall);
+    AudioDriver driver (*rig.processor, 2);
+    // Large messages fill the socket's buffers quickly, so the writer blocks.
+    const std::vector<char> bulk (65536, 0x7f);
+    std::atomic<bool> flooded { false };
+    driver.beforeBlock = [&] (std::int64_t t) {
+        if (t >= 48000 && ! flooded.exchange (true))
+            for (int i = 0; i < 400; ++i)
+                rig.session().sendMidi (2, bulk.data(), int (bulk.size()));
+    };
+    rig.run (driver, { 512 }, 3.0);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.session().getConnectionState() == 0; }, 5000));
+    EXPECT_TRUE (rig.log->containsPrefix (":0 send, timeout"));
+    expectOnTimeline (driver, rig.session().getLatencySamples(), "stalled peer");
+}

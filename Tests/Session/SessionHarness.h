@@ -1,0 +1,276 @@
+#pragma once
+
+#include "MainProcessor.h"
+#include "MessagePump.h"
+#include "RackSimulator.h"
+#include "Scenario.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace rkw::test
+{
+// Keeps every log line from its construction on (installed over the
+// session's own logger, which writes nothing without a file).
+class SessionLog : public juce::Logger
+{
+public:
+    SessionLog() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~SessionLog() override
+    {
+        if (juce::Logger::getCurrentLogger() == this)
+            juce::Logger::setCurrentLogger (nullptr);
+    }
+
+    void logMessage (const juce::String& message) override
+    {
+        std::lock_guard<std::mutex> g (lock);
+        lines.push_back (message.trimStart().toStdString());
+    }
+
+    std::vector<std::string> snapshot() const
+    {
+        std::lock_guard<std::mutex> g (lock);
+        return lines;
+    }
+
+    bool containsPrefix (const std::string& prefix) const { return countPrefix (prefix) > 0; }
+
+    int countPrefix (const std::string& prefix) const
+    {
+        std::lock_guard<std::mutex> g (lock);
+        int n = 0;
+        for (const auto& l : lines)
+            n += l.rfind (prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+
+private:
+    juce::Logger* previous;
+    mutable std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+// A host transport the tests move by hand.
+class TestPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing.load());
+        info.setTimeInSamples (position.load());
+        return info;
+    }
+
+    std::atomic<bool> playing { false };
+    std::atomic<std::int64_t> position { 0 };
+};
+
+// The test signal: two sines in the audio band (a compressed link filters
+// what lies below), together below 0.5, on the 24-bit grid so that a
+// lossless 24-bit link carries it exactly.
+inline float testSignal (std::int64_t t, int channel)
+{
+    const double x = 0.23 * std::sin (0.0173 * double (t) + channel) + 0.19 * std::sin (0.0547 * double (t) * (channel + 1) + 0.3);
+    const double grid = std::ldexp (1.0, -23);
+    return float (std::round (x / grid) * grid);
+}
+
+// Drives processBlock in real time on a thread of its own (the host's audio
+// thread) while the test thread pumps the message loop. Records the input
+// and output of channel 0 and 1.
+class AudioDriver
+{
+public:
+    AudioDriver (MainProcessor& p, int channels) : processor (p), numChannels (channels) {}
+    ~AudioDriver() { stop(); }
+
+    // Block sizes are taken cyclically from the pattern.
+    void start (std::vector<int> pattern, double sampleRate, std::int64_t totalSamples)
+    {
+        blockPattern = std::move (pattern);
+        rate = sampleRate;
+        total = totalSamples;
+        input.assign (std::size_t (numChannels), {});
+        output.assign (std::size_t (numChannels), {});
+        for (auto& v : input)
+            v.reserve (std::size_t (totalSamples));
+        for (auto& v : output)
+            v.reserve (std::size_t (totalSamples));
+        running = true;
+        thread = std::thread ([this] { loop(); });
+    }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    bool finished() const { return done.load(); }
+    std::int64_t samplesDone() const { return produced.load(); }
+
+    std::function<void (std::int64_t sample)> beforeBlock;
+    std::vector<std::vector<float>> input, output;
+    bool realTime = true;
+
+private:
+    void loop()
+    {
+        const auto startTime = std::chrono::steady_clock::now();
+        juce::AudioBuffer<float> buffer (numChannels, 4096);
+        juce::MidiBuffer midi;
+        std::size_t k = 0;
+        std::int64_t t = 0;
+        while (running && t < total)
+        {
+            const int n = int (std::min<std::int64_t> (blockPattern[k++ % blockPattern.size()], total - t));
+            if (beforeBlock)
+                beforeBlock (t);
+            buffer.setSize (numChannels, n, false, false, true);
+            for (int c = 0; c < numChannels; ++c)
+                for (int j = 0; j < n; ++j)
+                {
+                    const float x = testSignal (t + j, c);
+                    buffer.setSample (c, j, x);
+                    input[std::size_t (c)].push_back (x);
+                }
+            processor.processBlock (buffer, midi);
+            for (int c = 0; c < numChannels; ++c)
+                for (int j = 0; j < n; ++j)
+                    output[std::size_t (c)].push_back (buffer.getSample (c, j));
+            t += n;
+            produced = t;
+            if (realTime)
+                std::this_thread::sleep_until (startTime + std::chrono::microseconds (std::int64_t (double (t) * 1.0e6 / rate)));
+        }
+        done = true;
+    }
+
+    MainProcessor& processor;
+    int numChannels;
+    std::vector<int> blockPattern;
+    double rate = 48000.0;
+    std::int64_t total = 0;
+    std::atomic<bool> running { false };
+    std::atomic<bool> done { false };
+    std::atomic<std::int64_t> produced { 0 };
+    std::thread thread;
+};
+
+// The outcome of checking an output against the timeline: every sample is
+// silence or the input exactly `lag` samples earlier, dry before the first
+// returned sample and times `gain` from it on.
+struct TimelineReport
+{
+    std::int64_t firstReturned = -1;   // first sample that carries returned audio
+    std::int64_t wrongSamples = 0;     // neither silence nor the delayed input
+    std::int64_t firstWrong = -1;
+    std::int64_t silentAfterReturn = 0;
+    std::int64_t returnedSamples = 0;
+    double maxError = 0.0;             // largest |out - gain * in[t - lag]| after the return
+    double snrDb = 0.0;                // signal to error over the returned audio
+
+    std::string describe() const
+    {
+        return "firstReturned " + std::to_string (firstReturned) + ", wrong " + std::to_string (wrongSamples)
+             + " (first at " + std::to_string (firstWrong) + "), silent after return " + std::to_string (silentAfterReturn)
+             + ", returned " + std::to_string (returnedSamples) + ", max error " + std::to_string (maxError)
+             + ", snr " + std::to_string (snrDb) + " dB";
+    }
+};
+
+// Dry samples must match exactly (within exactTolerance). The returned audio
+// begins at the first sample that is gain times the delayed input and not
+// the dry input (with gain 1: the first that is not exactly the dry input);
+// from there every sample must be within returnedTolerance of it, except
+// for edgeSamples after each join (the converters' edge) when resampling.
+inline TimelineReport checkTimeline (const std::vector<float>& in, const std::vector<float>& out, int lag, float gain,
+                                     double exactTolerance, double returnedTolerance, int edgeSamples = 0)
+{
+    TimelineReport r;
+    double signal = 0.0, error = 0.0;
+    std::int64_t joinAt = -1;
+    const auto n = std::int64_t (std::min (in.size(), out.size()));
+    for (std::int64_t t = 0; t < n; ++t)
+    {
+        const double y = out[std::size_t (t)];
+        const double x = t >= lag ? double (in[std::size_t (t - lag)]) : 0.0;
+        if (y == 0.0)
+        {
+            if (r.firstReturned >= 0)
+            {
+                ++r.silentAfterReturn;
+                joinAt = -1;
+            }
+            continue;
+        }
+        const bool dry = std::abs (y - x) <= exactTolerance;
+        if (r.firstReturned < 0)
+        {
+            // With gain 1 the first sample that is not exactly dry is the
+            // join, however far the converters' edge takes it.
+            const bool returned = gain == 1.0f ? ! dry
+                                               : std::abs (y - gain * x) <= returnedTolerance && std::abs (y - x) > returnedTolerance;
+            if (! returned)
+            {
+                if (! dry)
+                {
+                    ++r.wrongSamples;
+                    if (r.firstWrong < 0)
+                        r.firstWrong = t;
+                }
+                continue;
+            }
+            r.firstReturned = t;
+        }
+        if (joinAt < 0)
+            joinAt = t;
+        ++r.returnedSamples;
+        if (t - joinAt < edgeSamples)
+            continue;
+        const double e = std::abs (y - gain * x);
+        r.maxError = std::max (r.maxError, e);
+        signal += (gain * x) * (gain * x);
+        error += e * e;
+        if (e > returnedTolerance)
+        {
+            ++r.wrongSamples;
+            if (r.firstWrong < 0)
+                r.firstWrong = t;
+        }
+    }
+    r.snrDb = error > 0.0 ? 10.0 * std::log10 (signal / error) : 300.0;
+    return r;
+}
+
+// A simulator on loopback with the committed scenario, changed by the test.
+inline std::unique_ptr<sim::RackSimulator> startSimulator (const std::function<void (sim::Scenario&)>& change = {})
+{
+    auto scenario = sim::Scenario::fromFile (sim::Scenario::defaultPath());
+    if (change)
+        change (scenario);
+    auto simulator = std::make_unique<sim::RackSimulator> (scenario);
+    simulator->start (0);
+    return simulator;
+}
+
+// Options that keep tests away from the network: no start-up job.
+inline SessionOptions testOptions()
+{
+    SessionOptions o;
+    o.rackReleaseWaitMs = 10;
+    return o;
+}
+}
