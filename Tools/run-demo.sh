@@ -45,12 +45,13 @@ python3 "$root/Tools/WebStandIn/web_standin.py" --script "$root/Tools/WebStandIn
 pids+=($!)
 web_port=$(wait_for_line "$demo/logs/web.log" "^port " | sed -E 's/^port ([0-9]+).*/\1/')
 
-# The demo account: its password is moved into the credential store (or kept
-# for the session only) the first time the program reads this file.
+# The demo account (the "password" setting holds the Base64 of "demo"); it
+# moves into the credential store (or is kept for the session only) the first
+# time the program reads this file.
 settings_file="$RACKWEAVE_USER_DATA/Application Support/Tallowmere/Rackweave/user.xml"
 if [ ! -s "$settings_file" ]; then
   mkdir -p "$(dirname "$settings_file")"
-  printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="demo" server="0"/>\r\n</user>\r\n' > "$settings_file"
+  printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0"/>\r\n</user>\r\n' > "$settings_file"
 fi
 
 export RACKWEAVE_WEB_URL="http://127.0.0.1:$web_port/"

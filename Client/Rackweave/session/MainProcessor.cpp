@@ -30,10 +30,11 @@ float MainProcessor::blockDurationMs (int blockSize, double sampleRate)
     return std::ceil ((float) (blockSize * 1000.0) / (float) sampleRate);
 }
 
-MainProcessor::MainProcessor (rkw::SessionOptions options)
+MainProcessor::MainProcessor (rkw::SessionOptions options, EditorFactory factory)
     : juce::AudioProcessor (stereoBuses()),
       parameterState (*this, nullptr),
-      session (*this, parameterState, std::move (options))
+      session (*this, parameterState, std::move (options)),
+      editorFactory (std::move (factory))
 {
     parameterState.state = juce::ValueTree (stateType);
     parameterState.state.getOrCreateChildWithName (settingsType, nullptr);
@@ -112,8 +113,9 @@ bool MainProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 
 juce::AudioProcessorEditor* MainProcessor::createEditor()
 {
-    // The status editor of the editor work replaces this.
-    return nullptr;
+    if (editorFactory)
+        return editorFactory (*this, session);
+    return new juce::GenericAudioProcessorEditor (*this);
 }
 
 void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -158,9 +160,4 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
     }
 
     parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new MainProcessor();
 }

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 // The plug-in's audio processor: a thin shell that owns the parameter store
 // and the Session, hands every block to Session::process and carries the
 // plug-in state as XML.
@@ -13,7 +15,12 @@ public:
     static constexpr int versionCode = 0x80207;           // 8.2.7
     static constexpr int oldestRestorableVersion = 0x60008; // 6.0.8
 
-    explicit MainProcessor (rkw::SessionOptions options = {});
+    // The editor comes from a library above the session; the deliverable that
+    // creates the processor says how to make it. Without one (tests, tools)
+    // the framework's generic editor stands in.
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (MainProcessor&, rkw::Session&)>;
+
+    explicit MainProcessor (rkw::SessionOptions options = {}, EditorFactory editorFactory = {});
     ~MainProcessor() override;
 
     const juce::String getName() const override { return "Rackweave"; }
@@ -59,6 +66,7 @@ private:
 
     juce::AudioProcessorValueTreeState parameterState;
     rkw::Session session;
+    EditorFactory editorFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainProcessor)
 };

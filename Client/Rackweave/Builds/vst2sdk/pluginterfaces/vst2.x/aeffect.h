@@ -1,0 +1,3 @@
+#pragma once
+// The VST 2.4 interface through Debian's clean-room FST headers.
+#include <pluginterfaces/fst/aeffect.h>

@@ -1,0 +1,121 @@
+// Loads the built VST 2.4 library the way a host does: dlopen, VSTPluginMain
+// with a host callback of ours, then the dispatcher opcodes a host sends.
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+double hostSampleRate = 48000.0;
+
+t_fstPtrInt hostCallback (AEffect*, int opcode, int, t_fstPtrInt, void* ptr, float)
+{
+    switch (opcode)
+    {
+        case audioMasterVersion: return 2400;
+        case audioMasterGetSampleRate: return t_fstPtrInt (hostSampleRate);
+        case audioMasterGetBlockSize: return 512;
+        case audioMasterGetVendorString: std::strcpy (static_cast<char*> (ptr), "Rackweave tests"); return 1;
+        case audioMasterGetProductString: std::strcpy (static_cast<char*> (ptr), "vst2 host test"); return 1;
+        case audioMasterGetVendorVersion: return 1;
+        default: return 0;
+    }
+}
+
+using MainProc = AEffect* (*) (AEffectDispatcherProc);
+
+struct LoadedPlugin
+{
+    void* library = nullptr;
+    AEffect* effect = nullptr;
+
+    LoadedPlugin()
+    {
+        library = ::dlopen (RACKWEAVE_VST2_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        auto entry = reinterpret_cast<MainProc> (::dlsym (library, "VSTPluginMain"));
+        if (entry != nullptr)
+            effect = entry (reinterpret_cast<AEffectDispatcherProc> (&hostCallback));
+    }
+    ~LoadedPlugin()
+    {
+        if (effect != nullptr)
+            dispatch (effClose);
+        if (library != nullptr)
+            ::dlclose (library);
+    }
+    t_fstPtrInt dispatch (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr, float opt = 0)
+    {
+        return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+    }
+    std::string text (int opcode)
+    {
+        char buffer[256] {};
+        dispatch (opcode, 0, 0, buffer);
+        return buffer;
+    }
+};
+}
+
+TEST (Vst2Host, ReportsIdentityAndEveryParameter)
+{
+    LoadedPlugin plugin;
+    ASSERT_NE (plugin.library, nullptr) << ::dlerror();
+    ASSERT_NE (plugin.effect, nullptr);
+    EXPECT_EQ (plugin.effect->magic, 0x56737450);
+    plugin.dispatch (effOpen);
+
+    EXPECT_EQ (plugin.text (effGetEffectName), "Rackweave");
+    EXPECT_EQ (plugin.text (effGetVendorString), "Tallowmere");
+    EXPECT_EQ (plugin.dispatch (effGetVendorVersion), 0x80207);
+    EXPECT_EQ (plugin.effect->numParams, 1767);
+    EXPECT_EQ (plugin.effect->numInputs, 2);
+    EXPECT_EQ (plugin.effect->numOutputs, 2);
+    EXPECT_EQ (plugin.effect->uniqueID, int ('T') << 24 | int ('l') << 16 | int ('M') << 8 | int ('r'));
+}
+
+TEST (Vst2Host, ProcessesAndRestoresItsState)
+{
+    LoadedPlugin plugin;
+    ASSERT_NE (plugin.effect, nullptr);
+    plugin.dispatch (effOpen);
+    plugin.dispatch (effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    plugin.dispatch (effSetBlockSize, 0, 512);
+    plugin.dispatch (effMainsChanged, 0, 1);
+
+    // The reported latency is the delay setting's (340 ms by default at 48 kHz is 16320).
+    EXPECT_GT (plugin.effect->initialDelay, 0);
+
+    std::vector<float> left (512), right (512), outLeft (512), outRight (512);
+    float* in[] { left.data(), right.data() };
+    float* out[] { outLeft.data(), outRight.data() };
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            left[std::size_t (i)] = right[std::size_t (i)] = std::sin (float (block * 512 + i) * 0.01f) * 0.5f;
+        plugin.effect->processReplacing (plugin.effect, in, out, 512);
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (outLeft[std::size_t (i)]));
+    }
+
+    // Parameter 10 moved, saved as a chunk, restored into a second instance.
+    plugin.effect->setParameter (plugin.effect, 10, 0.75f);
+    void* chunk = nullptr;
+    const auto size = plugin.dispatch (effGetChunk, 0, 0, &chunk);
+    ASSERT_GT (size, 0);
+    std::vector<char> saved (static_cast<char*> (chunk), static_cast<char*> (chunk) + size);
+    plugin.dispatch (effMainsChanged, 0, 0);
+
+    LoadedPlugin second;
+    ASSERT_NE (second.effect, nullptr);
+    second.dispatch (effOpen);
+    second.dispatch (effSetChunk, 0, t_fstPtrInt (saved.size()), saved.data());
+    EXPECT_NEAR (second.effect->getParameter (second.effect, 10), plugin.effect->getParameter (plugin.effect, 10), 1e-6);
+}

@@ -1,0 +1,96 @@
+// A small host of ours on JUCE's VST3 hosting: scan the built bundle,
+// instantiate, prepare, process, save and restore state, delete.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include "TempDataFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& format,
+                                                        const juce::PluginDescription& description)
+{
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+juce::PluginDescription scan (juce::VST3PluginFormat& format)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    // The bundle folder holds Contents/<arch>/Rackweave.so.
+    const auto bundle = juce::File (RACKWEAVE_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    EXPECT_EQ (found.size(), 1);
+    return found.isEmpty() ? juce::PluginDescription() : *found[0];
+}
+}
+
+TEST (Vst3Host, ScansWithTheProductIdentity)
+{
+    juce::VST3PluginFormat format;
+    const auto description = scan (format);
+    EXPECT_EQ (description.name, "Rackweave");
+    EXPECT_EQ (description.manufacturerName, "Tallowmere");
+    EXPECT_EQ (description.version, "8.2.7");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (description.numInputChannels, 2);
+    EXPECT_EQ (description.numOutputChannels, 2);
+    EXPECT_TRUE (description.category.contains ("Fx"));
+}
+
+TEST (Vst3Host, InstantiatesProcessesAndRestoresState)
+{
+    juce::VST3PluginFormat format;
+    const auto description = scan (format);
+    auto plugin = instantiate (format, description);
+    ASSERT_NE (plugin, nullptr);
+
+    // The plug-in's own parameters plus the bypass parameter the VST3 wrapper adds.
+    EXPECT_EQ (plugin->getParameters().size(), 1768);
+    EXPECT_EQ (plugin->getName(), "Rackweave");
+
+    plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+    // The default delay setting is 1800 ms. The wrapper announces the latency
+    // once active, through the message loop.
+    const int expectedLatency = int (1800.0 * 48000.0 / 1000.0);
+    for (int i = 0; i < 100 && plugin->getLatencySamples() != expectedLatency; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (plugin->getLatencySamples(), expectedLatency);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 10; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, std::sin (float (block * 512 + i) * 0.02f) * 0.25f);
+        plugin->processBlock (buffer, midi);
+    }
+
+    auto* parameter = plugin->getParameters()[5];
+    parameter->setValueNotifyingHost (0.6f);
+    const auto expected = parameter->getValue();
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 1000u);
+    plugin->releaseResources();
+    plugin.reset();
+
+    auto second = instantiate (format, description);
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (state.getData(), int (state.getSize()));
+    EXPECT_NEAR (second->getParameters()[5]->getValue(), expected, 1e-6);
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    rkw::test::TempDataFolders folders;
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}
