@@ -6,7 +6,9 @@ if(RACKWEAVE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 elseif(RACKWEAVE_SANITIZE)
-  add_compile_options(-fsanitize=${RACKWEAVE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # GCC's flow analysis under the sanitizers warns falsely inside libstdc++.
+  add_compile_options(-fsanitize=${RACKWEAVE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                      -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=${RACKWEAVE_SANITIZE})
 endif()
 

@@ -139,7 +139,11 @@ WebService::Reply WebService::post (const juce::String& path, const Form& form, 
         return reply;
     }
 
-    const auto url = juce::URL (config.baseUrl + path).withPOSTData (encodeForm (form));
+    // The stream posts either way; an empty form is left out because JUCE
+    // copies an empty body through a null pointer.
+    auto url = juce::URL (config.baseUrl + path);
+    if (! form.empty())
+        url = url.withPOSTData (encodeForm (form));
     juce::WebInputStream stream (url, true);
     // No redirects: a POST must not be re-sent elsewhere, perhaps without https.
     stream.withExtraHeaders (requestHeaders (config.credential, withContentTypeLine))
