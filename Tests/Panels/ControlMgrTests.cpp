@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fstream>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -335,4 +337,111 @@ TEST_F (ControlMgrOnSim, AutomationOnAnotherThreadDuringLoadStateIsSafe)
     for (auto& s : setControls (sim))
         sawSeven = sawSeven || s == Sent { 7, 1.0f };
     EXPECT_TRUE (sawSeven);
+}
+
+namespace
+{
+// The most the kernel lets one socket buffer on the sending side.
+std::size_t largestSendBuffer()
+{
+    std::size_t low = 0, initial = 0, most = 0;
+    std::ifstream ("/proc/sys/net/ipv4/tcp_wmem") >> low >> initial >> most;
+    return std::max<std::size_t> (most, 4u << 20);
+}
+}
+
+TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumesOnceItDrains)
+{
+    // The session's own periodic requests would meet the full queue on the
+    // "Session" thread and close the connection; they are kept out of the way.
+    rkw::SessionOptions options;
+    options.statusTimerMs = 600000;
+    options.pingTimerMs = 600000;
+    // A tiny receive buffer at the simulator, so that when it stops reading
+    // the client's writes back up within the client's send buffer.
+    SimSession sim (true, [] (rkw::sim::Scenario& s) { s.receiveBufferBytes = 4096; }, options);
+    ASSERT_NE (sim.unit(), nullptr) << "the simulator did not grant the session";
+    ControlMgr mgr (sim.session(), sim.unit());
+    auto sender = sim.session().getSender();
+    ASSERT_NE (sender, nullptr);
+    // The connection's opening messages (the rack configuration leaves from
+    // the message thread) are out before the queue is filled.
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return ! sim.received (Id::CONFIGURE).empty() && ! sim.received (Id::SET_CODEC).empty()
+                   && ! sim.received (Id::PLAYBACK_STATUS).empty();
+        },
+        5000));
+
+    rkw::sim::SimFault stop;
+    stop.action = rkw::sim::SimFault::Action::stopReading;
+    stop.durationMs = 0.0;
+    sim.sim().setFault (stop);
+
+    // The simulator stops after the next frame it reads (this one); then one
+    // frame larger than the socket can ever buffer leaves the queue and hangs
+    // in its write. Everything queued after it stays queued while the peer
+    // does not read, so the queue's size only grows: no timing assumption.
+    const auto filler = rkw::makeEnvelope (Id::QUEUE_SIZE);
+    sender->push (filler);
+    const auto jamBytes = std::min<std::size_t> (3 * largestSendBuffer(), 60u << 20);
+    auto jam = rkw::makeEnvelope (Id::AUDIO_FILE_DATA);
+    jam->mutable_audio_file_data()->set_data (std::string (jamBytes, '\x5a'));
+    sender->push (jam);
+    jam.reset();
+    ASSERT_TRUE (pumpUntil ([&] { return sender->countQueuedFileData() == 0; }, 5000)) << "the send thread is not writing";
+
+    bool full = false;
+    for (std::size_t i = 0; i <= rkw::Sender::queueLimit + 1 && ! full; ++i)
+    {
+        try
+        {
+            sender->push (filler);
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ (e.what(), "send, queue full");
+            full = true;
+        }
+    }
+    ASSERT_TRUE (full);
+    ASSERT_GT (sender->queueSize(), rkw::Sender::queueLimit);
+
+    LogLines log;
+    sim.sim().clearRecords();
+
+    // The batch timer meets the full queue: the message is dropped and logged,
+    // the batch cleared, and nothing escapes into the message loop.
+    mgr.getParams()[1]->setValueNotifyingHost (0.3f);
+    ASSERT_TRUE (mgr.hasPendingChanges());
+    EXPECT_TRUE (pumpUntil ([&] { return log.countContaining ("ERROR, send, queue full, dropped: SET_CONTROL") == 1; }, 3000));
+    EXPECT_FALSE (mgr.hasPendingChanges());
+
+    // So does loadState's CONTROLS message; the preset's values still apply.
+    auto preset = paramsXml ({ { "0", "0.5" } });
+    mgr.loadState (preset.get());
+    EXPECT_EQ (log.countContaining ("ERROR, send, queue full, dropped: CONTROLS"), 1);
+
+    // Any other sender on the message thread drops its message the same way.
+    sim.session().sendConfiguration();
+    EXPECT_EQ (log.countContaining ("ERROR, send, queue full, dropped: CONFIGURE"), 1);
+    EXPECT_FLOAT_EQ (mgr.getParams()[0]->getValue(), 0.5f);
+    EXPECT_FALSE (mgr.hasPendingChanges());
+    EXPECT_EQ (sim.session().getConnectionState(), 2);
+
+    rkw::sim::SimFault resume;
+    resume.action = rkw::sim::SimFault::Action::resumeReading;
+    sim.sim().setFault (resume);
+    ASSERT_TRUE (pumpUntil ([&] { return sender->queueSize() == 0; }, 60000)) << sender->queueSize() << " still queued";
+    ASSERT_EQ (sim.session().getConnectionState(), 2) << "the stall cost the connection";
+
+    // A later change sends again, with its own value only: it leaves behind
+    // everything queued, so by the time it arrives the lost batch and the
+    // lost CONTROLS would have arrived too, had they been queued.
+    mgr.getParams()[4]->setValueNotifyingHost (1.0f);
+    pumpUntil ([&] { return ! sim.received (Id::SET_CONTROL).empty(); }, 30000);
+    pumpFor (300);
+    EXPECT_EQ (setControls (sim), (std::vector<Sent> { { 4, 10.0f } }));
+    EXPECT_TRUE (sim.received (Id::CONTROLS).empty());
+    EXPECT_EQ (log.countContaining ("ERROR, send, queue full"), 3);
 }

@@ -17,6 +17,7 @@ ClientToServerChan::ClientToServerChan (double client, double transmit, int code
 {
     input->fill (0.0f);
     output->fill (0.0f);
+    touchRing();
 
     auto r = std::make_unique<Resampler>();
     if (client >= 1.0 && transmit >= 1.0
@@ -40,6 +41,22 @@ ClientToServerChan::ClientToServerChan (double client, double transmit, int code
             converter->process();
         }
     }
+}
+
+void ClientToServerChan::touchRing() noexcept
+{
+    // The ring's storage comes fresh from the system: without this, the audio
+    // thread would take a page fault on each page it first writes, until the
+    // ring has wrapped once. Filling it whole and emptying it again leaves it
+    // empty, as built, with every page resident; the one more sample reaches
+    // the spare slot that a full ring never holds.
+    static const std::array<float, 4096> zeros {};
+    while (ring.push (zeros.data(), zeros.size()) > 0)
+    {
+    }
+    ring.consume_all ([] (float) {});
+    ring.push (0.0f);
+    ring.consume_all ([] (float) {});
 }
 
 int ClientToServerChan::outputRoomFor (double client, double transmit, int k)

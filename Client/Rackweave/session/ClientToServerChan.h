@@ -45,6 +45,7 @@ public:
     const Codec& getCodec() const { return *codec; }
 
 private:
+    void touchRing() noexcept;
     void encode (const float* samples, int count, BaseEncoder::PacketList& packets);
 
     boost::lockfree::spsc_queue<float> ring;

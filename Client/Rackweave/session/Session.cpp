@@ -1244,23 +1244,31 @@ void Session::queueMessage (EnvelopePtr envelope)
 {
     if (isFileStoreBusy())
         return;
-    if (! TimestampLogger::isCurrentThreadRealtime())
+    // In a job a full queue fails the job, which ends the connection.
+    if (juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (this))
     {
         sender->push (std::move (envelope));
         return;
     }
-    // The audio thread cannot let a full queue escape into the host.
+    const auto id = envelope != nullptr ? int (envelope->id()) : -1;
     try
     {
         sender->push (std::move (envelope));
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
-        if (! sendOverflowPosted.exchange (true))
-            post ([this] {
-                log ("error, send queue full");
-                closeConnection();
-            });
+        // No other thread may let a full queue escape: the audio thread hands
+        // the loss of the link to a job, the others drop the message.
+        if (TimestampLogger::isCurrentThreadRealtime())
+        {
+            if (! sendOverflowPosted.exchange (true))
+                post ([this] {
+                    log ("error, send queue full");
+                    closeConnection();
+                });
+        }
+        else
+            log ("ERROR, " + juce::String (e.what()) + ", dropped: " + juce::String (messageIdName (id)));
     }
 }
 
