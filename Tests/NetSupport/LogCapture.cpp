@@ -2,14 +2,15 @@
 
 namespace rkw::test
 {
-LogCapture::LogCapture()
+LogCapture::LogCapture() : previous (juce::Logger::getCurrentLogger())
 {
     juce::Logger::setCurrentLogger (this);
 }
 
 LogCapture::~LogCapture()
 {
-    juce::Logger::setCurrentLogger (nullptr);
+    if (juce::Logger::getCurrentLogger() == this)
+        juce::Logger::setCurrentLogger (previous);
 }
 
 void LogCapture::logMessage (const juce::String& message)
@@ -29,6 +30,15 @@ bool LogCapture::contains (const std::string& line) const
     std::lock_guard<std::mutex> g (lock);
     for (const auto& l : lines)
         if (l == line)
+            return true;
+    return false;
+}
+
+bool LogCapture::mentions (const std::string& text) const
+{
+    std::lock_guard<std::mutex> g (lock);
+    for (const auto& l : lines)
+        if (l.find (text) != std::string::npos)
             return true;
     return false;
 }

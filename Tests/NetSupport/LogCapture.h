@@ -8,7 +8,8 @@
 
 namespace rkw::test
 {
-// Installs itself as JUCE's logger for its lifetime and keeps every line.
+// Installs itself as JUCE's logger for its lifetime and keeps every line;
+// puts back the logger it replaced.
 class LogCapture : public juce::Logger
 {
 public:
@@ -19,11 +20,14 @@ public:
 
     std::vector<std::string> snapshot() const;
     bool contains (const std::string& line) const;
+    // Whether any line holds the text anywhere in it.
+    bool mentions (const std::string& text) const;
     bool containsPrefix (const std::string& prefix) const;
     int countStartingWith (const std::string& prefix) const;
     void clear();
 
 private:
+    juce::Logger* previous;
     mutable std::mutex lock;
     std::vector<std::string> lines;
 };

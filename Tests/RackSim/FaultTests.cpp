@@ -7,18 +7,10 @@
 #include <atomic>
 #include <thread>
 
-namespace rkw::sim
+namespace rkw::sim::test
 {
 namespace
 {
-using ClientAudio::msg_audio_cmd;
-using ClientAudio::msg_base;
-using test::ScriptedClient;
-using test::connectAndRequest;
-using test::defaultScenario;
-using test::faultOf;
-using Clock = std::chrono::steady_clock;
-
 TEST (RackSimulatorFaults, BrokenFramingEndsTheClientsConnection)
 {
     struct Case

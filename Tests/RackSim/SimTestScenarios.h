@@ -7,8 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace rkw::sim::test
 {
+// The names every simulator test reaches for.
+using ClientAudio::msg_audio_cmd;
+using ClientAudio::msg_base;
+using Clock = std::chrono::steady_clock;
+
 // The scenario the simulator ships with.
 inline Scenario defaultScenario()
 {

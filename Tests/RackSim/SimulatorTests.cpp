@@ -7,18 +7,10 @@
 #include <cmath>
 #include <thread>
 
-namespace rkw::sim
+namespace rkw::sim::test
 {
 namespace
 {
-using ClientAudio::msg_audio_cmd;
-using ClientAudio::msg_base;
-using test::ScriptedClient;
-using test::connectAndRequest;
-using test::defaultScenario;
-using test::testSignal;
-using Clock = std::chrono::steady_clock;
-
 const float twiceDb = float (20.0 * std::log10 (2.0));
 
 TEST (RackSimulator, GrantsWithTheScenarioUnitsAndReportsStatus)

@@ -8,19 +8,10 @@
 
 // Tests whose pass marks are wall-clock bounds: they stay out of the
 // sanitizer runs, where everything runs many times slower.
-namespace rkw::sim
+namespace rkw::sim::test
 {
 namespace
 {
-using ClientAudio::msg_audio_cmd;
-using ClientAudio::msg_base;
-using test::ScriptedClient;
-using test::connectAndRequest;
-using test::defaultScenario;
-using test::faultOf;
-using test::testSignal;
-using Clock = std::chrono::steady_clock;
-
 double msSince (Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli> (b - a).count();

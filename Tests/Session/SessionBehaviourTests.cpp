@@ -1,7 +1,5 @@
 #include "FakeFileStore.h"
-#include "SessionHarness.h"
-
-#include "UserSettings.h"
+#include "SessionRig.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +12,6 @@ using Id = ClientAudio::msg_base;
 namespace
 {
 const double lsb24 = std::ldexp (1.0, -23);
-
-void setSettings (std::initializer_list<std::pair<const char*, juce::var>> values)
-{
-    UserSettings settings;
-    for (const auto& [key, value] : values)
-        settings.setValue (key, value);
-}
 
 // Counts the session's action messages.
 class Messages : public juce::ActionListener
@@ -42,52 +33,29 @@ private:
     juce::ActionBroadcaster& broadcaster;
 };
 
-struct Rig
+// Keeps the fake file store alive past the session that writes to it.
+struct FileStoreHolder
 {
     std::shared_ptr<FakeFileStore::State> store = std::make_shared<FakeFileStore::State>();
-    std::unique_ptr<sim::RackSimulator> simulator;
-    std::unique_ptr<MainProcessor> processor;
-    std::unique_ptr<SessionLog> log;
-    TestPlayHead playHead;
+};
 
+SessionOptions withFileStore (const std::shared_ptr<FakeFileStore::State>& store,
+                              const std::function<void (SessionOptions&)>& tune)
+{
+    auto options = testOptions();
+    options.fileStoreFactory = FakeFileStore::factory (store);
+    if (tune)
+        tune (options);
+    return options;
+}
+
+struct Rig : FileStoreHolder, SessionRig
+{
     explicit Rig (double rate = 48000.0, const std::function<void (sim::Scenario&)>& change = {},
                   const std::function<void (SessionOptions&)>& tune = {})
+        : SessionRig (rate, { { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" } }, change,
+                      withFileStore (store, tune))
     {
-        setSettings ({ { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" } });
-        simulator = startSimulator (change);
-        auto options = testOptions();
-        options.fileStoreFactory = FakeFileStore::factory (store);
-        if (tune)
-            tune (options);
-        processor = std::make_unique<MainProcessor> (std::move (options));
-        log = std::make_unique<SessionLog>();
-        processor->setPlayHead (&playHead);
-        processor->prepareToPlay (rate, 512);
-    }
-
-    ~Rig()
-    {
-        processor->getSession().disconnectFromServer();
-        pumpFor (50);
-        processor.reset();
-    }
-
-    Session& session() { return processor->getSession(); }
-    juce::ValueTree rack() { return processor->getParameterState().state.getChildWithName ("rack"); }
-
-    bool connect()
-    {
-        if (! session().connectToServer ("127.0.0.1", simulator->port(), 3000))
-            return false;
-        session().setConnectionStatusText ("Connected");
-        return pumpUntil ([&] { return session().getConnectionState() == 2; }, 5000);
-    }
-
-    void run (AudioDriver& driver, std::vector<int> pattern, double seconds, double rate = 48000.0)
-    {
-        driver.start (std::move (pattern), rate, std::int64_t (seconds * rate));
-        pumpUntil ([&] { return driver.finished(); }, int (seconds * 1000) + 10000);
-        driver.stop();
     }
 
     std::size_t received (int id) const { return simulator->recordedMessages (id).size(); }

@@ -6,36 +6,33 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace rkw;
 
 TEST (SessionTables, RefusalReasonsMapToTheirTextsAndOthersToNone)
 {
-    struct Case
-    {
-        const char* info;
-        const char* text;
-    };
-    const Case cases[] = {
+    // The account refusals all read as a block, each with its own cause.
+    const std::string blocked = "Account blocked";
+    const std::pair<const char*, std::string> listed[] = {
+        { "blocked", blocked },
+        { "banned", blocked + ", temporary or banned email address" },
+        { "blocked, too many accounts", blocked + ", maximum number of accounts exceeded" },
+        { "blocked, too many computers", blocked + ", computer limit exceeded" },
         { "invalid plugin version", "Plugin update required - see website download page" },
         { "invalid channel count", "Invalid number of audio channels" },
-        { "banned", "Account blocked, temporary or banned email address" },
-        { "blocked, too many accounts", "Account blocked, maximum number of accounts exceeded" },
-        { "blocked, too many computers", "Account blocked, computer limit exceeded" },
-        { "blocked", "Account blocked" },
-        { "Blocked", nullptr },
-        { "blocked ", nullptr },
-        { "", nullptr },
     };
-    for (const auto& c : cases)
+    for (const auto& [info, text] : listed)
     {
-        const auto* text = SessionTables::refusalTextFor (c.info);
-        if (c.text == nullptr)
-            EXPECT_EQ (text, nullptr) << c.info;
-        else
-            EXPECT_STREQ (text, c.text) << c.info;
+        const auto* found = SessionTables::refusalTextFor (info);
+        ASSERT_NE (found, nullptr) << info;
+        EXPECT_EQ (found, text) << info;
     }
+    // Reasons match whole and to the letter.
+    for (const char* info : { "Blocked", "blocked ", "", "blocked, too many", "invalid plugin version 2" })
+        EXPECT_EQ (SessionTables::refusalTextFor (info), nullptr) << info;
 }
 
 TEST (SessionTables, LosslessServersForceTheFormatOfTheHostRate)

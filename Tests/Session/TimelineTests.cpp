@@ -1,6 +1,4 @@
-#include "SessionHarness.h"
-
-#include "UserSettings.h"
+#include "SessionRig.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +11,6 @@ using Id = ClientAudio::msg_base;
 namespace
 {
 const double lsb24 = std::ldexp (1.0, -23);
-
-void setSettings (std::initializer_list<std::pair<const char*, juce::var>> values)
-{
-    UserSettings settings;
-    for (const auto& [key, value] : values)
-        settings.setValue (key, value);
-}
 
 double correlationAtLag (const std::vector<float>& in, const std::vector<float>& out, int lag, std::size_t from)
 {
@@ -34,59 +25,21 @@ double correlationAtLag (const std::vector<float>& in, const std::vector<float>&
     return xx > 0.0 && yy > 0.0 ? xy / std::sqrt (xx * yy) : 0.0;
 }
 
-struct Rig
+struct Rig : SessionRig
 {
-    std::unique_ptr<sim::RackSimulator> simulator;
-    std::unique_ptr<MainProcessor> processor;
-    std::unique_ptr<SessionLog> log;
-    TestPlayHead playHead;
-
-    Rig (double rate, int format, int delaySize = 2, const std::function<void (sim::Scenario&)>& change = {},
-         SessionOptions options = testOptions())
-    {
-        setSettings ({ { "delaySize", delaySize }, { "format", format } });
-        simulator = startSimulator (change);
-        processor = std::make_unique<MainProcessor> (std::move (options));
-        log = std::make_unique<SessionLog>();
-        processor->setPlayHead (&playHead);
-        processor->prepareToPlay (rate, 512);
-    }
-
-    ~Rig()
-    {
-        processor->getSession().disconnectFromServer();
-        pumpFor (50);
-        processor.reset();
-    }
-
-    Session& session() { return processor->getSession(); }
-
-    bool connect()
-    {
-        if (! session().connectToServer ("127.0.0.1", simulator->port(), 3000))
-            return false;
-        session().setConnectionStatusText ("Connected");
-        return pumpUntil ([&] { return session().getConnectionState() == 2; }, 5000);
-    }
+    Rig (double rate, int format) : SessionRig (rate, { { "delaySize", 2 }, { "format", format } }, {}, testOptions()) {}
 
     // Puts the simulator's gain unit into the rack and sets it before the stream is armed.
     bool setGain (float dB)
     {
-        auto rack = processor->getParameterState().state.getChildWithName ("rack");
-        rack.appendChild (session().createRackPosition (1, 1), nullptr);
-        rack.appendChild (session().createRackPosition (200, 200), nullptr);
+        auto r = rack();
+        r.appendChild (session().createRackPosition (1, 1), nullptr);
+        r.appendChild (session().createRackPosition (200, 200), nullptr);
         session().sendConfiguration();
         if (! pumpUntil ([&] { return simulator->rackRows().size() == 1; }, 3000))
             return false;
         session().sendControl (1, 0, dB);
         return pumpUntil ([&] { return simulator->unitControl (1, 0) == dB; }, 3000);
-    }
-
-    void run (AudioDriver& driver, std::vector<int> pattern, double rate, double seconds)
-    {
-        driver.start (std::move (pattern), rate, std::int64_t (seconds * rate));
-        pumpUntil ([&] { return driver.finished(); }, int (seconds * 1000) + 10000);
-        driver.stop();
     }
 };
 
@@ -123,7 +76,7 @@ TEST_P (SessionTimeline, ReturnedAudioKeepsTheReportedLagSampleBySample)
     }
 
     AudioDriver driver (*rig.processor, 2);
-    rig.run (driver, c.blocks, c.rate, 2.5);
+    rig.run (driver, c.blocks, 2.5, c.rate);
 
     const int lag = rig.session().getLatencySamples();
     EXPECT_EQ (lag, int (340.0 * c.rate / 1000.0));
@@ -173,7 +126,7 @@ TEST (SessionTimelineNotConnected, OutputIsTheInputDelayedByTheReportedLatency)
     Rig rig (48000.0, 2);
     AudioDriver driver (*rig.processor, 2);
     driver.realTime = false;
-    rig.run (driver, { 64, 512, 33 }, 48000.0, 1.0);
+    rig.run (driver, { 64, 512, 33 }, 1.0);
     EXPECT_EQ (rig.session().getLatencySamples(), 16320);
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -196,7 +149,7 @@ TEST (SessionTimelineNotConnected, AfterTheStopWindowTheOutputIsDelayedAgain)
         rig.playHead.position = t;
         rig.playHead.playing = t < stopAt;
     };
-    rig.run (driver, { 512 }, 48000.0, 2.0);
+    rig.run (driver, { 512 }, 2.0);
     const auto& in = driver.input[0];
     const auto& out = driver.output[0];
     const auto report = checkTimeline (in, out, 16320, 1.0f, 0.0, 0.0);
@@ -219,7 +172,7 @@ TEST (SessionTimelineConnected, TransportStartAndStopKeepTheLagAndReachTheServer
         rig.playHead.position = t;
         rig.playHead.playing = t >= startAt && t < stopAt;
     };
-    rig.run (driver, { 512 }, 48000.0, 4.0);
+    rig.run (driver, { 512 }, 4.0);
 
     const int lag = rig.session().getLatencySamples();
     for (int ch = 0; ch < 2; ++ch)

@@ -99,16 +99,6 @@ void pushFrames (AudioStreamSend& stream, int firstFrame, int frames, int channe
     }
 }
 
-std::vector<EnvelopePtr> ofTransfer (const std::vector<EnvelopePtr>& all, int transferId)
-{
-    std::vector<EnvelopePtr> out;
-    for (const auto& e : all)
-        if ((e->id() == Id::AUDIO_FILE_CMD && e->audio_file_cmd().id() == transferId)
-            || (e->id() == Id::AUDIO_FILE_DATA && e->audio_file_data().id() == transferId))
-            out.push_back (e);
-    return out;
-}
-
 DecodedAudio decodeMessages (const std::vector<EnvelopePtr>& messages, const juce::File& target)
 {
     {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Envelope.h"
 #include "LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
+
+#include <vector>
 
 namespace rkw::test
 {
@@ -27,4 +30,16 @@ protected:
     juce::File folder;
     LogCapture log;
 };
+
+// The messages of one transfer (its commands and data) out of all a peer got.
+inline std::vector<EnvelopePtr> ofTransfer (const std::vector<EnvelopePtr>& all, int transferId)
+{
+    using Id = ClientAudio::msg_base;
+    std::vector<EnvelopePtr> out;
+    for (const auto& e : all)
+        if ((e->id() == Id::AUDIO_FILE_CMD && e->audio_file_cmd().id() == transferId)
+            || (e->id() == Id::AUDIO_FILE_DATA && e->audio_file_data().id() == transferId))
+            out.push_back (e);
+    return out;
+}
 }

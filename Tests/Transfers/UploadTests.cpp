@@ -51,16 +51,6 @@ bool waitUntil (const std::function<bool()>& cond, int timeoutMs)
     return true;
 }
 
-std::vector<EnvelopePtr> ofTransfer (const std::vector<EnvelopePtr>& all, int transferId)
-{
-    std::vector<EnvelopePtr> out;
-    for (const auto& e : all)
-        if ((e->id() == Id::AUDIO_FILE_CMD && e->audio_file_cmd().id() == transferId)
-            || (e->id() == Id::AUDIO_FILE_DATA && e->audio_file_data().id() == transferId))
-            out.push_back (e);
-    return out;
-}
-
 std::uint32_t le32 (const std::string& s, size_t at)
 {
     return (std::uint32_t) (unsigned char) s[at] | (std::uint32_t) (unsigned char) s[at + 1] << 8

@@ -77,7 +77,7 @@ TEST (CreateAccountJob, UnreachableSiteOnlyLogs)
     WebJobs::createAccount (recorder.target(), WebService (test::configFor (base, test::serviceCredential)), newAddress);
     EXPECT_EQ (recorder.accountTexts(), juce::StringArray ("Creating account..."));
     EXPECT_TRUE (recorder.broadcasts().isEmpty());
-    EXPECT_TRUE (log.contains ("user settings, unable to connect to website for user data"));
+    EXPECT_TRUE (log.mentions ("user settings, unable to connect to website for user data"));
 }
 
 juce::StringArray serverNames (const UserSettings& settings)
@@ -129,8 +129,8 @@ TEST (ServerListJob, RepliesReplaceOrKeepTheEntries)
         EXPECT_EQ (recorder.settings().getValue ("server"), row.server);
         if (row.logLine.isNotEmpty())
         {
-            EXPECT_TRUE (log.contains (row.logLine));
-            EXPECT_TRUE (log.hasLineStartingWith ("Server String from Website: "));
+            EXPECT_TRUE (log.mentions (row.logLine.toStdString()));
+            EXPECT_TRUE (log.containsPrefix (" Server String from Website: "));
         }
         // The file holds what memory holds (an empty list gets the defaults again at the next start).
         if (! row.entries.isEmpty())
@@ -155,7 +155,7 @@ TEST (ServerListJob, UnreachableSiteLogsConnectionTimeout)
     test::LogCapture log;
     const auto base = "http://127.0.0.1:" + juce::String (test::closedLoopbackPort()) + "/";
     WebJobs::fetchServerList (recorder.target(), WebService (test::configFor (base, test::serviceCredential)));
-    EXPECT_TRUE (log.contains ("session, server list, connection timeout"));
+    EXPECT_TRUE (log.mentions ("session, server list, connection timeout"));
     EXPECT_EQ (recorder.settings().getServerEntries().size(), 3u);
     EXPECT_TRUE (recorder.statusTexts().isEmpty());
     EXPECT_TRUE (recorder.broadcasts().isEmpty());
@@ -164,7 +164,7 @@ TEST (ServerListJob, UnreachableSiteLogsConnectionTimeout)
 // No secret and no personal data in any log line of any job, failing or not.
 TEST (WebJobsLog, HoldsNoPasswordCredentialOrReplyText)
 {
-    test::LoopbackListener rack;
+    test::RackPortListener rack;
     WebStandInProcess standIn (test::scriptWith (R"("ip_addr": "203.0.113.77", "register_date": "1999-12-31")",
                                                  R"("servers": [ { "name": "Sim", "address": "127.0.0.1", "port": )"
                                                      + juce::String (rack.getPort()) + " } ]"));
@@ -197,12 +197,12 @@ TEST (WebJobsLog, HoldsNoPasswordCredentialOrReplyText)
         "203.0.113.77",
         "1999-12-31",
     };
-    const auto lines = log.lines();
-    ASSERT_GT (lines.size(), 5);
-    for (auto& line : lines)
+    const auto lines = log.snapshot();
+    ASSERT_GT (lines.size(), 5u);
+    for (const auto& line : lines)
         for (auto& secret : secrets)
-            EXPECT_FALSE (line.contains (secret)) << line;
-    EXPECT_TRUE (log.contains ("user, primary site returned "));
+            EXPECT_FALSE (juce::String (line).contains (secret)) << line;
+    EXPECT_TRUE (log.mentions ("user, primary site returned "));
 }
 }
 }

@@ -100,7 +100,7 @@ std::vector<FailureRow> failureRows (int rackPort)
 
 TEST (LogInJob, EveryFailureEndsWithItsTextAndConnectFailed)
 {
-    test::LoopbackListener rack;
+    test::RackPortListener rack;
     for (auto& row : failureRows (rack.getPort()))
     {
         SCOPED_TRACE (row.name);
@@ -125,7 +125,7 @@ TEST (LogInJob, EveryFailureEndsWithItsTextAndConnectFailed)
 
         EXPECT_EQ (recorder.statusText(), row.status);
         EXPECT_EQ (recorder.broadcasts(), juce::StringArray (connectFailed));
-        EXPECT_TRUE (log.contains ("session, connect, " + row.status));
+        EXPECT_TRUE (log.mentions (("session, connect, " + row.status).toStdString()));
         const auto statuses = recorder.statusTexts();
         EXPECT_EQ (statuses.contains ("Authorizing..."), row.sendsRequest);
         EXPECT_EQ (statuses.contains ("Connecting to audio server..."), row.accepted);
@@ -139,7 +139,7 @@ TEST (LogInJob, EveryFailureEndsWithItsTextAndConnectFailed)
 
 TEST (LogInJob, SuccessSendsTheFormAndFillsTheAccount)
 {
-    test::LoopbackListener rack;
+    test::RackPortListener rack;
     WebStandInProcess standIn (test::scriptWith (R"("ip_addr": "203.0.113.77", "credits": 42.25, "register_date": "2020-02-02",
         "subscriptions": [ { "name": "Studio", "prod_id": 62050, "var_id": 3, "options": [ "Number Of Devices: 2" ] } ],
         "time_bank": [ { "prod_id": 77, "time": 900 } ])"));
@@ -154,8 +154,8 @@ TEST (LogInJob, SuccessSendsTheFormAndFillsTheAccount)
                juce::StringArray ("Authorizing...", "Connecting to audio server...", "Connected"));
     EXPECT_TRUE (recorder.broadcasts().isEmpty());
     EXPECT_EQ (recorder.connectAttempts(), juce::StringArray ("127.0.0.1:" + juce::String (rack.getPort())));
-    EXPECT_TRUE (log.contains ("connecting to audio server, addr: 127.0.0.1, port: " + juce::String (rack.getPort())));
-    EXPECT_TRUE (log.contains ("user settings, received valid user auth data"));
+    EXPECT_TRUE (log.mentions ("connecting to audio server, addr: 127.0.0.1, port: " + std::to_string (rack.getPort())));
+    EXPECT_TRUE (log.mentions ("user settings, received valid user auth data"));
 
     const auto requests = standIn.requests();
     ASSERT_EQ (requests.size(), 1u);
@@ -203,7 +203,7 @@ TEST (LogInJob, FieldsSetBeforeAFailureKeepTheirValues)
 
 TEST (LogInJob, RouteAndServerChoice)
 {
-    test::LoopbackListener primary, cloud;
+    test::RackPortListener primary, cloud;
     const int closed = test::closedLoopbackPort();
     struct Row
     {

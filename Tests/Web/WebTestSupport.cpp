@@ -6,46 +6,6 @@
 
 namespace rkw::test
 {
-LogCapture::LogCapture() : previous (juce::Logger::getCurrentLogger())
-{
-    juce::Logger::setCurrentLogger (this);
-}
-
-LogCapture::~LogCapture()
-{
-    if (juce::Logger::getCurrentLogger() == this)
-        juce::Logger::setCurrentLogger (previous);
-}
-
-void LogCapture::logMessage (const juce::String& message)
-{
-    std::lock_guard<std::mutex> g (lock);
-    captured.add (message.trimStart());
-}
-
-juce::StringArray LogCapture::lines() const
-{
-    std::lock_guard<std::mutex> g (lock);
-    return captured;
-}
-
-bool LogCapture::contains (const juce::String& text) const
-{
-    for (auto& line : lines())
-        if (line.contains (text))
-            return true;
-    return false;
-}
-
-bool LogCapture::hasLineStartingWith (const juce::String& prefix) const
-{
-    for (auto& line : lines())
-        if (line.startsWith (prefix))
-            return true;
-    return false;
-}
-
-//==============================================================================
 class JobRecorder::UpdateCounter : public juce::ActionListener
 {
 public:
@@ -162,7 +122,7 @@ void JobRecorder::useServer (const juce::String& host, int port)
 }
 
 //==============================================================================
-LoopbackListener::LoopbackListener()
+RackPortListener::RackPortListener()
 {
     socket.createListener (0, "127.0.0.1");
 }

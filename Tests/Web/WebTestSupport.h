@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LogCapture.h"
 #include "UserSettings.h"
 #include "WebJobs.h"
 #include "WebService.h"
@@ -8,29 +9,10 @@
 
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
 namespace rkw::test
 {
-// Keeps every line logged while it is the current logger.
-class LogCapture : public juce::Logger
-{
-public:
-    LogCapture();
-    ~LogCapture() override;
-
-    void logMessage (const juce::String& message) override;
-    juce::StringArray lines() const;
-    bool contains (const juce::String& text) const;
-    bool hasLineStartingWith (const juce::String& prefix) const;
-
-private:
-    juce::Logger* previous;
-    mutable std::mutex lock;
-    juce::StringArray captured;
-};
-
 // What a web job reports, kept for the test: its own settings file, the
 // sequence of status texts, the account and the broadcast messages. The
 // rack-server connect is a real TCP connect on loopback.
@@ -67,10 +49,10 @@ private:
 };
 
 // A loopback TCP listener standing in for a rack server's port.
-class LoopbackListener
+class RackPortListener
 {
 public:
-    LoopbackListener();
+    RackPortListener();
     int getPort() const { return socket.getBoundPort(); }
 
 private:

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "SessionHarness.h"
+#include "UserSettings.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace rkw::test
+{
+using SettingValues = std::initializer_list<std::pair<const char*, juce::var>>;
+
+// Writes the given user settings where the next session reads them.
+inline void setSettings (SettingValues values)
+{
+    UserSettings settings;
+    for (const auto& [key, value] : values)
+        settings.setValue (key, value);
+}
+
+// A simulator on loopback and a processor prepared at the given rate with
+// a hand-moved transport and every log line kept; disconnects before the
+// processor goes so the session's threads end first.
+struct SessionRig
+{
+    std::unique_ptr<sim::RackSimulator> simulator;
+    std::unique_ptr<MainProcessor> processor;
+    std::unique_ptr<SessionLog> log;
+    TestPlayHead playHead;
+
+    SessionRig (double rate, SettingValues settings, const std::function<void (sim::Scenario&)>& change,
+                SessionOptions options)
+    {
+        setSettings (settings);
+        simulator = startSimulator (change);
+        processor = std::make_unique<MainProcessor> (std::move (options));
+        log = std::make_unique<SessionLog>();
+        processor->setPlayHead (&playHead);
+        processor->prepareToPlay (rate, 512);
+    }
+
+    ~SessionRig()
+    {
+        processor->getSession().disconnectFromServer();
+        pumpFor (50);
+        processor.reset();
+    }
+
+    Session& session() { return processor->getSession(); }
+    juce::ValueTree rack() { return processor->getParameterState().state.getChildWithName ("rack"); }
+
+    bool connect()
+    {
+        if (! session().connectToServer ("127.0.0.1", simulator->port(), 3000))
+            return false;
+        session().setConnectionStatusText ("Connected");
+        return pumpUntil ([&] { return session().getConnectionState() == 2; }, 5000);
+    }
+
+    void run (AudioDriver& driver, std::vector<int> pattern, double seconds, double rate = 48000.0)
+    {
+        driver.start (std::move (pattern), rate, std::int64_t (seconds * rate));
+        pumpUntil ([&] { return driver.finished(); }, int (seconds * 1000) + 10000);
+        driver.stop();
+    }
+};
+}
