@@ -1,17 +1,11 @@
 #include "BenchEnvironment.h"
+#include "MessagePump.h"
 
 #include "UserSettings.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
-
-namespace juce
-{
-// JUCE's Linux message loop step; the product keeps modal loops off, so the
-// programs drive the queue through this instead of runDispatchLoopUntil.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace fs = std::filesystem;
 
@@ -40,7 +34,7 @@ BenchEnvironment::BenchEnvironment() : root (makeFolders())
 
 BenchEnvironment::~BenchEnvironment()
 {
-    pumpFor (50);
+    rkw::test::pumpFor (50);
     std::error_code ec;
     if (std::getenv ("RACKWEAVE_KEEP_BENCH_DATA") == nullptr)
         fs::remove_all (root, ec);
@@ -54,21 +48,4 @@ void BenchEnvironment::writeUserSettings (const std::vector<std::pair<juce::Stri
     settings.save();
 }
 
-bool BenchEnvironment::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() >= end)
-            return condition();
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
-}
-
-void BenchEnvironment::pumpFor (int milliseconds)
-{
-    pumpUntil ([] { return false; }, milliseconds);
-}
 }

@@ -11,7 +11,7 @@ namespace rkw::bench
 {
 // What a measuring program needs around a processor: private user and shared
 // data folders (never the user's own profile), JUCE's message manager on the
-// calling thread, a message pump, and a way to preset user.xml before the
+// calling thread, and a way to preset user.xml before the
 // first Session reads it.
 class BenchEnvironment
 {
@@ -28,8 +28,6 @@ public:
     static void writeUserSettings (const std::vector<std::pair<juce::String, juce::String>>& values);
 
     // Runs the message loop until condition() holds or timeoutMs pass.
-    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
-    static void pumpFor (int milliseconds);
 
 private:
     std::string root;

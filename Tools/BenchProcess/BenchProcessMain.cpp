@@ -4,6 +4,7 @@
 // audio thread's allocations in steady streaming; and the cost of building
 // and destroying one processor.
 #include "AllocationCounter.h"
+#include "MessagePump.h"
 #include "BenchEnvironment.h"
 #include "BlockCostStats.h"
 #include "MainProcessor.h"
@@ -100,7 +101,7 @@ void benchConstruction (const Options& options)
     int threadsAfter = 0, threadsBefore = 0;
     for (int i = 0; i < options.constructions; ++i)
     {
-        BenchEnvironment::pumpFor (20);
+        rkw::test::pumpFor (20);
         threadsBefore = ProcessStats::threadCount();
         const auto live0 = AllocationCounter::liveBytes();
         const auto rss0 = ProcessStats::residentBytes();
@@ -115,7 +116,7 @@ void benchConstruction (const Options& options)
         processor->prepareToPlay (sampleRate, 512);
         preparedHeap.push_back (double (AllocationCounter::liveBytes() - live0));
         preparedRss.push_back (double (ProcessStats::residentBytes() - rss0));
-        BenchEnvironment::pumpFor (20);
+        rkw::test::pumpFor (20);
         const auto t2 = Clock::now();
         processor.reset();
         const auto t3 = Clock::now();
@@ -212,7 +213,7 @@ BlockResult benchBlocks (const Options& options, int blockSize)
     auto& session = processor->getSession();
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
-    BenchEnvironment::pumpFor (50);
+    rkw::test::pumpFor (50);
     r.latency = session.getLatencySamples();
 
     juce::AudioBuffer<float> io (numChannels, blockSize), input (numChannels, blockSize);
@@ -253,29 +254,29 @@ BlockResult benchBlocks (const Options& options, int blockSize)
         const auto before = AllocationCounter::countedAllocations();
         const auto beforeBytes = AllocationCounter::countedBytes();
         measuring = &phase;
-        BenchEnvironment::pumpFor (int (options.seconds * 1000.0));
+        rkw::test::pumpFor (int (options.seconds * 1000.0));
         measuring = nullptr;
         // The block in flight may still be adding to the phase.
-        BenchEnvironment::pumpFor (int (3000.0 * blockSize / sampleRate) + 5);
+        rkw::test::pumpFor (int (3000.0 * blockSize / sampleRate) + 5);
         phase.allocations = AllocationCounter::countedAllocations() - before;
         phase.allocatedBytes = AllocationCounter::countedBytes() - beforeBytes;
     };
 
     // Past the reset's grace period before measuring.
-    BenchEnvironment::pumpFor (1500);
+    rkw::test::pumpFor (1500);
     measure (r.disconnected);
 
     const auto connectAllocations = AllocationCounter::countedAllocations();
     if (session.connectToServer ("127.0.0.1", port, 3000)
-        && BenchEnvironment::pumpUntil ([&] { return session.getConnectionState() == 2; }, 5000)
-        && BenchEnvironment::pumpUntil (
+        && rkw::test::pumpUntil ([&] { return session.getConnectionState() == 2; }, 5000)
+        && rkw::test::pumpUntil (
             [&] {
                 return session.getBufferState() == rkw::Session::CLIENT_PLAYING && simulator.audioStats().packetsSent > 0;
             },
             10000))
     {
         // Returned audio plays out from a little after GO; then the link is steady.
-        BenchEnvironment::pumpFor (1500 + int (session.getDelayMs()));
+        rkw::test::pumpFor (1500 + int (session.getDelayMs()));
         r.connectingAllocations = AllocationCounter::countedAllocations() - connectAllocations;
         measure (r.connected);
         r.streamed = session.getConnectionState() == 2;
@@ -288,9 +289,9 @@ BlockResult benchBlocks (const Options& options, int blockSize)
 
     driver.stop();
     session.disconnectFromServer();
-    BenchEnvironment::pumpUntil ([&] { return session.getConnectionState() == 0; }, 3000);
+    rkw::test::pumpUntil ([&] { return session.getConnectionState() == 0; }, 3000);
     processor.reset();
-    BenchEnvironment::pumpFor (20);
+    rkw::test::pumpFor (20);
     simulator.stop();
     return r;
 }

@@ -4,6 +4,7 @@
 // (silence, or the input exactly latencySamples earlier through the rack).
 // Exits 1 on any underflow, any sample off the timeline or a lost stream.
 #include "BenchEnvironment.h"
+#include "MessagePump.h"
 #include "MainProcessor.h"
 #include "PacedBlockDriver.h"
 #include "RackSimulator.h"
@@ -154,7 +155,7 @@ int main (int argc, char** argv)
     };
 
     if (! session.connectToServer ("127.0.0.1", port, 3000)
-        || ! BenchEnvironment::pumpUntil ([&] { return session.getConnectionState() == 2; }, 5000))
+        || ! rkw::test::pumpUntil ([&] { return session.getConnectionState() == 2; }, 5000))
         return fail ("the simulator did not grant the connection (state " + std::to_string (session.getConnectionState()) + ")");
 
     // The rack: one position with the chosen unit on both sides, set (and the
@@ -213,7 +214,7 @@ int main (int argc, char** argv)
     double nextProgress = options.progressSeconds;
     while (driver.samplesDone() < total)
     {
-        BenchEnvironment::pumpFor (50);
+        rkw::test::pumpFor (50);
         const double elapsed = double (driver.samplesDone()) / options.sampleRate;
         if (options.progressSeconds > 0.0 && elapsed >= nextProgress)
         {
@@ -242,7 +243,7 @@ int main (int argc, char** argv)
     const bool stillConnected = session.getConnectionState() == 2 && simulator.acceptedConnections() == 1;
 
     session.disconnectFromServer();
-    BenchEnvironment::pumpUntil ([&] { return session.getConnectionState() == 0; }, 3000);
+    rkw::test::pumpUntil ([&] { return session.getConnectionState() == 0; }, 3000);
     processor.reset();   // flushes the log
     simulator.stop();
 

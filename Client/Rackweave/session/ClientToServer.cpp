@@ -96,7 +96,7 @@ void ClientToServer::run()
             packets.clear();
             juce::Logger::writeToLog (" C->S, exception: " + juce::String (e.what()));
         }
-        wake.wait (-1);
+        wake.wait();
     }
 }
 }

@@ -2,6 +2,7 @@
 
 #include "ClientToServerChan.h"
 #include "FillHistory.h"
+#include "RealtimeWake.h"
 #include "Sender.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -61,7 +62,7 @@ private:
     std::vector<std::shared_ptr<ClientToServerChan>> channels;
     std::mutex setLock;
     std::shared_ptr<Sender> sender;
-    juce::WaitableEvent wake;
+    RealtimeWake wake;   // the audio thread signals it on every block
     FillHistory serverQueue;
     BaseEncoder::PacketList packets;
 };
