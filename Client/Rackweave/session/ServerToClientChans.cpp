@@ -88,9 +88,11 @@ void ServerToClientChans::drain() noexcept
 
 std::vector<double> ServerToClientChans::getQueueLevels()
 {
-    std::lock_guard<std::mutex> g (lock);
+    // Allocated before the lock: the audio thread takes it for its local
+    // play-out and must never wait on an allocation.
     std::vector<double> levels;
-    levels.reserve (channels.size());
+    levels.reserve (16); // the most channels a connection carries
+    std::lock_guard<std::mutex> g (lock);
     for (auto& chan : channels)
         levels.push_back (chan->getFillHistory().latest());
     return levels;
