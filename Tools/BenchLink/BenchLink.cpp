@@ -384,8 +384,8 @@ int main (int argc, char** argv)
                  "each; %.0f s of signal per run; load average %s on %d logical processors\n",
                  plan.repetitions, plan.minRepetitionSeconds * 1000.0, plan.audioSeconds, loadAverage().c_str(),
                  juce::SystemStats::getNumCpus());
-    std::printf ("x RT: medians of seconds of audio per second of work; ours/bare: median of the repetitions' ratios, "
-                 "spread: their lowest-highest\n\n");
+    std::printf ("x RT: medians of seconds of audio per second of work; ours/bare: our time over the bare time, the "
+                 "median of the repetitions' ratios; spread: their lowest-highest\n\n");
     std::printf ("%-7s %-28s %12s %12s %9s   %s\n", "format", "work (one channel)", "ours x RT", "bare x RT", "ours/bare",
                  "spread");
     bareResamplerRow (plan);
