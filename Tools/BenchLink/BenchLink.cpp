@@ -1,5 +1,8 @@
 // Speed of the audio link's parts beside the same work done by bare loops over
-// libFLAC, libopus and zita-resampler, measured in the same run.
+// libFLAC, libopus and zita-resampler, measured in the same run. Our runs and
+// the bare runs alternate, several repetitions of each, so that a change in
+// the machine's load reaches both sides alike; each row prints the median and
+// the spread over the repetitions.
 #include "ClientToServer.h"
 #include "ClientToServerChan.h"
 #include "ServerToClientChans.h"
@@ -7,6 +10,7 @@
 
 #include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
+#include <juce_core/juce_core.h>
 #include <opus/opus.h>
 #include <zita-resampler/resampler.h>
 
@@ -15,7 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -23,16 +29,140 @@ namespace
 using Clock = std::chrono::steady_clock;
 using Packets = std::vector<std::vector<std::uint8_t>>;
 
-double seconds (const std::function<void()>& work, int repeats = 3)
+// How long and how often each side is measured.
+struct Plan
 {
-    double best = 1e30;
-    for (int r = 0; r < repeats; ++r)
+    int repetitions = 7;
+    double minRepetitionSeconds = 0.2;   // of work per repetition and side
+    double audioSeconds = 10.0;          // signal length of one run of the work
+    int audioThreadBlocks = 20000;       // least blocks per repetition of the audio thread rows
+};
+
+Plan shortPlan()
+{
+    Plan p;
+    p.repetitions = 3;
+    p.minRepetitionSeconds = 0.01;
+    p.audioSeconds = 1.0;
+    p.audioThreadBlocks = 2000;
+    return p;
+}
+
+void usage()
+{
+    std::printf ("usage: rackweave-bench-link [--short]\n"
+                 "  --short  a few quick repetitions: checks that every row runs; its figures are rough\n");
+}
+
+bool parse (int argc, char** argv, Plan& plan)
+{
+    for (int i = 1; i < argc; ++i)
     {
-        const auto start = Clock::now();
-        work();
-        best = std::min (best, std::chrono::duration<double> (Clock::now() - start).count());
+        if (std::strcmp (argv[i], "--short") == 0)
+            plan = shortPlan();
+        else
+            return false;
     }
-    return best;
+    return true;
+}
+
+// Channel construction logs its rates; a benchmark builds hundreds of them.
+class DiscardingLogger : public juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
+std::string loadAverage()
+{
+    std::ifstream in ("/proc/loadavg");
+    double one = 0.0, five = 0.0, fifteen = 0.0;
+    if (! (in >> one >> five >> fifteen))
+        return "unknown";
+    char text[64];
+    std::snprintf (text, sizeof (text), "%.2f %.2f %.2f", one, five, fifteen);
+    return text;
+}
+
+double medianOf (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    const auto n = v.size();
+    if (n == 0)
+        return 0.0;
+    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Runs work back to back until at least minSeconds have passed; returns the
+// time of one run.
+double secondsPerRun (const std::function<void()>& work, double minSeconds)
+{
+    int runs = 0;
+    const auto start = Clock::now();
+    double elapsed = 0.0;
+    do
+    {
+        work();
+        ++runs;
+        elapsed = std::chrono::duration<double> (Clock::now() - start).count();
+    } while (elapsed < minSeconds);
+    return elapsed / runs;
+}
+
+struct Spread
+{
+    double median = 0.0, lowest = 0.0, highest = 0.0;
+
+    static Spread of (const std::vector<double>& values)
+    {
+        Spread s;
+        s.median = medianOf (values);
+        s.lowest = *std::min_element (values.begin(), values.end());
+        s.highest = *std::max_element (values.begin(), values.end());
+        return s;
+    }
+};
+
+struct Comparison
+{
+    double oursSeconds = 0.0;   // median time of one run
+    double bareSeconds = 0.0;
+    Spread ratio;               // ours / bare, taken within each repetition
+};
+
+// Our work and the bare work alternate, the side going first alternating too,
+// so that neither side always meets a warmer cache or a quieter machine.
+Comparison compare (const Plan& plan, const std::function<void()>& ours, const std::function<void()>& bare)
+{
+    ours();   // warm-up: first-touch pages, codec tables
+    bare();
+    std::vector<double> o, b, r;
+    for (int rep = 0; rep < plan.repetitions; ++rep)
+    {
+        double tOurs = 0.0, tBare = 0.0;
+        if (rep % 2 == 0)
+        {
+            tOurs = secondsPerRun (ours, plan.minRepetitionSeconds);
+            tBare = secondsPerRun (bare, plan.minRepetitionSeconds);
+        }
+        else
+        {
+            tBare = secondsPerRun (bare, plan.minRepetitionSeconds);
+            tOurs = secondsPerRun (ours, plan.minRepetitionSeconds);
+        }
+        o.push_back (tOurs);
+        b.push_back (tBare);
+        r.push_back (tOurs / tBare);
+    }
+    return { medianOf (o), medianOf (b), Spread::of (r) };
+}
+
+Spread timesRealTime (const Plan& plan, const std::function<void()>& work)
+{
+    work();
+    std::vector<double> x;
+    for (int rep = 0; rep < plan.repetitions; ++rep)
+        x.push_back (plan.audioSeconds / secondsPerRun (work, plan.minRepetitionSeconds));
+    return Spread::of (x);
 }
 
 std::vector<float> signal (int count, double rate)
@@ -156,15 +286,35 @@ struct BareOpus
     }
 };
 
-double median (std::vector<double> v)
+// The resampling step of the client-to-server channel alone, as zita-resampler
+// does it without us: the host's 44.1 kHz to a 48 kHz link, in the pieces and
+// with the filter length the channel uses.
+void bareResamplerRow (const Plan& plan)
 {
-    std::sort (v.begin(), v.end());
-    return v[v.size() / 2];
+    const double from = 44100.0, to = 48000.0;
+    const int n = int (from * plan.audioSeconds);
+    const auto x = signal (n, from);
+    const int piece = 8192;
+    std::vector<float> out (std::size_t (rkw::ClientToServerChan::outputRoomFor (from, to, piece)));
+    const auto s = timesRealTime (plan, [&]
+    {
+        Resampler r;
+        r.setup (unsigned (from), unsigned (to), 1, rkw::ClientToServerChan::halfFilterLength);
+        for (int at = 0; at + piece <= n; at += piece)
+        {
+            r.inp_count = unsigned (piece);
+            r.inp_data = const_cast<float*> (x.data() + at);
+            r.out_count = unsigned (out.size());
+            r.out_data = out.data();
+            r.process();
+        }
+    });
+    std::printf ("%-7s %-28s %12s %12.1f %9s   %6.1f-%.1f x RT\n", "-", "resample 44.1->48 kHz alone", "-", s.median, "-",
+                 s.lowest, s.highest);
 }
 
-void audioThreadCost (int blockSize)
+void audioThreadCost (const Plan& plan, int blockSize)
 {
-    const int blocks = 20000;
     rkw::ClientToServer cts;
     cts.rebuild (nullptr, 2, 48000.0, 48000.0, 0, 24, 512001);
     rkw::ServerToClientChans back;
@@ -173,62 +323,98 @@ void audioThreadCost (int blockSize)
     const auto n = static_cast<std::size_t> (blockSize);
     std::vector<float> l (n, 0.25f), r (n, -0.25f), out (n);
     const float* block[] = { l.data(), r.data() };
-    std::vector<double> ours, bare;
+    std::vector<float> ringIn (n * 2), ringOut (n * 2);
 
-    // Bare: the same copies into and out of plain arrays.
-    std::vector<float> ringIn (std::size_t (blockSize) * 2), ringOut (std::size_t (blockSize) * 2);
-    for (int b = 0; b < blocks; ++b)
+    // Each block times our push and play-out, then the same copies into and
+    // out of plain arrays, so both sides meet the same moment's load.
+    std::vector<double> ours, bare, oursMedians, bareMedians, ratios;
+    ours.reserve (std::size_t (plan.audioThreadBlocks) * 4);
+    bare.reserve (std::size_t (plan.audioThreadBlocks) * 4);
+    for (int rep = 0; rep < plan.repetitions; ++rep)
     {
-        if (back.getChannel (0)->entries() < blockSize * 4)
-            for (int i = 0; i < 64; ++i)
-            {
-                back.getChannel (0)->pushSamples (l.data(), blockSize);
-                back.getChannel (1)->pushSamples (r.data(), blockSize);
-            }
-        auto t0 = Clock::now();
-        cts.push (block, 2, blockSize);
-        back.playout (0, out.data(), blockSize, levels, nullptr);
-        back.playout (1, out.data(), blockSize, levels, nullptr);
-        auto t1 = Clock::now();
-        std::memcpy (ringIn.data(), l.data(), std::size_t (blockSize) * 4);
-        std::memcpy (ringIn.data() + blockSize, r.data(), std::size_t (blockSize) * 4);
-        for (int i = 0; i < blockSize * 2; ++i)
-            ringOut[std::size_t (i)] = float (double (ringIn[std::size_t (i)]));
-        std::memcpy (out.data(), ringOut.data(), std::size_t (blockSize) * 4);
-        auto t2 = Clock::now();
-        ours.push_back (std::chrono::duration<double, std::micro> (t1 - t0).count());
-        bare.push_back (std::chrono::duration<double, std::micro> (t2 - t1).count());
+        ours.clear();
+        bare.clear();
+        double spent = 0.0;
+        for (int b = 0; b < plan.audioThreadBlocks || spent < plan.minRepetitionSeconds; ++b)
+        {
+            if (back.getChannel (0)->entries() < blockSize * 4)
+                for (int i = 0; i < 64; ++i)
+                {
+                    back.getChannel (0)->pushSamples (l.data(), blockSize);
+                    back.getChannel (1)->pushSamples (r.data(), blockSize);
+                }
+            auto t0 = Clock::now();
+            cts.push (block, 2, blockSize);
+            back.playout (0, out.data(), blockSize, levels, nullptr);
+            back.playout (1, out.data(), blockSize, levels, nullptr);
+            auto t1 = Clock::now();
+            std::memcpy (ringIn.data(), l.data(), n * 4);
+            std::memcpy (ringIn.data() + blockSize, r.data(), n * 4);
+            for (std::size_t i = 0; i < n * 2; ++i)
+                ringOut[i] = float (double (ringIn[i]));
+            std::memcpy (out.data(), ringOut.data(), n * 4);
+            auto t2 = Clock::now();
+            ours.push_back (std::chrono::duration<double, std::micro> (t1 - t0).count());
+            bare.push_back (std::chrono::duration<double, std::micro> (t2 - t1).count());
+            spent += std::chrono::duration<double> (t2 - t0).count();
+        }
+        oursMedians.push_back (medianOf (ours));
+        bareMedians.push_back (medianOf (bare));
+        ratios.push_back (oursMedians.back() / bareMedians.back());
     }
-    const double o = median (ours), b = median (bare);
-    std::printf ("audio thread, %3d-sample block, 48 kHz stereo push + play-out: ours %.3f us, bare copies %.3f us, ratio %.2f\n",
-                 blockSize, o, b, o / b);
+    const auto ratio = Spread::of (ratios);
+    std::printf ("audio thread, %3d-sample block, 48 kHz stereo push + play-out: ours %.3f us, bare copies %.3f us, "
+                 "ratio %.2f (%.2f-%.2f)\n",
+                 blockSize, medianOf (oursMedians), medianOf (bareMedians), ratio.median, ratio.lowest, ratio.highest);
 }
 }
 
-int main()
+int main (int argc, char** argv)
 {
-    std::printf ("%-7s %-28s %12s %12s %7s\n", "format", "work (one channel)", "ours x RT", "bare x RT", "time ours/bare");
-    const double seconds10 = 10.0;
+    Plan plan;
+    if (! parse (argc, argv, plan))
+    {
+        usage();
+        return 2;
+    }
+    DiscardingLogger quiet;
+    juce::Logger::setCurrentLogger (&quiet);
+
+    std::printf ("rackweave-bench-link: %d repetitions, ours and bare alternating, at least %.0f ms of work per side in "
+                 "each; %.0f s of signal per run; load average %s on %d logical processors\n",
+                 plan.repetitions, plan.minRepetitionSeconds * 1000.0, plan.audioSeconds, loadAverage().c_str(),
+                 juce::SystemStats::getNumCpus());
+    std::printf ("x RT: medians of seconds of audio per second of work; ours/bare: our time over the bare time, the "
+                 "median of the repetitions' ratios; spread: their lowest-highest\n\n");
+    std::printf ("%-7s %-28s %12s %12s %9s   %s\n", "format", "work (one channel)", "ours x RT", "bare x RT", "ours/bare",
+                 "spread");
+    bareResamplerRow (plan);
     for (int setting = 1; setting <= 11; ++setting)
     {
         const auto f = rkw::StreamFormat::fromSetting (setting);
         const int rate = int (f.sampleRate);
-        const int n = int (rate * seconds10);
+        const int n = int (rate * plan.audioSeconds);
         const auto x = signal (n, rate);
         const bool isFlac = f.codecType == 0;
         const int chunk = 4096;
 
+        const auto row = [&] (const char* what, const Comparison& c)
+        {
+            std::printf ("%-7d %-28s %12.1f %12.1f %9.3f   %.3f-%.3f\n", setting, what, plan.audioSeconds / c.oursSeconds,
+                         plan.audioSeconds / c.bareSeconds, c.ratio.median, c.ratio.lowest, c.ratio.highest);
+            std::fflush (stdout);
+        };
+
         // Encode.
         rkw::BaseEncoder::PacketList ourPackets;
         Packets barePackets;
-        const double encOurs = seconds ([&]
+        const auto encode = compare (plan, [&]
         {
             rkw::Codec c (rate, int (f.codecType), int (f.bitDepth), int (f.bitRate));
             ourPackets.clear();
             for (int at = 0; at + chunk <= n; at += chunk)
                 c.encode (x.data() + at, chunk, ourPackets);
-        });
-        const double encBare = seconds ([&]
+        }, [&]
         {
             barePackets.clear();
             if (isFlac)
@@ -250,16 +436,16 @@ int main()
                 }
             }
         });
+        row (isFlac ? "encode FLAC" : "encode Opus", encode);
 
         // Decode.
-        const double decOurs = seconds ([&]
+        const auto decode = compare (plan, [&]
         {
             rkw::Codec c (rate, int (f.codecType), int (f.bitDepth), int (f.bitRate));
             std::vector<float> out;
             for (const auto& p : ourPackets)
                 c.decode (p->data(), p->size(), out);
-        });
-        const double decBare = seconds ([&]
+        }, [&]
         {
             std::vector<float> out;
             if (isFlac)
@@ -275,15 +461,16 @@ int main()
                     o.decode (p, out);
             }
         });
+        row (isFlac ? "decode FLAC" : "decode Opus", decode);
 
         // The channels: host rate (44.1 kHz; 48 kHz when the link runs at
         // 44.1) to the link and back, conversion and codec together.
         const double host = rate == 44100 ? 48000.0 : 44100.0;
-        const int hostN = int (host * seconds10);
+        const int hostN = int (host * plan.audioSeconds);
         const auto hx = signal (hostN, host);
         const int piece = 8192;
         rkw::BaseEncoder::PacketList chanPackets;
-        const double ctsOurs = seconds ([&]
+        const auto toServer = compare (plan, [&]
         {
             rkw::ClientToServerChan chan (host, rate, int (f.codecType), int (f.bitDepth), int (f.bitRate));
             chanPackets.clear();
@@ -292,8 +479,7 @@ int main()
                 chan.push (hx.data() + at, piece);
                 chan.retrieve (chanPackets);
             }
-        });
-        const double ctsBare = seconds ([&]
+        }, [&]
         {
             Resampler r;
             r.setup (unsigned (host), unsigned (rate), 1, 48);
@@ -321,13 +507,14 @@ int main()
                 }
             }
         });
-        const double stcOurs = seconds ([&]
+        row ("c->s chan: convert+encode", toServer);
+
+        const auto toClient = compare (plan, [&]
         {
             rkw::ServerToClientChan chan (host, rate, int (f.codecType), int (f.bitDepth), int (f.bitRate));
             for (const auto& p : chanPackets)
                 chan.decodePacket (p->data(), p->size());
-        });
-        const double stcBare = seconds ([&]
+        }, [&]
         {
             Resampler r;
             r.setup (unsigned (rate), unsigned (host), 1, 48);
@@ -347,17 +534,12 @@ int main()
                 r.process();
             }
         });
-
-        const auto row = [&] (const char* what, double ours, double bare)
-        {
-            std::printf ("%-7d %-28s %12.1f %12.1f %7.2f\n", setting, what, seconds10 / ours, seconds10 / bare, ours / bare);
-        };
-        row (isFlac ? "encode FLAC" : "encode Opus", encOurs, encBare);
-        row (isFlac ? "decode FLAC" : "decode Opus", decOurs, decBare);
-        row ("c->s chan: convert+encode", ctsOurs, ctsBare);
-        row ("s->c chan: decode+convert", stcOurs, stcBare);
+        row ("s->c chan: decode+convert", toClient);
     }
-    audioThreadCost (64);
-    audioThreadCost (512);
+    std::printf ("\n");
+    audioThreadCost (plan, 64);
+    audioThreadCost (plan, 512);
+    std::printf ("load average at the end: %s\n", loadAverage().c_str());
+    juce::Logger::setCurrentLogger (nullptr);
     return 0;
 }

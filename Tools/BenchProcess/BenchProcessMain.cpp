@@ -47,8 +47,10 @@ struct Options
 
 void usage()
 {
-    std::printf ("usage: rackweave-bench-process [--seconds S] [--constructions N] [--delay-size D] [--format F] "
-                 "[--blocks 64,512]\n");
+    std::printf ("usage: rackweave-bench-process [--short] [--seconds S] [--constructions N] [--delay-size D] [--format F] "
+                 "[--blocks 64,512]\n"
+                 "  --short  1 s per measurement and 3 constructions (options after it still apply): checks that\n"
+                 "           every measurement runs; its figures are rough\n");
 }
 
 bool parse (int argc, char** argv, Options& o)
@@ -56,6 +58,12 @@ bool parse (int argc, char** argv, Options& o)
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
+        if (a == "--short")
+        {
+            o.seconds = 1.0;
+            o.constructions = 3;
+            continue;
+        }
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (v == nullptr)
             return false;

@@ -36,6 +36,7 @@ struct Options
     double tolerance = 1.0 / 8388608.0;
     int lagOffset = 0;             // checks against a wrong lag, to see the check fail
     double progressSeconds = 10.0;
+    bool reportOnly = false;       // prints the faults found but does not fail on them
 };
 
 // Equipment ids of the committed scenario.
@@ -45,9 +46,11 @@ constexpr int noEquipment = 200;
 
 void usage()
 {
-    std::printf ("usage: rackweave-soak [--seconds S] [--block N] [--rate HZ] [--delay-size D] [--format F]\n"
+    std::printf ("usage: rackweave-soak [--short] [--seconds S] [--block N] [--rate HZ] [--delay-size D] [--format F]\n"
                  "                      [--unit passthrough|gain] [--net-delay MS] [--net-jitter MS]\n"
-                 "                      [--tolerance X] [--lag-offset N] [--progress S]\n");
+                 "                      [--tolerance X] [--lag-offset N] [--progress S]\n"
+                 "  --short  5 s with a progress line every second (options after it still apply); prints the\n"
+                 "           figures and the faults found but exits 0 unless the stream could not be set up\n");
 }
 
 bool parse (int argc, char** argv, Options& o)
@@ -55,6 +58,13 @@ bool parse (int argc, char** argv, Options& o)
     for (int i = 1; i < argc; ++i)
     {
         const std::string a = argv[i];
+        if (a == "--short")
+        {
+            o.seconds = 5.0;
+            o.progressSeconds = 1.0;
+            o.reportOnly = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const std::string v = argv[++i];
@@ -295,6 +305,11 @@ int main (int argc, char** argv)
     std::string all;
     for (const auto& f : faults)
         all += (all.empty() ? "" : ", ") + f;
+    if (options.reportOnly)
+    {
+        std::printf ("faults (reported, not failed on, in a short run): %s\n", all.c_str());
+        return 0;
+    }
     std::printf ("FAILED: %s\n", all.c_str());
     return 1;
 }
