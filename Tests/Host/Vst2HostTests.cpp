@@ -55,11 +55,18 @@ struct LoadedPlugin
     {
         return effect->dispatcher (effect, opcode, index, value, ptr, opt);
     }
-    std::string text (int opcode)
+    std::string text (int opcode, int index = 0)
     {
         char buffer[256] {};
-        dispatch (opcode, 0, 0, buffer);
+        dispatch (opcode, index, 0, buffer);
         return buffer;
+    }
+    int parameterNamed (const std::string& name)
+    {
+        for (int i = 0; i < effect->numParams; ++i)
+            if (text (effGetParamName, i) == name)
+                return i;
+        return -1;
     }
 };
 }
@@ -118,4 +125,37 @@ TEST (Vst2Host, ProcessesAndRestoresItsState)
     second.dispatch (effOpen);
     second.dispatch (effSetChunk, 0, t_fstPtrInt (saved.size()), saved.data());
     EXPECT_NEAR (second.effect->getParameter (second.effect, 10), plugin.effect->getParameter (plugin.effect, 10), 1e-6);
+}
+
+// A VST 2.4 host learns no step count from the plug-in: the interface JUCE
+// implements has no query for one. What such a host can rely on is reading the
+// value back: one written between two positions comes back at the position
+// the plug-in took, shown as that whole number, while a continuous control
+// keeps what was written.
+TEST (Vst2Host, WholeNumberParametersReadBackAtTheirPosition)
+{
+    LoadedPlugin plugin;
+    ASSERT_NE (plugin.effect, nullptr);
+    plugin.dispatch (effOpen);
+
+    struct Case { const char* name; float written; float readBack; const char* display; };
+    const Case cases[] = {
+        { "AD_HAM2_1: In/Out L", 0.3f, 0.0f, "0" },
+        { "AD_HAM2_1: In/Out L", 0.6f, 1.0f, "1" },
+        { "AD_HAM2_1: Low Freq L", 0.3f, 3.0f / 11.0f, "3" },
+        { "TC_M5000_1: Hi Cut", 0.5f, 8.0f / 16.0f, "22" },
+        { "AD_HAM2_1: Low Gain L", 0.3f, 0.3f, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const int index = plugin.parameterNamed (c.name);
+        ASSERT_GE (index, 0) << c.name;
+        plugin.effect->setParameter (plugin.effect, index, c.written);
+        EXPECT_NEAR (plugin.effect->getParameter (plugin.effect, index), c.readBack, 1e-6) << c.name << " <- " << c.written;
+        if (c.display != nullptr)
+        {
+            EXPECT_EQ (plugin.text (effGetParamDisplay, index), c.display) << c.name;
+        }
+    }
 }

@@ -27,6 +27,14 @@ juce::PluginDescription scan (juce::VST3PluginFormat& format)
     EXPECT_EQ (found.size(), 1);
     return found.isEmpty() ? juce::PluginDescription() : *found[0];
 }
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (1024) == name)
+            return p;
+    return nullptr;
+}
 }
 
 TEST (Vst3Host, ScansWithTheProductIdentity)
@@ -85,6 +93,42 @@ TEST (Vst3Host, InstantiatesProcessesAndRestoresState)
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), int (state.getSize()));
     EXPECT_NEAR (second->getParameters()[5]->getValue(), expected, 1e-6);
+}
+
+// JUCE's VST3 host builds each parameter's step count and discreteness from
+// the ParameterInfo::stepCount the plug-in announces, so this is what any VST3
+// host reads: a switch has two positions, a selector one per setting, and a
+// continuous control no step count at all.
+TEST (Vst3Host, AnnouncesWholeNumberParametersWithTheirPositions)
+{
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, scan (format));
+    ASSERT_NE (plugin, nullptr);
+
+    const int continuous = juce::AudioProcessor::getDefaultNumParameterSteps();
+    struct Case { const char* name; bool discrete; int steps; };
+    const Case cases[] = {
+        { "AD_HAM2_1: In/Out L", true, 2 },
+        { "AD_HAM2_1: Low Freq L", true, 12 },
+        { "TC_M5000_1: Hi Cut", true, 17 },
+        { "TC_M5000_1: Factory Preset", true, 319 },
+        { "AD_HAM2_1: Low Gain L", false, continuous },
+        { "BM_LIM2_1: HPF Freq", false, continuous },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* p = parameterNamed (*plugin, c.name);
+        ASSERT_NE (p, nullptr) << c.name;
+        EXPECT_EQ (p->isDiscrete(), c.discrete) << c.name;
+        EXPECT_EQ (p->getNumSteps(), c.steps) << c.name;
+    }
+
+    // Every whole-number parameter, plus the wrapper's own bypass switch.
+    int discrete = 0;
+    for (auto* p : plugin->getParameters())
+        discrete += p->isDiscrete() ? 1 : 0;
+    EXPECT_EQ (discrete, 1016 + 1);
 }
 
 int main (int argc, char** argv)

@@ -352,6 +352,8 @@ TEST_F (Registry, KindsRangesStepsAndDefaults)
         const auto& range = p->getNormalisableRange();
 
         EXPECT_EQ (isInt (*p), c.isInt) << c.name;
+        // Hosts offer positions, not a slider, for exactly the whole-number kinds.
+        EXPECT_EQ (p->isDiscrete(), c.isInt) << c.name;
         EXPECT_EQ (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr, ! c.isInt) << c.name;
         EXPECT_FLOAT_EQ (range.start, c.minimum) << c.name;
         EXPECT_FLOAT_EQ (range.end, c.maximum) << c.name;

@@ -1,6 +1,7 @@
 #include "AudioParameter.h"
 
 #include "ParameterTable.h"
+#include "WholeNumberParameter.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -69,10 +70,10 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParameterDefini
     switch (def.kind)
     {
         case ParameterKind::integer:
-            return std::make_unique<juce::AudioParameterInt> (id, name,
-                                                              juce::roundToInt (def.minimum),
-                                                              juce::roundToInt (def.maximum),
-                                                              juce::roundToInt (def.defaultValue));
+            return std::make_unique<WholeNumberParameter> (id, name,
+                                                           juce::roundToInt (def.minimum),
+                                                           juce::roundToInt (def.maximum),
+                                                           juce::roundToInt (def.defaultValue));
         case ParameterKind::floatFromBounds:
             return std::make_unique<juce::AudioParameterFloat> (id, name, def.minimum, def.maximum,
                                                                 def.defaultValue);

@@ -1,0 +1,9 @@
+#include "WholeNumberParameter.h"
+
+namespace rkw
+{
+bool WholeNumberParameter::isDiscrete() const
+{
+    return true;
+}
+}
