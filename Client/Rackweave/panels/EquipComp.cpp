@@ -1,11 +1,13 @@
 #include "EquipComp.h"
 
+#include "MeterReading.h"
 #include "PanelImages.h"
 #include "RadioGroupIds.h"
 
-EquipComp::EquipComp (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const juce::String& backgroundPath)
+EquipComp::EquipComp (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const juce::String& path)
     : ControlMgr (s, std::move (e)),
-      background (PanelImages::load (backgroundPath)),
+      backgroundPath (path),
+      background (PanelImages::load (path)),
       presets (&s.getPresetStore())
 {
 }
@@ -16,6 +18,11 @@ void EquipComp::paint (juce::Graphics& g)
 {
     if (background.isValid())
         g.drawImageAt (background, 0, 0);
+}
+
+float EquipComp::meterLevel (int index) const
+{
+    return equip != nullptr ? MeterReading::toLevel (equip->getIndicatorValue (index)) : 0.0f;
 }
 
 juce::String EquipComp::getModel() const

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class PanelSheet;
+
 // The base of every equipment panel: draws the unit's background picture, is
 // the unit's control manager, keeps the unit's device presets and couples the
 // left and right controls of a two-channel unit (link modes None, Absolute,
@@ -34,6 +36,9 @@ public:
     virtual std::vector<juce::Slider*> getLinkSliders() { return {}; }
     virtual std::vector<juce::Button*> getLinkButtons() { return {}; }
     virtual void aboutToBeRemoved() {}
+    // The widgets a panel built from its sheet, in creation order; none for a
+    // panel without one.
+    virtual const PanelSheet* getSheet() const { return nullptr; }
 
     void paint (juce::Graphics& g) override;
 
@@ -62,6 +67,7 @@ public:
     void buttonStateChanged (juce::Button*) override {}
 
     const juce::Image& getBackground() const { return background; }
+    const juce::String& getBackgroundPath() const { return backgroundPath; }
     const std::vector<SliderLink>& getSliderLinks() const { return sliderLinks; }
     const std::vector<ButtonLink>& getButtonLinks() const { return buttonLinks; }
 
@@ -71,9 +77,14 @@ protected:
     // the later ones switch the earlier ones off and their parameters follow.
     static void assignRadioGroup (std::initializer_list<juce::Button*> buttons, int groupNumber);
 
+    // The unit's meter reading at index as an indicator level: 0 without a
+    // unit, outside its readings, or for a value that is not finite.
+    float meterLevel (int index) const;
+
     int linkMode = linkNone;
     std::vector<SliderLink> sliderLinks;
     std::vector<ButtonLink> buttonLinks;
+    juce::String backgroundPath;
     juce::Image background;
     rkw::PresetStore* presets;
 

@@ -12,6 +12,14 @@ double MeterReading::at (const std::vector<double>& readings, int index)
     return std::isfinite (v) ? v : 0.0;
 }
 
+float MeterReading::toLevel (double reading)
+{
+    if (! std::isfinite (reading))
+        return 0.0f;
+    constexpr double largest = (double) std::numeric_limits<float>::max();
+    return (float) std::clamp (reading, -largest, largest);
+}
+
 int32_t MeterReading::toMask (double reading)
 {
     if (! std::isfinite (reading))

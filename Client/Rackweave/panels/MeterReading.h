@@ -12,6 +12,10 @@ public:
     // The reading at index, 0 for an index outside the readings or a non-finite value.
     static double at (const std::vector<double>& readings, int index);
 
+    // A reading as the level a panel hands to its indicators: a value that is
+    // not finite is 0, and one beyond a float's range saturates at its end.
+    static float toLevel (double reading);
+
     // A segment mask: the reading truncated towards zero, limited to 32 bits.
     static int32_t toMask (double reading);
 

@@ -184,6 +184,7 @@ public:
 
     // --- readings -----------------------------------------------------------------
     UserSettings& getUserSettings() { return userSettings; }
+    juce::AudioProcessorValueTreeState& getParameterStore() { return parameterState; }
     PresetStore& getPresetStore() { return presetStore; }
     FileStoreLink& getFileStore() { return *fileStore; }
     std::shared_ptr<Sender> getSender() const { return sender; }

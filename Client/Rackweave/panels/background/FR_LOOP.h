@@ -1,0 +1,10 @@
+#pragma once
+
+#include "EquipComp.h"
+
+// A unit without controls: its panel is its front plate alone.
+class FR_LOOP : public EquipComp
+{
+public:
+    FR_LOOP (rkw::Session& session, std::shared_ptr<rkw::Equip> equip);
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "EquipComp.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class MainProcessor;
+
+// Builds the factory's panel for a model code, as a unit "<CODE>_1" of an
+// unconnected session would get it, and describes or paints it.
+class PanelInspector
+{
+public:
+    PanelInspector();
+    ~PanelInspector();
+
+    // The unit record of an instance "<code>_<number>".
+    static std::shared_ptr<rkw::Equip> makeUnit (const juce::String& code, int number = 1, int equipId = 1);
+
+    // The factory's panel for "<code>_1", laid out at its size; null when none.
+    std::unique_ptr<EquipComp> build (const juce::String& code);
+
+    // One line per factory row: number, code, and the class built or "-".
+    juce::StringArray list();
+
+    // The panel's description as a JSON object (null var when no panel).
+    static juce::var describe (const juce::String& code, EquipComp& panel);
+
+    // The panel painted with its widgets.
+    static juce::Image render (EquipComp& panel);
+
+    // The class name of a component, without namespaces.
+    static juce::String classNameOf (const juce::Component& c);
+
+    rkw::Session& session();
+
+private:
+    std::unique_ptr<MainProcessor> processor;
+};
