@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "DataPaths.h"
+#include "NumberText.h"
 
 #include <climits>
 #include <cstdlib>
@@ -299,7 +300,7 @@ void UserSettings::setValue (const juce::String& name, const juce::var& value)
         if (value.isInt() || value.isInt64())
             text = juce::String (static_cast<juce::int64> (value));
         else if (value.isDouble())
-            text = juce::String (static_cast<double> (value));
+            text = NumberText::format (static_cast<double> (value));
         else
             text = value.toString();
 
