@@ -1,7 +1,9 @@
 #include "ControlMgr.h"
 #include "ControlValue.h"
+#include "DecimalCommaLocale.h"
 #include "DirtyFlags.h"
 #include "MessagePump.h"
+#include "ParamEntry.h"
 #include "SimSession.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +131,45 @@ TEST (ControlValueTest, ConvertsClampsAndSnapsIntoTheParametersRange)
     for (auto& c : cases)
         EXPECT_NEAR (ControlValue::fromNormalised (*c.p, c.normalised), c.expected, 1e-3)
             << c.p->paramID << " at " << c.normalised;
+}
+
+TEST (ParamEntryTest, SavedValuesReadTheSameUnderADecimalCommaLocaleAsInC)
+{
+    struct Row
+    {
+        const char* text;
+        bool usable;
+        float value;
+    };
+    // Saved files always hold a decimal point; a comma is no number anywhere.
+    const Row rows[] = {
+        { "0.25", true, 0.25f },
+        { " 1e-3 ", true, 0.001f },
+        { "0.3333333432674408", true, 0.3333333432674408f },
+        { "-0.5e-1", true, 0.0f },
+        { "0,25", false, 0.0f },
+        { "1.", true, 1.0f },
+    };
+    const auto check = [&rows] (const char* where)
+    {
+        for (const auto& row : rows)
+        {
+            juce::XmlElement element ("PARAM");
+            element.setAttribute ("id", 3);
+            element.setAttribute ("value", row.text);
+            const auto entry = ParamEntry::read (element, numApiControls);
+            EXPECT_EQ (entry.isUsable(), row.usable) << where << ": " << row.text << ": " << entry.problem;
+            if (row.usable)
+            {
+                EXPECT_EQ (entry.value, row.value) << where << ": " << row.text;
+            }
+        }
+    };
+    check ("C locale");
+    rkw::test::DecimalCommaLocale german;
+    if (! german.isActive())
+        GTEST_SKIP() << rkw::test::DecimalCommaLocale::name << " is not installed (Tools/setup.sh generates it)";
+    check (rkw::test::DecimalCommaLocale::name);
 }
 
 TEST_F (ControlMgrOnSim, ChangesWithinOneBatchLeaveOnceEachWithTheirLastValue)

@@ -27,6 +27,9 @@ TEST (ImagePackManifest, RejectsRowsThatAreMalformedOrLeaveThePack)
         { "Images/a.png knob 2 0x10", "size" },
         { "Images/a.png knob 4000 10x100", "size" },
         { "Images/a.png knob 2 10x10 title", "key=value" },
+        { "Images/X/knob_90f.png knob 89 10x10", "file name says 90 frames but the row has 89" },
+        { "Images/X/lamp_2f_red.png lamp 1 10x10", "file name says 2 frames" },
+        { "Images/X/meter_0f.png meter 1 10x10", "file name says 0 frames" },
     };
     for (auto& c : cases)
     {
@@ -45,10 +48,12 @@ TEST (ImagePackManifest, ReadsRowsWithQuotedOptionsAndOutlines)
         "# comment line\n"
         "\n"
         "Images/Equipment/UA_1176/bg.png background 1 600x200 title=\"UA 1176 LN\" outline=1,2,3,4 outline=5,6,7,8  # trailing\n"
-        "Images/Equipment/UA_1176/in_90f.png knob 90 64x64\n",
+        "Images/Equipment/UA_1176/in_90f.png knob 90 64x64\n"
+        // Only a whole "_<N>f" part of the file name states a frame count.
+        "Images/Equipment/UA_1176_3f/half_2ftall.png knob 5 64x64\n",
         "ua.manifest", pics);
     ASSERT_TRUE (problems.isEmpty()) << problems.joinIntoString ("; ");
-    ASSERT_EQ (pics.size(), 2u);
+    ASSERT_EQ (pics.size(), 3u);
     EXPECT_EQ (pics[0].options["title"], "UA 1176 LN");
     EXPECT_EQ (pics[0].outlines, juce::StringArray ({ "1,2,3,4", "5,6,7,8" }));
     EXPECT_EQ (pics[1].frames, 90);
@@ -72,6 +77,31 @@ TEST (ImagePackRenderer, EveryKindStacksItsFramesAndCodesEachIndex)
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ (FrameCode::decode (image.getPixelAt (0, i * 20).getARGB()), i) << kind << " frame " << i;
     }
+}
+
+// The generator as the build runs it: a row whose frame count contradicts its
+// file name stops it with the reason and a failing exit, before anything is written.
+TEST (ImagePackTool, StopsTheBuildOnAFrameCountTheFileNameContradicts)
+{
+    struct Scratch
+    {
+        juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("rkw-imagepack-", "", false);
+        Scratch() { dir.createDirectory(); }
+        ~Scratch() { dir.deleteRecursively(); }
+    } folder;
+    const auto root = folder.dir.getChildFile ("pack");
+    const auto manifest = folder.dir.getChildFile ("bad.manifest");
+    ASSERT_TRUE (manifest.replaceWithText ("Images/X/ok_2f.png lamp 2 10x10\n"
+                                           "Images/X/knob_90f.png knob 60 10x10\n"));
+
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { RKW_IMAGEPACK_TOOL, "--out", root.getFullPathName(), manifest.getFullPathName() },
+                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = tool.readAllProcessOutput();
+    ASSERT_TRUE (tool.waitForProcessToFinish (60000));
+    EXPECT_NE (tool.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("bad.manifest:2: the file name says 90 frames but the row has 60: Images/X/knob_90f.png")) << output;
+    EXPECT_FALSE (root.exists()) << "nothing is written from a manifest with a problem";
 }
 
 // The pack the build wrote holds every picture of the framework's manifest, at

@@ -2,6 +2,8 @@
 
 #include "ParameterState.h"
 
+#include "DecimalCommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -237,4 +239,27 @@ TEST (ParameterStateValue, OnlyFiniteNumbersCount)
             EXPECT_DOUBLE_EQ (*parsed, c.number) << c.value.toString();
         }
     }
+}
+
+TEST (ParameterStateRoundTrip, UnderADecimalCommaLocaleTheStateIsWrittenAndReadAsInC)
+{
+    BareProcessor original;
+    moveEveryParameter (original);
+    const auto inC = saveState (original);
+    BareProcessor fromC;
+    fromC.setStateInformation (inC.getData(), static_cast<int> (inC.getSize()));
+
+    rkw::test::DecimalCommaLocale german;
+    if (! german.isActive())
+        GTEST_SKIP() << rkw::test::DecimalCommaLocale::name << " is not installed (Tools/setup.sh generates it)";
+    const auto inGerman = saveState (original);
+    EXPECT_TRUE (inGerman == inC) << "the state differs from the one written in the C locale";
+    BareProcessor fromGerman;
+    fromGerman.setStateInformation (inGerman.getData(), static_cast<int> (inGerman.getSize()));
+
+    const auto expected = allParameters (fromC);
+    const auto actual = allParameters (fromGerman);
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_EQ (actual[i]->getValue(), expected[i]->getValue()) << actual[i]->paramID;
 }

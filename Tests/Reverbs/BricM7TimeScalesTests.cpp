@@ -1,5 +1,7 @@
 #include "BricM7TimeScales.h"
 
+#include "DecimalCommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,4 +125,18 @@ TEST (BricM7TimeScales, StepsGoIntoTheirPairs)
         EXPECT_EQ (dump[c.firstByte], c.high);
         EXPECT_EQ (dump[c.firstByte + 1], c.low);
     }
+}
+
+TEST (BricM7TimeScales, TextsAreTheUnitsOwnUnderADecimalCommaLocale)
+{
+    const BricM7Scale scales[] = { BricM7Scale::preDelay, BricM7Scale::reverbTime, BricM7Scale::delayTime };
+    std::vector<std::vector<std::string>> inC;
+    for (auto scale : scales)
+        inC.push_back (bricM7ScaleTexts (scale));
+
+    rkw::test::DecimalCommaLocale german;
+    if (! german.isActive())
+        GTEST_SKIP() << rkw::test::DecimalCommaLocale::name << " is not installed (Tools/setup.sh generates it)";
+    for (std::size_t i = 0; i < std::size (scales); ++i)
+        EXPECT_EQ (bricM7ScaleTexts (scales[i]), inC[i]) << int (scales[i]);
 }

@@ -1,3 +1,4 @@
+#include "DecimalCommaLocale.h"
 #include "SessionHarness.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,32 @@ juce::RangedAudioParameter* firstRanged (MainProcessor& p)
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param))
             return ranged;
     return nullptr;
+}
+
+// The saved state as text, without the time of saving.
+juce::String savedText (MainProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), int (block.getSize()));
+    if (xml == nullptr)
+        return {};
+    if (auto* settings = xml->getChildByName ("settings"))
+        settings->removeAttribute ("timestamp");
+    return xml->toString();
+}
+
+// Every parameter's value after the state of source is restored into a fresh processor.
+std::vector<float> restoredValues (MainProcessor& source)
+{
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    MainProcessor target (testOptions());
+    target.setStateInformation (block.getData(), int (block.getSize()));
+    std::vector<float> values;
+    for (auto* p : target.getParameters())
+        values.push_back (p->getValue());
+    return values;
 }
 
 void expectUsable (MainProcessor& p)
@@ -90,4 +117,32 @@ TEST (ProcessorState, MalformedOrForeignStateLeavesThePluginUsable)
 
     EXPECT_EQ (firstRanged (processor)->getValue(), before);
     expectUsable (processor);
+}
+
+TEST (ProcessorState, StateIsSavedAndRestoredUnderADecimalCommaLocaleAsInC)
+{
+    MainProcessor source (testOptions());
+    int i = 0;
+    for (auto* p : source.getParameters())
+        p->setValue (std::fmod (0.6180339f * float (++i), 1.0f));
+    auto position = source.getSession().createRackPosition (1, 1);
+    position.setProperty ("gain_left", -3.25, nullptr);
+    position.setProperty ("gain_right", 1500.125, nullptr);
+    position.setProperty ("mix", 1.0 / 3.0, nullptr);
+    source.getParameterState().state.getChildWithName ("rack").appendChild (position, nullptr);
+
+    const auto textInC = savedText (source);
+    const auto valuesInC = restoredValues (source);
+    juce::String textInGerman;
+    std::vector<float> valuesInGerman;
+    {
+        DecimalCommaLocale german;
+        if (! german.isActive())
+            GTEST_SKIP() << DecimalCommaLocale::name << " is not installed (Tools/setup.sh generates it)";
+        textInGerman = savedText (source);
+        valuesInGerman = restoredValues (source);
+    }
+    EXPECT_TRUE (textInC.contains ("gain_right=\"1500.125\"")) << textInC.substring (0, 2000);
+    EXPECT_EQ (textInGerman, textInC);
+    EXPECT_EQ (valuesInGerman, valuesInC);
 }

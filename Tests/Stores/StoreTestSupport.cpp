@@ -1,6 +1,13 @@
 #include "StoreTestSupport.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace rkw::test
 {
@@ -15,6 +22,58 @@ ScratchFolder::~ScratchFolder()
 {
     if (std::getenv ("RACKWEAVE_KEEP_TEST_DATA") == nullptr)
         folder.deleteRecursively();
+}
+
+namespace
+{
+bool capabilities (bool set, __user_cap_data_struct (&data)[2])
+{
+    // pid 0: the calling thread only.
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    return ::syscall (set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+}
+
+ScopedNoReadPermission::ScopedNoReadPermission (const juce::File& f) : file (f)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        mode = info.st_mode & 07777u;
+    ::chmod (file.getFullPathName().toRawUTF8(), 0);
+
+    __user_cap_data_struct data[2] {};
+    if (capabilities (false, data))
+    {
+        std::memcpy (savedCapabilities, data, sizeof (data));
+        const auto overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+        if ((data[0].effective & overrides) != 0)
+        {
+            data[0].effective &= ~overrides;
+            capabilitiesDropped = capabilities (true, data);
+        }
+    }
+}
+
+ScopedNoReadPermission::~ScopedNoReadPermission()
+{
+    if (capabilitiesDropped)
+    {
+        __user_cap_data_struct data[2] {};
+        std::memcpy (data, savedCapabilities, sizeof (data));
+        capabilities (true, data);
+    }
+    ::chmod (file.getFullPathName().toRawUTF8(), mode);
+}
+
+bool ScopedNoReadPermission::isInEffect() const
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY);
+    if (fd >= 0)
+    {
+        ::close (fd);
+        return false;
+    }
+    return errno == EACCES;
 }
 
 LogCapture::LogCapture (const juce::File& logFile)

@@ -396,6 +396,50 @@ TEST_F (UserSettingsTest, CorruptFileIsKeptAsideWithoutThePassword)
     EXPECT_TRUE (rkw::test::filesContaining (folder.get(), storedPassword).isEmpty());
 }
 
+// Runs on the settings of a file that cannot be read: the defaults, changes
+// kept in memory, and nothing written to the file.
+void expectDefaultsThatAreNeverSaved (UserSettings& settings)
+{
+    EXPECT_EQ (settings.getValue ("email"), "");
+    EXPECT_EQ (settings.getValue ("delaySize"), "6");
+    settings.setValue ("email", "new@example.com");
+    EXPECT_EQ (settings.getValue ("email"), "new@example.com");
+    EXPECT_FALSE (settings.save());
+}
+
+TEST_F (UserSettingsTest, AFileWithoutReadPermissionIsLeftAsItIs)
+{
+    // Opening fails, as for a file of another user or one whose permission a
+    // backup tool took. Root needs its override capabilities dropped to see it.
+    const juce::String saved = "<?xml version=\"1.0\"?>\r\n<user><settings email=\"keep@me.org\" delaySize=\"3\"/></user>\r\n";
+    writeFile (saved);
+    {
+        rkw::test::ScopedNoReadPermission unreadable (settingsFile);
+        ASSERT_TRUE (unreadable.isInEffect()) << "the file stayed readable";
+        auto settings = open();
+        expectDefaultsThatAreNeverSaved (*settings);
+        settings.reset();
+    }
+    EXPECT_EQ (rkw::test::readBytes (settingsFile), saved);
+    EXPECT_EQ (log.count ("user settings, ERROR, file could not be read (it cannot be opened or read), left unchanged"), 1);
+    EXPECT_EQ (log.count ("could not create or read file"), 0);
+    EXPECT_EQ (settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (UserSettingsTest, AFolderWhereTheFileBelongsIsLeftAsItIs)
+{
+    // Reading a folder fails for root too (EISDIR); whatever it holds stays.
+    ASSERT_TRUE (settingsFile.getChildFile ("inside.txt").create().wasOk());
+    {
+        auto settings = open();
+        expectDefaultsThatAreNeverSaved (*settings);
+    }
+    EXPECT_TRUE (settingsFile.isDirectory());
+    EXPECT_EQ (settingsFile.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (log.count ("user settings, ERROR, file could not be read (it is a folder), left unchanged"), 1);
+    EXPECT_EQ (settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
 TEST (UserSettingsStripping, PasswordAttributesOfAnyFormGo)
 {
     struct Case { const char* in; const char* out; };

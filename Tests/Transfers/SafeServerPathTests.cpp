@@ -24,6 +24,12 @@ TEST (SafeServerPath, SegmentsAndResolvedPaths)
         { "tab\there.wav", nullptr },
         { "new\nline.wav", nullptr },
         { "", nullptr },
+        { "~", nullptr },
+        { "~/mix.wav", nullptr },
+        { "~root/.profile", nullptr },
+        { "Bounces/~", nullptr },
+        { "Bounces/~mix.wav", nullptr },
+        { "mix~1.wav", "mix~1.wav" },
     };
     for (const auto& c : cases)
     {
@@ -45,4 +51,6 @@ TEST (SafeServerPath, SegmentsAndResolvedPaths)
     EXPECT_EQ (SafeServerPath::lastSegment ("Bounces/"), "");
     EXPECT_TRUE (SafeServerPath::isSafeSegment (juce::String::fromUTF8 ("m\xc3\xbcsik.wav")));
     EXPECT_FALSE (SafeServerPath::isSafeSegment ("del\x7f.wav"));
+    EXPECT_FALSE (SafeServerPath::isSafeSegment ("~mix.wav"));
+    EXPECT_TRUE (SafeServerPath::isSafeSegment ("mix~.wav"));
 }

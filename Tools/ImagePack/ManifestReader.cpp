@@ -44,6 +44,21 @@ bool isSafeRelativePath (const juce::String& path)
             return false;
     return true;
 }
+
+// The frame count a file name states with a "_<N>f" part ("knob_90f.png"
+// says 90), or -1 when it states none.
+int framesNamedIn (const juce::String& path)
+{
+    const auto stem = path.fromLastOccurrenceOf ("/", false, false).upToFirstOccurrenceOf (".", false, false);
+    const auto parts = juce::StringArray::fromTokens (stem, "_", "");
+    for (int i = 1; i < parts.size(); ++i)
+    {
+        const auto& part = parts[i];
+        if (part.length() >= 2 && part.endsWithChar ('f') && part.dropLastCharacters (1).containsOnly ("0123456789"))
+            return part.dropLastCharacters (1).getIntValue();
+    }
+    return -1;
+}
 }
 
 juce::StringArray ManifestReader::knownKinds()
@@ -87,6 +102,9 @@ juce::StringArray ManifestReader::parse (const juce::String& text, const juce::S
             problems.add (where + ": unknown kind: " + pic.kind);
         else if (! fields[2].containsOnly ("0123456789") || pic.frames < 1 || pic.frames > 4096)
             problems.add (where + ": frame count must be 1 to 4096: " + fields[2]);
+        else if (const int named = framesNamedIn (pic.path); named >= 0 && named != pic.frames)
+            problems.add (where + ": the file name says " + juce::String (named) + " frames but the row has "
+                          + fields[2] + ": " + pic.path);
         else if (! size.containsOnly ("0123456789x") || pic.frameWidth < 1 || pic.frameHeight < 1
                  || pic.frameWidth > 8192 || (int64_t) pic.frameHeight * pic.frames > 65536)
             problems.add (where + ": size must be WIDTHxHEIGHT of one frame: " + size);

@@ -1,6 +1,7 @@
 #include "StatusEditor.h"
 
 #include "MainProcessor.h"
+#include "NumberText.h"
 #include "Session.h"
 
 StatusEditor::StatusEditor (MainProcessor& processor, rkw::Session& s)
@@ -55,7 +56,7 @@ void StatusEditor::refresh()
         line = "Buffer underflow";
     if (line.isEmpty())
         line = "Latency " + juce::String (session.getLatencySamples()) + " samples ("
-               + juce::String (session.getDelayMs(), 0) + " ms), round trip "
+               + rkw::NumberText::format (session.getDelayMs(), 0) + " ms), round trip "
                + juce::String (session.getRtdDelayMs()) + " ms";
     detail.setText (line, juce::dontSendNotification);
 

@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cstring>
+#include <locale>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -23,6 +24,7 @@ void log (const juce::String& text)
 juce::String streamFormatted (double value)
 {
     std::ostringstream out;
+    out.imbue (std::locale::classic());
     out << value;
     return out.str();
 }

@@ -7,6 +7,10 @@ bool SafeServerPath::isSafeSegment (const juce::String& segment)
     if (segment.isEmpty() || segment == "." || segment == "..")
         return false;
 
+    // juce::File reads a leading "~" as a home folder ("~" or "~user").
+    if (segment.startsWithChar ('~'))
+        return false;
+
     for (auto p = segment.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;

@@ -9,8 +9,8 @@ namespace rkw
 class SafeServerPath
 {
 public:
-    // A single path element: non-empty, not "." or "..", no separators and no
-    // control characters.
+    // A single path element: non-empty, not "." or "..", not starting with
+    // "~", no separators and no control characters.
     static bool isSafeSegment (const juce::String& segment);
 
     // The last element of a server path ("Bounces/mix.wav" gives "mix.wav");

@@ -2,6 +2,7 @@
 
 #include "ControlValue.h"
 #include "MessageIds.h"
+#include "NumberText.h"
 #include "ParamEntry.h"
 
 #include <exception>
@@ -205,7 +206,7 @@ void ControlMgr::saveState (juce::XmlElement& element)
             auto* child = element.createNewChildElement ("PARAM");
             child->setAttribute ("id", (int) i);
             child->setAttribute ("name", parameter->getName (rkw::PresetStore::maxParamNameLength));
-            child->setAttribute ("value", (double) parameter->getValue());
+            child->setAttribute ("value", rkw::NumberText::format ((double) parameter->getValue()));
         }
     }
 }

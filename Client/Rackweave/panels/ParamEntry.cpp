@@ -1,5 +1,7 @@
 #include "ParamEntry.h"
 
+#include "NumberText.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -19,14 +21,14 @@ bool parseInteger (const juce::String& text, long long& result)
     return errno == 0 && end != nullptr && *end == 0;
 }
 
+// Read in the "C" locale: std::strtod would follow a host's decimal comma.
 bool parseReal (const juce::String& text, double& result)
 {
-    const auto trimmed = text.trim().toStdString();
-    if (trimmed.empty())
+    const auto number = rkw::NumberText::parse (text);
+    if (! number)
         return false;
-    char* end = nullptr;
-    result = std::strtod (trimmed.c_str(), &end);
-    return end != nullptr && *end == 0;
+    result = *number;
+    return true;
 }
 }
 

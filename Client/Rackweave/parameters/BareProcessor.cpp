@@ -1,5 +1,6 @@
 #include "BareProcessor.h"
 
+#include "NumberText.h"
 #include "ParameterState.h"
 
 namespace rkw
@@ -14,7 +15,9 @@ BareProcessor::BareProcessor()
 
 void BareProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = store.copyState().createXml())
+    auto state = store.copyState();
+    NumberText::storeNumbersAsText (state);
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
 

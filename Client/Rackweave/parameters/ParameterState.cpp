@@ -1,5 +1,7 @@
 #include "ParameterState.h"
 
+#include "NumberText.h"
+
 #include <cmath>
 #include <limits>
 #include <map>
@@ -12,11 +14,6 @@ namespace
 const juce::Identifier paramType ("PARAM");
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
-
-bool hasDigit (const juce::String& text)
-{
-    return text.containsAnyOf ("0123456789");
-}
 }
 
 std::optional<double> ParameterState::parseValue (const juce::var& value)
@@ -29,16 +26,12 @@ std::optional<double> ParameterState::parseValue (const juce::var& value)
     }
     else if (value.isString())
     {
-        const auto text = value.toString().trim();
+        const auto parsed = NumberText::parse (value.toString());
 
-        if (! hasDigit (text))
+        if (! parsed)
             return std::nullopt;
 
-        auto p = text.getCharPointer();
-        number = juce::CharacterFunctions::readDoubleValue (p);
-
-        if (! p.isEmpty())
-            return std::nullopt;
+        number = *parsed;
     }
     else
     {

@@ -1,6 +1,7 @@
 #include "BricM7TimeScales.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace rkw
@@ -110,9 +111,10 @@ std::string bricM7MillisecondText (std::int32_t milliseconds)
 
 std::string bricM7SecondText (float seconds)
 {
-    char text[12];
-    std::snprintf (text, sizeof (text), "%1.2f Sec ", static_cast<double> (seconds));
-    return text;
+    // std::to_chars, unlike printf, writes a decimal point in every locale.
+    char text[48];
+    const auto end = std::to_chars (text, text + sizeof (text), static_cast<double> (seconds), std::chars_format::fixed, 2);
+    return std::string (text, end.ec == std::errc() ? end.ptr : text) + " Sec ";
 }
 
 std::vector<std::string> bricM7ScaleTexts (BricM7Scale scale)

@@ -1,5 +1,7 @@
 #include "MainProcessor.h"
 
+#include "NumberText.h"
+
 #include <cmath>
 
 namespace
@@ -138,6 +140,7 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
             if (auto child = copy.getChildWithProperty ("id", ranged->paramID); child.isValid())
                 child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
 
+    rkw::NumberText::storeNumbersAsText (copy);
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destination);
 }

@@ -1,5 +1,7 @@
 #include "Equip.h"
 
+#include "NumberText.h"
+
 namespace rkw
 {
 namespace
@@ -214,7 +216,7 @@ EquipMenuStatus Equip::getMenuStatus (bool mayBeFirst, float credits) const
         {
             const float minutes = minutesPerCredit.load();
             const double perHour = minutes == 0.0f ? 0.0 : 60.0 / static_cast<double> (minutes);
-            result.text = juce::String (perHour, 2) + " cr/hr";
+            result.text = NumberText::format (perHour, 2) + " cr/hr";
         }
         return result;
     }

@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "DataPaths.h"
+#include "NumberText.h"
 
 namespace rkw
 {
@@ -166,7 +167,7 @@ void PresetStore::appendParams (juce::XmlElement& target, const std::vector<Para
         auto* element = target.createNewChildElement ("PARAM");
         element->setAttribute ("id", param.id);
         element->setAttribute ("name", param.name.substring (0, maxParamNameLength));
-        element->setAttribute ("value", param.value);
+        element->setAttribute ("value", NumberText::format (param.value));
     }
 }
 

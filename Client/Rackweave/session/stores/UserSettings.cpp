@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "DataPaths.h"
+#include "NumberText.h"
 
 #include <climits>
 #include <cstdlib>
@@ -169,19 +170,31 @@ void UserSettings::load()
         file.create();
     }
 
-    if (file != juce::File() && file.existsAsFile())
+    if (file != juce::File() && file.isDirectory())
     {
+        keepFileThatCannotBeRead ("it is a folder");
+    }
+    else if (file != juce::File() && file.existsAsFile())
+    {
+        // Whether the file could be read is what counts, not how many bytes
+        // came back: a file that cannot be opened or read holds settings too.
         juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        const auto content = bytes.toString();
-        document = juce::XmlDocument::parse (content);
-        if (document == nullptr && bytes.getSize() > 0)
-            keepUnreadableFile (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+        if (! file.loadFileAsData (bytes))
+        {
+            keepFileThatCannotBeRead ("it cannot be opened or read");
+        }
+        else
+        {
+            document = juce::XmlDocument::parse (bytes.toString());
+            if (document == nullptr && bytes.getSize() > 0)
+                keepUnreadableFile (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+        }
     }
 
     if (document == nullptr)
     {
-        log ("error, could not create or read file");
+        if (! fileLocked)
+            log ("error, could not create or read file");
         document = std::make_unique<juce::XmlElement> ("user");
     }
 
@@ -233,6 +246,14 @@ void UserSettings::keepUnreadableFile (const std::string& content)
     // Without a copy the file must stay as it is.
     fileLocked = true;
     log ("ERROR, unreadable file left unchanged, saving is off: " + error);
+}
+
+void UserSettings::keepFileThatCannotBeRead (const juce::String& why)
+{
+    // Nothing of it can be copied aside, so it stays exactly as it is.
+    fileLocked = true;
+    log ("ERROR, file could not be read (" + why + "), left unchanged; settings are defaults for this session "
+         "and are not saved: " + file.getFullPathName());
 }
 
 std::string UserSettings::stripPasswordAttributes (const std::string& text)
@@ -299,7 +320,7 @@ void UserSettings::setValue (const juce::String& name, const juce::var& value)
         if (value.isInt() || value.isInt64())
             text = juce::String (static_cast<juce::int64> (value));
         else if (value.isDouble())
-            text = juce::String (static_cast<double> (value));
+            text = NumberText::format (static_cast<double> (value));
         else
             text = value.toString();
 

@@ -89,6 +89,7 @@ public:
 private:
     void load();
     void keepUnreadableFile (const std::string& content);
+    void keepFileThatCannotBeRead (const juce::String& why);
     void moveLegacyPassword();
     bool storePassword (const juce::String& password);
     juce::XmlElement* findServerData (const juce::String& serverName) const;
@@ -106,7 +107,8 @@ private:
     mutable std::optional<juce::String> password;
     mutable bool passwordLoaded = false;
     bool passwordSaved = true;
-    // Set when an unreadable file could not be kept aside: it is then never overwritten.
+    // Set when a file that cannot be read, or not be parsed and not be kept
+    // aside, is found: it is then never overwritten.
     bool fileLocked = false;
 };
 }
