@@ -58,6 +58,11 @@ export RACKWEAVE_WEB_URL="http://127.0.0.1:$web_port/"
 export RACKWEAVE_DEFAULT_SERVER_ADDR=127.0.0.1
 export RACKWEAVE_DEFAULT_AWS_ADDR=127.0.0.1
 export RACKWEAVE_AUTOCONNECT="${RACKWEAVE_AUTOCONNECT:-1}"
+# Without a sound card the program runs on its device without hardware.
+if ! grep -qE '^ *[0-9]+ \[' /proc/asound/cards 2> /dev/null; then
+  export RACKWEAVE_DUMMY_AUDIO=1
+  echo "no sound card found: playing through the device without hardware"
+fi
 echo "rack simulator on 127.0.0.1:$sim_port, web stand-in on 127.0.0.1:$web_port"
 echo "logs in $demo/logs"
 "$build/Client/Rackweave/Builds/Rackweave_artefacts/Release/Standalone/Rackweave"
