@@ -135,6 +135,18 @@ void EquipComp::addLinkListeners()
                 b->addListener (this);
 }
 
+void EquipComp::removeLinkListeners()
+{
+    for (auto& link : sliderLinks)
+        for (auto* s : { link.a, link.b })
+            if (s != nullptr)
+                s->removeListener (this);
+    for (auto& link : buttonLinks)
+        for (auto* b : { link.a, link.b })
+            if (b != nullptr)
+                b->removeListener (this);
+}
+
 void EquipComp::sliderValueChanged (juce::Slider* slider)
 {
     if (linkMode != linkAbsolute && linkMode != linkRelative)

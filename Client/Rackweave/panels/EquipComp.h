@@ -58,6 +58,9 @@ public:
     void setLinkMode (int mode);
     int getLinkMode() const { return linkMode; }
     void addLinkListeners();
+    // Stops listening to both sides of every pair; a two-channel panel calls
+    // it first in its destructor, while its widgets still exist.
+    void removeLinkListeners();
 
     // Panels that override these call the base at the end of their own handler.
     void sliderValueChanged (juce::Slider* slider) override;

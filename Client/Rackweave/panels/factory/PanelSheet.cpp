@@ -142,6 +142,18 @@ void PanelSheet::place()
         w.component->setBounds (boundsOf (w));
 }
 
+void PanelSheet::appendLinks (const std::vector<PanelLinkRow>& rows, std::vector<SliderLink>& sliderLinks,
+                              std::vector<ButtonLink>& buttonLinks) const
+{
+    for (const auto& link : rows)
+    {
+        if (link.kind == PanelLinkRow::slider)
+            sliderLinks.push_back ({ &get<juce::Slider> ((size_t) link.left), &get<juce::Slider> ((size_t) link.right), 0.0f });
+        else
+            buttonLinks.push_back ({ &get<juce::Button> ((size_t) link.left), &get<juce::Button> ((size_t) link.right), false });
+    }
+}
+
 int PanelSheet::widgetForControl (int control) const
 {
     for (size_t i = 0; i < widgets.size(); ++i)

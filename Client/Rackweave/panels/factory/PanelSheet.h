@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ButtonLink.h"
+#include "PanelLinkRow.h"
 #include "PanelSheetRow.h"
+#include "SliderLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -47,6 +50,11 @@ public:
     {
         return dynamic_cast<T&> (*widgets[i].component);
     }
+
+    // Appends the pairs, in order, as slider links (offset 0) and button links
+    // (not inverted) between the widgets they name.
+    void appendLinks (const std::vector<PanelLinkRow>& rows, std::vector<SliderLink>& sliderLinks,
+                      std::vector<ButtonLink>& buttonLinks) const;
 
     // The widget number of a control index, or -1.
     int widgetForControl (int control) const;
