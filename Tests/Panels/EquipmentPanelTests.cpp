@@ -1,4 +1,5 @@
 #include "EquipmentPanels.h"
+#include "Indicator.h"
 #include "MessagePump.h"
 #include "PanelFactory.h"
 #include "PanelInspector.h"
@@ -81,4 +82,103 @@ TEST_F (PanelTest, Api5500SidesFollowEachOtherInAbsoluteAndKeepTheirOffsetInRela
     shelfLeft.setToggleState (! shelfLeft.getToggleState(), juce::sendNotificationSync);
     ASSERT_TRUE (pumpUntil ([&] { return shelfRight.getToggleState() == shelfLeft.getToggleState(); }, 3000));
     EXPECT_NE (shelfRight.getToggleState(), before);
+}
+
+TEST_F (PanelTest, EveryInstalledPanelBindsItsWholeListAndFailsCleanlyOnAShorterOne)
+{
+    int built = 0;
+    for (auto* code : PanelFactory::modelCodes())
+    {
+        if (! PanelFactory::hasClassFor (code))
+            continue;
+        SCOPED_TRACE (code);
+        auto unit = PanelInspector::makeUnit (code);
+        const auto& full = sim.session().instanceParams (unit->getInstanceName());
+        auto panel = PanelFactory::create ({ sim.session(), unit, full, nullptr, nullptr });
+        if (full.empty())
+        {
+            // A unit whose model has controls but no parameter group never gets a panel.
+            EXPECT_TRUE (panel == nullptr || panel->getSheet() == nullptr || panel->getSheet()->size() == 0);
+            continue;
+        }
+        ASSERT_NE (panel, nullptr);
+        panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
+        ++built;
+        EXPECT_TRUE (panel->getBackground().isValid()) << "no picture for " << panel->getBackgroundPath();
+        // Every control index of the group is bound by exactly one widget.
+        if (const auto* sheet = panel->getSheet())
+        {
+            for (size_t i = 0; i < full.size(); ++i)
+                EXPECT_GE (sheet->widgetForControl ((int) i), 0) << "control " << i << " unbound";
+            for (size_t w = 0; w < sheet->size(); ++w)
+            {
+                const auto& widget = sheet->widget (w);
+                EXPECT_FALSE (widget.component->getBounds().isEmpty()) << "widget " << w << " has no picture size";
+                EXPECT_TRUE (panel->getLocalBounds().contains (widget.component->getBounds()))
+                    << "widget " << w << " lies outside the panel";
+            }
+        }
+        const rkw::AudioParameter::ParameterList shorter (full.begin(), full.end() - 1);
+        EXPECT_EQ (PanelFactory::create ({ sim.session(), unit, shorter, nullptr, nullptr }), nullptr);
+        rkw::test::savePicture (PanelInspector::render (*panel), juce::String (code).toLowerCase());
+    }
+    EXPECT_GT (built, 0);
+}
+
+TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
+{
+    struct Case
+    {
+        const char* code;
+        std::vector<double> readings;
+        std::vector<int> framesAtConstruction;
+        std::vector<int> framesAfterUpdate;
+    };
+    const Case cases[] = {
+        { "SM_C2", { 0.25, 0.75 }, { 22, 67 }, { 22, 67 } },
+        { "SSL_GCOMP", { 1.7 }, { 89 }, { 89 } },
+        { "SSL_GCOMP", { -0.5 }, { 0 }, { 0 } },
+        { "DBX_165A", { 0.5 }, { 0 }, { 45 } },   // shows nothing until its first update
+        { "UA_1176", { 0.5 }, { 45 }, { 45 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        ClientAudio::equip_info info;
+        info.set_equip_id (5);
+        info.set_model (c.code);
+        info.set_short_name ((juce::String (c.code) + "_1").toStdString());
+        info.set_num_indicators ((int) c.readings.size());
+        auto unit = std::make_shared<rkw::Equip> (info, false);
+        for (size_t i = 0; i < c.readings.size(); ++i)
+            unit->setIndicatorValue ((int) i, c.readings[i]);
+
+        auto panel = PanelFactory::create (sim.session(), unit);
+        ASSERT_NE (panel, nullptr);
+        const auto framesOf = [&] {
+            std::vector<int> frames;
+            const auto& sheet = *panel->getSheet();
+            for (size_t w = 0; w < sheet.size(); ++w)
+                if (auto* meter = dynamic_cast<Indicator*> (sheet.widget (w).component.get()))
+                    frames.push_back (meter->getCurrentFrame());
+            return frames;
+        };
+        EXPECT_EQ (framesOf(), c.framesAtConstruction);
+        panel->updateMeters();
+        EXPECT_EQ (framesOf(), c.framesAfterUpdate);
+    }
+}
+
+TEST_F (PanelTest, OnlyTheEqp1aOffersItsKnobsToADualStrip)
+{
+    auto pultec = build ("PU_EQP1A");
+    auto wa = build ("WA_EQPWA");
+    ASSERT_NE (pultec, nullptr);
+    ASSERT_NE (wa, nullptr);
+    const auto sliders = pultec->getLinkSliders();
+    ASSERT_EQ (sliders.size(), 8u);
+    for (size_t i = 0; i < sliders.size(); ++i)
+        EXPECT_EQ (sliders[i], &pultec->getSheet()->component (i));
+    EXPECT_TRUE (wa->getLinkSliders().empty());
+    EXPECT_TRUE (wa->getLinkButtons().empty());
 }

@@ -1,15 +1,25 @@
 #include "EquipmentPanels.h"
 
 #include "API_5500.h"
+#include "DBX_165A.h"
+#include "PU_EQP1A.h"
 #include "PanelFactory.h"
+#include "SM_C2.h"
+#include "SSL_GCOMP.h"
 #include "UA_1176.h"
+#include "WA_EQPWA.h"
 
 namespace
 {
 // One row per panel class: adding a class is adding its row.
 const PanelFactory::Row equipmentRows[] = {
     { "API_5500", &PanelFactory::make<API_5500> },
+    { "DBX_165A", &PanelFactory::make<DBX_165A> },
+    { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
+    { "SM_C2", &PanelFactory::make<SM_C2> },
+    { "SSL_GCOMP", &PanelFactory::make<SSL_GCOMP> },
     { "UA_1176", &PanelFactory::make<UA_1176> },
+    { "WA_EQPWA", &PanelFactory::make<WA_EQPWA> },
 };
 }
 

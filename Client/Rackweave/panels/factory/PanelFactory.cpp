@@ -96,17 +96,23 @@ std::unique_ptr<EquipComp> PanelFactory::create (rkw::Session& session, std::sha
 {
     if (equip == nullptr)
         return nullptr;
-    const int i = rowOf (equip->getModel());
+    const auto& params = session.instanceParams (equip->getInstanceName());
+    return create ({ session, std::move (equip), params, linkBox, midSideBox });
+}
+
+std::unique_ptr<EquipComp> PanelFactory::create (const PanelArgs& args)
+{
+    if (args.equip == nullptr)
+        return nullptr;
+    const int i = rowOf (args.equip->getModel());
     if (i < 0)
         return nullptr;
-    const auto create = creators()[(size_t) i];
-    if (create == nullptr)
+    const auto make = creators()[(size_t) i];
+    if (make == nullptr)
         return nullptr;
-
-    const auto& params = session.instanceParams (equip->getInstanceName());
     try
     {
-        return create ({ session, std::move (equip), params, linkBox, midSideBox });
+        return make (args);
     }
     catch (const ParameterIndexOutOfRange& e)
     {

@@ -40,6 +40,11 @@ public:
                                               juce::ComboBox* linkBox = nullptr,
                                               juce::ComboBox* midSideBox = nullptr);
 
+    // The same for a given parameter list (the one the session's table keeps
+    // for the unit's instance, or another): an unknown code gives nothing, a
+    // list too short for the class gives nothing.
+    static std::unique_ptr<EquipComp> create (const PanelArgs& args);
+
     // True when a class is installed for the code.
     static bool hasClassFor (const juce::String& code);
 

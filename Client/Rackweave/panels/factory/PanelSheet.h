@@ -7,6 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,10 @@ public:
     // (not inverted) between the widgets they name.
     void appendLinks (const std::vector<PanelLinkRow>& rows, std::vector<SliderLink>& sliderLinks,
                       std::vector<ButtonLink>& buttonLinks) const;
+
+    // Sets every indicator that has a meter index from levelAt (its reading
+    // as a level); repaints each when asked to, whether or not it changed.
+    void showReadings (const std::function<float (int meterIndex)>& levelAt, bool repaint) const;
 
     // The widget number of a control index, or -1.
     int widgetForControl (int control) const;
