@@ -6,6 +6,8 @@
 #include "PanelSheet.h"
 #include "PanelTestSupport.h"
 #include "SimSession.h"
+#include "LG_AR1.h"
+#include "WebPageOpener.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,8 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
         { "SSL_GCOMP", { -0.5 }, { 0 }, { 0 } },
         { "DBX_165A", { 0.5 }, { 0 }, { 45 } },   // shows nothing until its first update
         { "UA_1176", { 0.5 }, { 45 }, { 45 } },
+        { "UA_LA2A", { 0.5 }, { 90 }, { 90 } },   // 180 frames: round (89.5)
+        { "UA_LA2A", {}, { 0 }, { 0 } },
     };
     for (const auto& c : cases)
     {
@@ -181,4 +185,56 @@ TEST_F (PanelTest, OnlyTheEqp1aOffersItsKnobsToADualStrip)
         EXPECT_EQ (sliders[i], &pultec->getSheet()->component (i));
     EXPECT_TRUE (wa->getLinkSliders().empty());
     EXPECT_TRUE (wa->getLinkButtons().empty());
+}
+
+TEST (WebPageOpener, OnlyPlainAbsoluteWebAddressesAreOpened)
+{
+    struct Case
+    {
+        const char* address;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "https://example.com/products/ar1", true },
+        { "http://example.com", true },
+        { "https://example.com/a?b=c&d=e", true },
+        { "ftp://example.com", false },
+        { "file:///etc/passwd", false },
+        { "example.com", false },
+        { "", false },
+        { "https://", false },
+        { "https://example.com/\"; rm -rf ~", false },
+        { "https://example.com/$(id)", false },
+        { "https://example.com/`id`", false },
+        { "https://example.com/a b", false },
+        { "https://example.com/\\x", false },
+        { "https://example.com/\nx", false },
+        { "--help", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (WebPageOpener::isAcceptable (c.address), c.accepted) << c.address;
+}
+
+TEST_F (PanelTest, TheBuyButtonRefusesAnUnsafeAddressAndChangesNoParameter)
+{
+    // The model has no group of its own: any five parameters will do here.
+    const auto& five = sim.session().instanceParams ("UA_LA2A_1");
+    ASSERT_EQ (five.size(), 5u);
+    auto panel = PanelFactory::create ({ sim.session(), PanelInspector::makeUnit ("LG_AR1"), five, nullptr, nullptr });
+    ASSERT_NE (panel, nullptr);
+    auto* ar1 = dynamic_cast<LG_AR1*> (panel.get());
+    ASSERT_NE (ar1, nullptr);
+
+    sim.session().getUserSettings().setValue (WebPageOpener::settingName ("maker", "LG_AR1"), "https://x.test/$(id)");
+    std::vector<float> before;
+    for (auto* p : five)
+        before.push_back (p->getValue());
+    rkw::test::LogLines log;
+    ar1->getBuyButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return log.countContaining ("web page, address refused") == 1; }, 2000));
+    for (size_t i = 0; i < five.size(); ++i)
+        EXPECT_EQ (five[i]->getValue(), before[i]);
+    EXPECT_EQ (ar1->getBuyButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0xFF610000));
+    EXPECT_EQ (panel->getIndexOfChildComponent (&ar1->getBuyButton()), panel->getNumChildComponents() - 1)
+        << "added last";
 }

@@ -2,11 +2,13 @@
 
 #include "API_5500.h"
 #include "DBX_165A.h"
+#include "LG_AR1.h"
 #include "PU_EQP1A.h"
 #include "PanelFactory.h"
 #include "SM_C2.h"
 #include "SSL_GCOMP.h"
 #include "UA_1176.h"
+#include "UA_LA2A.h"
 #include "WA_EQPWA.h"
 
 namespace
@@ -15,10 +17,12 @@ namespace
 const PanelFactory::Row equipmentRows[] = {
     { "API_5500", &PanelFactory::make<API_5500> },
     { "DBX_165A", &PanelFactory::make<DBX_165A> },
+    { "LG_AR1", &PanelFactory::make<LG_AR1> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
     { "SSL_GCOMP", &PanelFactory::make<SSL_GCOMP> },
     { "UA_1176", &PanelFactory::make<UA_1176> },
+    { "UA_LA2A", &PanelFactory::make<UA_LA2A> },
     { "WA_EQPWA", &PanelFactory::make<WA_EQPWA> },
 };
 }
