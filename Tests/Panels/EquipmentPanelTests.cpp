@@ -7,9 +7,14 @@
 #include "PanelTestSupport.h"
 #include "SimSession.h"
 #include "LG_AR1.h"
+#include "LED.h"
+#include "MA_MAPA.h"
 #include "WebPageOpener.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
@@ -107,11 +112,17 @@ TEST_F (PanelTest, EveryInstalledPanelBindsItsWholeListAndFailsCleanlyOnAShorter
         panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
         ++built;
         EXPECT_TRUE (panel->getBackground().isValid()) << "no picture for " << panel->getBackgroundPath();
-        // Every control index of the group is bound by exactly one widget.
+        // Every control index of the group is bound, but for the parameters
+        // these units do not use.
+        const std::map<juce::String, std::set<int>> unused = { { "MA_VAMU", { 8 } } };
         if (const auto* sheet = panel->getSheet())
         {
+            const auto it = unused.find (code);
             for (size_t i = 0; i < full.size(); ++i)
-                EXPECT_GE (sheet->widgetForControl ((int) i), 0) << "control " << i << " unbound";
+            {
+                const bool used = it == unused.end() || it->second.count ((int) i) == 0;
+                EXPECT_EQ (sheet->widgetForControl ((int) i) >= 0, used) << "control " << i;
+            }
             for (size_t w = 0; w < sheet->size(); ++w)
             {
                 const auto& widget = sheet->widget (w);
@@ -144,6 +155,7 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
         { "UA_1176", { 0.5 }, { 45 }, { 45 } },
         { "UA_LA2A", { 0.5 }, { 90 }, { 90 } },   // 180 frames: round (89.5)
         { "UA_LA2A", {}, { 0 }, { 0 } },
+        { "MA_VAMU", { 0.5, 3.0 }, { 45, 89 }, { 45, 89 } },
     };
     for (const auto& c : cases)
     {
@@ -237,4 +249,58 @@ TEST_F (PanelTest, TheBuyButtonRefusesAnUnsafeAddressAndChangesNoParameter)
     EXPECT_EQ (ar1->getBuyButton().findColour (juce::TextButton::buttonColourId), juce::Colour (0xFF610000));
     EXPECT_EQ (panel->getIndexOfChildComponent (&ar1->getBuyButton()), panel->getNumChildComponents() - 1)
         << "added last";
+}
+
+TEST_F (PanelTest, MassivePassiveLampsShowTheirBoostCutSwitchAndFollowTheLinkedSide)
+{
+    auto panel = build ("MA_MAPA");
+    ASSERT_NE (panel, nullptr);
+    auto& mapa = dynamic_cast<MA_MAPA&> (*panel);
+    const auto& groups = mapa.getBoostCutLeds();
+    ASSERT_EQ (groups.size(), 8u);
+    ASSERT_EQ (panel->getSheet()->size(), 64u);
+
+    struct Case
+    {
+        double position;
+        bool boost, cut;
+    };
+    for (const auto& c : { Case { 0.0, false, true }, Case { 1.0, false, false }, Case { 2.0, true, false } })
+    {
+        SCOPED_TRACE (c.position);
+        groups[3].boostCut->setValue (c.position, juce::sendNotificationSync);
+        EXPECT_EQ (groups[3].boost->getState(), c.boost);
+        EXPECT_EQ (groups[3].cut->getState(), c.cut);
+    }
+
+    panel->setLinkMode (EquipComp::linkAbsolute);
+    groups[0].boostCut->setValue (0.0, juce::sendNotificationSync);
+    groups[0].boostCut->setValue (2.0, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return groups[4].boostCut->getValue() == 2.0; }, 3000)) << "Low L moves Low R";
+    EXPECT_TRUE (groups[0].boost->getState());
+    // The partner's change is announced through the message loop.
+    EXPECT_TRUE (pumpUntil ([&] { return groups[4].boost->getState(); }, 3000)) << "the linked side relights its lamps too";
+    EXPECT_FALSE (groups[4].cut->getState());
+}
+
+TEST_F (PanelTest, VariableMuLinksItsSidesButNeverTheLinkOrDualInput)
+{
+    auto panel = build ("MA_VAMU");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    EXPECT_EQ (sheet.widgetForControl (8), -1) << "parameter 8 has no control";
+    EXPECT_EQ (panel->getSliderLinks().size(), 4u);
+    EXPECT_EQ (panel->getButtonLinks().size(), 2u);
+    for (auto& link : panel->getSliderLinks())
+        for (auto* s : { link.a, link.b })
+            EXPECT_NE (s, &sheet.component ((size_t) sheet.widgetForControl (6))) << "Dual Input is linked";
+    for (auto& link : panel->getButtonLinks())
+        for (auto* b : { link.a, link.b })
+            EXPECT_NE (b, &sheet.component ((size_t) sheet.widgetForControl (7))) << "Link is linked";
+
+    panel->setLinkMode (EquipComp::linkAbsolute);
+    auto& limitLeft = sheet.get<juce::Button> ((size_t) sheet.widgetForControl (1));
+    auto& limitRight = sheet.get<juce::Button> ((size_t) sheet.widgetForControl (13));
+    limitLeft.setToggleState (! limitLeft.getToggleState(), juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return limitRight.getToggleState() == limitLeft.getToggleState(); }, 3000));
 }

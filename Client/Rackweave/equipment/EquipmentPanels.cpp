@@ -3,6 +3,8 @@
 #include "API_5500.h"
 #include "DBX_165A.h"
 #include "LG_AR1.h"
+#include "MA_MAPA.h"
+#include "MA_VAMU.h"
 #include "PU_EQP1A.h"
 #include "PanelFactory.h"
 #include "SM_C2.h"
@@ -18,6 +20,8 @@ const PanelFactory::Row equipmentRows[] = {
     { "API_5500", &PanelFactory::make<API_5500> },
     { "DBX_165A", &PanelFactory::make<DBX_165A> },
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
+    { "MA_MAPA", &PanelFactory::make<MA_MAPA> },
+    { "MA_VAMU", &PanelFactory::make<MA_VAMU> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
     { "SSL_GCOMP", &PanelFactory::make<SSL_GCOMP> },

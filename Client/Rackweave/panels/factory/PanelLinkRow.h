@@ -1,6 +1,7 @@
 #pragma once
 
-// One left/right pair of a two-channel panel, by widget number in the sheet.
+// One left/right pair of a two-channel panel, by the control indices of its
+// two controls.
 struct PanelLinkRow
 {
     enum Kind

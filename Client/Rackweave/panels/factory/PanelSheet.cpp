@@ -11,6 +11,8 @@
 #include "SwitchDiscrete.h"
 #include "TextButtonCustom.h"
 
+#include <stdexcept>
+
 namespace
 {
 juce::RangedAudioParameter& parameterAt (const PanelSheet::ParameterList& params, int control)
@@ -147,10 +149,15 @@ void PanelSheet::appendLinks (const std::vector<PanelLinkRow>& rows, std::vector
 {
     for (const auto& link : rows)
     {
+        const int l = widgetForControl (link.left), r = widgetForControl (link.right);
+        if (l < 0 || r < 0)
+            throw std::logic_error ("panel sheet: a link names a control the sheet does not build");
+        auto& left = component ((size_t) l);
+        auto& right = component ((size_t) r);
         if (link.kind == PanelLinkRow::slider)
-            sliderLinks.push_back ({ &get<juce::Slider> ((size_t) link.left), &get<juce::Slider> ((size_t) link.right), 0.0f });
+            sliderLinks.push_back ({ &dynamic_cast<juce::Slider&> (left), &dynamic_cast<juce::Slider&> (right), 0.0f });
         else
-            buttonLinks.push_back ({ &get<juce::Button> ((size_t) link.left), &get<juce::Button> ((size_t) link.right), false });
+            buttonLinks.push_back ({ &dynamic_cast<juce::Button&> (left), &dynamic_cast<juce::Button&> (right), false });
     }
 }
 
