@@ -16,6 +16,10 @@ using ClientAudio::msg_audio_cmd;
 using ClientAudio::msg_base;
 using Clock = std::chrono::steady_clock;
 
+// Bounds a wait for something that must happen; only a failing test waits
+// this long, so it is generous for a loaded machine under sanitizers.
+constexpr int failAfterMs = 20000;
+
 // The scenario the simulator ships with.
 inline Scenario defaultScenario()
 {
