@@ -14,8 +14,8 @@
 #include <thread>
 #include <utility>
 
+using rkw::test::failAfterMs;
 using rkw::test::LogLines;
-using rkw::test::pumpFor;
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
 using Id = ClientAudio::msg_base;
@@ -84,11 +84,21 @@ struct ControlMgrOnSim : ::testing::Test
 
     juce::RangedAudioParameter& param (int i) { return *mgr->getParams()[(size_t) i]; }
 
-    // Waits for count messages of id, then a further while so that extra ones show.
+    // Waits for count messages of id and for the batch to have left; then a
+    // further batch tick must add nothing, and a flush makes extra ones show.
     void settle (int id, size_t count)
     {
-        pumpUntil ([&] { return sim.received (id).size() >= count; }, 3000);
-        pumpFor (300);
+        ASSERT_TRUE (pumpUntil ([&] { return sim.received (id).size() >= count && ! mgr->hasPendingChanges(); },
+                                failAfterMs));
+        mgr->timerCallback (ControlMgr::batchTimerId);
+        ASSERT_TRUE (sim.flush());
+    }
+
+    // Lets the pending batch leave and waits until it has arrived.
+    void drain()
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return ! mgr->hasPendingChanges(); }, failAfterMs));
+        ASSERT_TRUE (sim.flush());
     }
 };
 }
@@ -165,9 +175,10 @@ TEST_F (ControlMgrOnSim, ChangesWithinOneBatchLeaveOnceEachWithTheirLastValue)
 
 TEST_F (ControlMgrOnSim, LoadStateSendsOneControlsMessageAndNoSetControl)
 {
-    // A change just before the load is discarded with the batch.
+    // A change just before the load is discarded with the batch (the batch
+    // timer runs on this thread, so it cannot tick before the load).
     param (5).setValueNotifyingHost (1.0f);
-    pumpFor (50);
+    ASSERT_TRUE (mgr->hasPendingChanges());
     sim.sim().clearRecords();
 
     auto preset = paramsXml ({ { "0", "0.5" }, { "3", "0.5" } });
@@ -186,7 +197,7 @@ TEST_F (ControlMgrOnSim, LoadStateSendsOneControlsMessageAndNoSetControl)
 TEST_F (ControlMgrOnSim, LoadStateWithoutElementResendsEveryCurrentValueInOrder)
 {
     param (1).setValueNotifyingHost (0.3f);
-    pumpFor (200);
+    drain();
     sim.sim().clearRecords();
 
     mgr->loadState (nullptr);
@@ -212,7 +223,7 @@ TEST_F (ControlMgrOnSim, UntrustedEntriesAreSkippedAndLoggedAndListeningResumes)
         param (i).setValueNotifyingHost (0.2f);
         before.push_back (param (i).getValue());
     }
-    pumpFor (200);
+    drain();
     sim.sim().clearRecords();
 
     LogLines log;
@@ -286,13 +297,14 @@ TEST (ControlMgrUngranted, ChangesWhileNotGrantedAreLostNotResentLater)
     info.set_short_name ("API_5500_1");
     ControlMgr mgr (sim.session(), std::make_shared<rkw::Equip> (info, false));
     mgr.getParams()[0]->setValueNotifyingHost (1.0f);
-    pumpFor (250);
-    EXPECT_FALSE (mgr.hasPendingChanges()) << "the batch is cleared even though nothing was sent";
+    EXPECT_TRUE (pumpUntil ([&] { return ! mgr.hasPendingChanges(); }, failAfterMs))
+        << "the batch is cleared even though nothing was sent";
 
     ASSERT_TRUE (sim.connect());
     mgr.getParams()[1]->setValueNotifyingHost (1.0f);
-    pumpUntil ([&] { return ! sim.received (Id::SET_CONTROL).empty(); }, 3000);
-    pumpFor (300);
+    ASSERT_TRUE (pumpUntil ([&] { return ! sim.received (Id::SET_CONTROL).empty() && ! mgr.hasPendingChanges(); },
+                            failAfterMs));
+    ASSERT_TRUE (sim.flush());
     const auto sent = sim.received (Id::SET_CONTROL);
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0]->set_control().control_index(), 1);
@@ -320,7 +332,9 @@ TEST_F (ControlMgrOnSim, AutomationOnAnotherThreadDuringLoadStateIsSafe)
     for (int i = 0; i < loads; ++i)
     {
         mgr->loadState (i % 2 == 0 ? preset.get() : nullptr);
-        pumpFor (15);
+        // The message loop runs while the automation goes on.
+        const int seen = changes.load();
+        EXPECT_TRUE (pumpUntil ([&] { return changes.load() > seen + 10; }, failAfterMs));
     }
     stop.store (true);
     automation.join();
@@ -364,6 +378,9 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
     ControlMgr mgr (sim.session(), sim.unit());
     auto sender = sim.session().getSender();
     ASSERT_NE (sender, nullptr);
+    // A short queue fills, and drains once the simulator reads again, in
+    // moments on any build; the limit's own size is the Sender tests' matter.
+    sender->setQueueLimit (64);
     // The connection's opening messages (the rack configuration leaves from
     // the message thread) are out before the queue is filled.
     ASSERT_TRUE (pumpUntil (
@@ -371,7 +388,7 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
             return ! sim.received (Id::CONFIGURE).empty() && ! sim.received (Id::SET_CODEC).empty()
                    && ! sim.received (Id::PLAYBACK_STATUS).empty();
         },
-        5000));
+        failAfterMs));
 
     rkw::sim::SimFault stop;
     stop.action = rkw::sim::SimFault::Action::stopReading;
@@ -389,10 +406,11 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
     jam->mutable_audio_file_data()->set_data (std::string (jamBytes, '\x5a'));
     sender->push (jam);
     jam.reset();
-    ASSERT_TRUE (pumpUntil ([&] { return sender->countQueuedFileData() == 0; }, 5000)) << "the send thread is not writing";
+    ASSERT_TRUE (pumpUntil ([&] { return sender->countQueuedFileData() == 0; }, failAfterMs))
+        << "the send thread is not writing";
 
     bool full = false;
-    for (std::size_t i = 0; i <= rkw::Sender::queueLimit + 1 && ! full; ++i)
+    for (std::size_t i = 0; i <= sender->getQueueLimit() + 1 && ! full; ++i)
     {
         try
         {
@@ -405,7 +423,7 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
         }
     }
     ASSERT_TRUE (full);
-    ASSERT_GT (sender->queueSize(), rkw::Sender::queueLimit);
+    ASSERT_GT (sender->queueSize(), sender->getQueueLimit());
 
     LogLines log;
     sim.sim().clearRecords();
@@ -414,7 +432,8 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
     // the batch cleared, and nothing escapes into the message loop.
     mgr.getParams()[1]->setValueNotifyingHost (0.3f);
     ASSERT_TRUE (mgr.hasPendingChanges());
-    EXPECT_TRUE (pumpUntil ([&] { return log.countContaining ("ERROR, send, queue full, dropped: SET_CONTROL") == 1; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return log.countContaining ("ERROR, send, queue full, dropped: SET_CONTROL") == 1; },
+                            failAfterMs));
     EXPECT_FALSE (mgr.hasPendingChanges());
 
     // So does loadState's CONTROLS message; the preset's values still apply.
@@ -432,15 +451,15 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
     rkw::sim::SimFault resume;
     resume.action = rkw::sim::SimFault::Action::resumeReading;
     sim.sim().setFault (resume);
-    ASSERT_TRUE (pumpUntil ([&] { return sender->queueSize() == 0; }, 60000)) << sender->queueSize() << " still queued";
+    ASSERT_TRUE (pumpUntil ([&] { return sender->queueSize() == 0; }, failAfterMs)) << sender->queueSize() << " still queued";
     ASSERT_EQ (sim.session().getConnectionState(), 2) << "the stall cost the connection";
 
-    // A later change sends again, with its own value only: it leaves behind
-    // everything queued, so by the time it arrives the lost batch and the
-    // lost CONTROLS would have arrived too, had they been queued.
+    // A later change sends again, with its own value only. A flush behind
+    // it arrives after everything queued before, so by then the lost batch
+    // and the lost CONTROLS would have arrived too, had they been queued.
     mgr.getParams()[4]->setValueNotifyingHost (1.0f);
-    pumpUntil ([&] { return ! sim.received (Id::SET_CONTROL).empty(); }, 30000);
-    pumpFor (300);
+    ASSERT_TRUE (pumpUntil ([&] { return ! mgr.hasPendingChanges(); }, failAfterMs));
+    ASSERT_TRUE (sim.flush());
     EXPECT_EQ (setControls (sim), (std::vector<Sent> { { 4, 10.0f } }));
     EXPECT_TRUE (sim.received (Id::CONTROLS).empty());
     EXPECT_EQ (log.countContaining ("ERROR, send, queue full"), 3);

@@ -38,6 +38,15 @@ bool SimSession::connect()
     return pumpUntil ([this] { return session().getConnectionState() == 2 && unit() != nullptr; }, 5000);
 }
 
+bool SimSession::flush()
+{
+    // The simulator only logs this message; no test here starts a bounce.
+    const auto before = simulator->recordedMessages (ClientAudio::msg_base::CANCEL_BOUNCE).size();
+    session().sendCancelBounce();
+    return pumpUntil ([&] { return simulator->recordedMessages (ClientAudio::msg_base::CANCEL_BOUNCE).size() > before; },
+                      failAfterMs);
+}
+
 std::vector<std::shared_ptr<const ClientAudio::msg_base>> SimSession::received (int id) const
 {
     std::vector<std::shared_ptr<const ClientAudio::msg_base>> result;

@@ -13,6 +13,10 @@
 
 namespace rkw::test
 {
+// Bounds a wait for something that must happen; only a failing test waits
+// this long, so it is generous for a loaded machine under sanitizers.
+constexpr int failAfterMs = 20000;
+
 // A plug-in processor whose session is connected and granted by a rack
 // simulator on loopback (the committed default scenario: unit 1 is
 // "API_5500_1"), for watching what the control manager puts on the wire.
@@ -32,6 +36,11 @@ public:
     rkw::Session& session() { return processor->getSession(); }
     rkw::sim::RackSimulator& sim() { return *simulator; }
     std::shared_ptr<rkw::Equip> unit (int equipId = apiUnit) { return session().getEquip (equipId); }
+
+    // Queues a message behind everything the session has queued so far and
+    // waits until the simulator has it: whatever was queued before has
+    // arrived by then, so a count taken afterwards is final.
+    bool flush();
 
     // What the simulator received of one message id.
     std::vector<std::shared_ptr<const ClientAudio::msg_base>> received (int id) const;
