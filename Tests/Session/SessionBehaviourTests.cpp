@@ -201,6 +201,7 @@ TEST (SessionRequests, TheQueueGateDropsWhatABusyStoreWouldDelay)
     };
     Rig rig;
     ASSERT_TRUE (rig.connect());
+    ASSERT_TRUE (rig.waitForOpeningMessages());
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -210,11 +211,11 @@ TEST (SessionRequests, TheQueueGateDropsWhatABusyStoreWouldDelay)
         rig.session().sendMidi (1, "\xF0", 1);
         rig.session().sendPlaybackStatus (true);
         rig.session().sendCancelBounce();
-        ASSERT_TRUE (rig.simulator->waitForReceived (Id::CANCEL_BOUNCE, 1, 2000));
+        ASSERT_TRUE (rig.simulator->waitForReceived (Id::CANCEL_BOUNCE, 1, failAfterMs));
         c.busy (*rig.store, false);
+        // One queue in order: whatever had been queued above arrives before it.
         rig.session().sendControl (1, 0, 2.0);
-        ASSERT_TRUE (rig.simulator->waitForReceived (Id::SET_CONTROL, 1, 2000));
-        pumpFor (50);
+        ASSERT_TRUE (rig.simulator->waitForReceived (Id::SET_CONTROL, 1, failAfterMs));
         EXPECT_EQ (rig.received (Id::SET_CONTROL), 1u);
         EXPECT_EQ (rig.simulator->recordedMessages (Id::SET_CONTROL).front().envelope->set_control().value(), 2.0f);
         EXPECT_EQ (rig.received (Id::MIDI_CMD), 0u);
