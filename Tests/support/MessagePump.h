@@ -10,4 +10,8 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
 
 // Dispatches whatever is pending, for about the given time.
 void pumpFor (int milliseconds);
+
+// Runs the message loop until everything posted to it before the call has
+// been dispatched (it dispatches in the order posted); false on timeout.
+bool pumpPosted (int timeoutMs);
 }
