@@ -143,13 +143,17 @@ TEST (SessionStream, APausedHostIsReportedOnceAndResumedOnce)
     };
     rig.run (driver, { 512 }, 2.5);
     // The end of the run is a pause as well; what counts is the order.
-    pumpFor (100);
-    std::string sequence;
-    for (const auto& m : rig.simulator->recordedMessages (Id::AUDIO_CMD))
-    {
-        const auto cmd = m.envelope->audio_cmd().cmd();
-        sequence += cmd == ClientAudio::msg_audio_cmd::PAUSE ? "P" : cmd == ClientAudio::msg_audio_cmd::RESUME ? "R" : "";
-    }
+    const auto commands = [&] {
+        std::string sequence;
+        for (const auto& m : rig.simulator->recordedMessages (Id::AUDIO_CMD))
+        {
+            const auto cmd = m.envelope->audio_cmd().cmd();
+            sequence += cmd == ClientAudio::msg_audio_cmd::PAUSE ? "P" : cmd == ClientAudio::msg_audio_cmd::RESUME ? "R" : "";
+        }
+        return sequence;
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return commands().find ('R') != std::string::npos; }, failAfterMs));
+    const auto sequence = commands();
     EXPECT_TRUE (sequence == "PR" || sequence == "PRP") << sequence;
     EXPECT_EQ (rig.log->countPrefix ("audio resume"), 1);
     expectOnTimeline (driver, rig.session().getLatencySamples(), "pause");
