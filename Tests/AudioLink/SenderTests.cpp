@@ -55,8 +55,10 @@ struct StalledSender
         sender->start();
         sender->push (fileData (99, 0, 48 * 1024 * 1024));
         // Taken off the queue, and its first bytes are at the peer: the
-        // thread is in the write that cannot finish.
-        EXPECT_TRUE (waitFor ([&] { return sender->queueSize() == 0 && pair.peer.unreadBytes() > 0; }, 20000));
+        // thread is in the write that cannot finish (or a short watchdog
+        // has already ended it).
+        EXPECT_TRUE (waitFor (
+            [&] { return sender->queueSize() == 0 && (pair.peer.unreadBytes() > 0 || pair.events.lost.load()); }, 20000));
     }
 
     ~StalledSender()
