@@ -15,7 +15,6 @@
 #include <utility>
 
 using rkw::test::failAfterMs;
-using rkw::test::LogLines;
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
 using Id = ClientAudio::msg_base;
@@ -226,7 +225,7 @@ TEST_F (ControlMgrOnSim, UntrustedEntriesAreSkippedAndLoggedAndListeningResumes)
     drain();
     sim.sim().clearRecords();
 
-    LogLines log;
+    auto& log = sim.log();
     auto preset = paramsXml ({
         { "-1", "0.5" }, { "22", "0.5" }, { "99999999999999999999", "0.5" }, { "abc", "0.5" }, { "2.5", "0.5" },
         { "2", "nan" }, { "3", "inf" }, { "4", "-inf" }, { "5", "1e999" }, { "6", "abc" },
@@ -367,13 +366,16 @@ std::size_t largestSendBuffer()
 TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumesOnceItDrains)
 {
     // The session's own periodic requests would meet the full queue on the
-    // "Session" thread and close the connection; they are kept out of the way.
+    // "Session" thread and close the connection; they are kept out of the way,
+    // and so is the pause the session reports when no audio blocks come.
     rkw::SessionOptions options;
     options.statusTimerMs = 600000;
     options.pingTimerMs = 600000;
+    options.graceMs = 600000;
     // A tiny receive buffer at the simulator, so that when it stops reading
     // the client's writes back up within the client's send buffer.
     SimSession sim (true, [] (rkw::sim::Scenario& s) { s.receiveBufferBytes = 4096; }, options);
+    auto& log = sim.log();
     ASSERT_NE (sim.unit(), nullptr) << "the simulator did not grant the session";
     ControlMgr mgr (sim.session(), sim.unit());
     auto sender = sim.session().getSender();
@@ -425,7 +427,6 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
     ASSERT_TRUE (full);
     ASSERT_GT (sender->queueSize(), sender->getQueueLimit());
 
-    LogLines log;
     sim.sim().clearRecords();
 
     // The batch timer meets the full queue: the message is dropped and logged,

@@ -18,7 +18,8 @@ rkw::sim::Scenario scenarioWith (const std::function<void (rkw::sim::Scenario&)>
 SimSession::SimSession (bool connectNow, const std::function<void (rkw::sim::Scenario&)>& adjust,
                         rkw::SessionOptions options)
     : simulator (std::make_unique<rkw::sim::RackSimulator> (scenarioWith (adjust))),
-      processor (std::make_unique<MainProcessor> (std::move (options)))
+      processor (std::make_unique<MainProcessor> (std::move (options))),
+      lines (std::make_unique<LogLines>())
 {
     simulator->start (0);
     if (connectNow)
@@ -27,6 +28,12 @@ SimSession::SimSession (bool connectNow, const std::function<void (rkw::sim::Sce
 
 SimSession::~SimSession()
 {
+    // Every connection made has run its loss job, so the session's threads
+    // are quiet when the logger goes back.
+    session().disconnectFromServer();
+    pumpUntil ([this] { return lines->countContaining ("connection lost complete") >= lines->countContaining ("connection made"); },
+               failAfterMs);
+    lines.reset();
     processor.reset();
     simulator->stop();
 }

@@ -17,9 +17,13 @@ namespace rkw::test
 // this long, so it is generous for a loaded machine under sanitizers.
 constexpr int failAfterMs = 20000;
 
+class LogLines;
+
 // A plug-in processor whose session is connected and granted by a rack
 // simulator on loopback (the committed default scenario: unit 1 is
 // "API_5500_1"), for watching what the control manager puts on the wire.
+// Its log lines are kept from before the connection on: the logger is only
+// swapped while no other thread logs.
 class SimSession
 {
 public:
@@ -35,6 +39,7 @@ public:
 
     rkw::Session& session() { return processor->getSession(); }
     rkw::sim::RackSimulator& sim() { return *simulator; }
+    LogLines& log() { return *lines; }
     std::shared_ptr<rkw::Equip> unit (int equipId = apiUnit) { return session().getEquip (equipId); }
 
     // Queues a message behind everything the session has queued so far and
@@ -48,6 +53,7 @@ public:
 private:
     std::unique_ptr<rkw::sim::RackSimulator> simulator;
     std::unique_ptr<MainProcessor> processor;
+    std::unique_ptr<LogLines> lines;
 };
 
 // Keeps every log line while alive.
