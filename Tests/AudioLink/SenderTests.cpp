@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "LoopbackPeer.h"
+#include "MessagePump.h"
 #include "Sender.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ struct StalledSender
         // thread is in the write that cannot finish (or a short watchdog
         // has already ended it).
         EXPECT_TRUE (waitFor (
-            [&] { return sender->queueSize() == 0 && (pair.peer.unreadBytes() > 0 || pair.events.lost.load()); }, 20000));
+            [&] { return sender->queueSize() == 0 && (pair.peer.unreadBytes() > 0 || pair.events.lost.load()); }, rkw::test::failAfterMs));
     }
 
     ~StalledSender()

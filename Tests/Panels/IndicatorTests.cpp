@@ -92,7 +92,7 @@ TEST (Indicator, ATwoFrameLampFollowsASwitchParameterFromAnyThread)
     std::thread automation ([parameter] { parameter->setValueNotifyingHost (1.0f); });
     automation.join();
     EXPECT_EQ (lamp.getCurrentFrame(), 1);
-    ASSERT_TRUE (pumpPosted (20000));
+    ASSERT_TRUE (pumpPosted (failAfterMs));
     EXPECT_EQ (frameAt (render (lamp)), 1);
 
     struct Case { float p; int frame; };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainProcessor.h"
+#include "MessagePump.h"
 #include "RackSimulator.h"
 
 #include <juce_core/juce_core.h>
@@ -13,10 +14,6 @@
 
 namespace rkw::test
 {
-// Bounds a wait for something that must happen; only a failing test waits
-// this long, so it is generous for a loaded machine under sanitizers.
-constexpr int failAfterMs = 20000;
-
 class LogLines;
 
 // A plug-in processor whose session is connected and granted by a rack

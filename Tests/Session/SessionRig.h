@@ -10,10 +10,6 @@ namespace rkw::test
 {
 using SettingValues = std::initializer_list<std::pair<const char*, juce::var>>;
 
-// Bounds a wait for something that must happen; only a failing test waits
-// this long, so it is generous for a loaded machine under sanitizers.
-constexpr int failAfterMs = 20000;
-
 // Writes the given user settings where the next session reads them.
 inline void setSettings (SettingValues values)
 {

@@ -184,7 +184,7 @@ TEST (Equip, ReservationKeyAndBroadcast)
 
     auto empty = makeStatus (1, Status::AVAILABLE, Status::NOT_USED);
     e.updateStatus (empty);
-    ASSERT_TRUE (rkw::test::pumpPosted (20000));
+    ASSERT_TRUE (rkw::test::pumpPosted (rkw::test::failAfterMs));
     EXPECT_EQ (counter.count, 0);
 
     auto ab = empty;
@@ -201,7 +201,7 @@ TEST (Equip, ReservationKeyAndBroadcast)
     for (const auto& step : steps)
     {
         e.updateStatus (*step.status);
-        ASSERT_TRUE (rkw::test::pumpPosted (20000));
+        ASSERT_TRUE (rkw::test::pumpPosted (rkw::test::failAfterMs));
         EXPECT_EQ (counter.count, step.broadcasts);
         EXPECT_EQ (e.reservationKey.load(), Equip::reservationKeyOf (e.getReservations()));
     }
@@ -327,5 +327,5 @@ TEST (Equip, ReadersNeverSeeAHalfReplacedList)
     writer.join();
     EXPECT_EQ (bad, 0);
     // The broadcasts of the writer's changes are queued for the message thread.
-    EXPECT_TRUE (rkw::test::pumpPosted (20000));
+    EXPECT_TRUE (rkw::test::pumpPosted (rkw::test::failAfterMs));
 }

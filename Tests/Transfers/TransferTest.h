@@ -2,6 +2,7 @@
 
 #include "Envelope.h"
 #include "LogCapture.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,6 @@
 
 namespace rkw::test
 {
-// Bounds a wait for something that must happen; only a failing test waits
-// this long, so it is generous for a loaded machine under sanitizers.
-constexpr int failAfterMs = 20000;
-
 // A fresh temporary folder per test, removed afterwards, and the transfer
 // log captured while the test runs.
 class TransferTest : public ::testing::Test

@@ -129,7 +129,7 @@ TEST (WebSession, LogInThroughTheStandInReachesConnectedAtTheSimulator)
         ASSERT_TRUE (test::pumpUntil ([&] { return session.getConnectionState() == 0; }, 5000));
         // The loss job's last line, once the logger has flushed it to the file.
         EXPECT_TRUE (test::pumpUntil (
-            [&] { return logFile.getFile().loadFileAsString().contains ("connection lost complete"); }, 20000));
+            [&] { return logFile.getFile().loadFileAsString().contains ("connection lost complete"); }, test::failAfterMs));
         session.removeActionListener (&messages);
     }
     setLogFile (logFile.getFile(), false);
