@@ -6,6 +6,7 @@
 #include "LoopbackListener.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -73,6 +74,13 @@ public:
             for (auto& e : readEnvelopes (50))
                 all.push_back (std::move (e));
         return all;
+    }
+
+    // Bytes the kernel holds for the peer that it has not read yet.
+    std::size_t unreadBytes() const
+    {
+        int n = 0;
+        return ::ioctl (peer(), FIONREAD, &n) == 0 && n > 0 ? std::size_t (n) : 0;
     }
 
     bool streamIntact() const { return parserOk && ! parser.isMidFrame(); }

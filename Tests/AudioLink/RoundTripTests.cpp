@@ -261,7 +261,7 @@ TEST (ClientToServer, SurvivesAFailedRound)
     sender->push (big);   // the peer never reads: the thread blocks on this one
     ASSERT_TRUE (waitFor ([&] { return sender->queueSize() == 0; }, 2000));
     const auto filler = rkw::makeEnvelope (ClientAudio::msg_base::PING_REQ);
-    for (std::size_t i = 0; i <= rkw::Sender::queueLimit; ++i)
+    for (std::size_t i = 0; i <= sender->getQueueLimit(); ++i)
         sender->push (filler);
 
     rkw::ClientToServer cts;

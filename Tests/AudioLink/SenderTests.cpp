@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "LoopbackPeer.h"
+#include "MessagePump.h"
 #include "Sender.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +55,11 @@ struct StalledSender
         sender = std::make_shared<Sender> (pair.connection, nullptr, watchdogMs);
         sender->start();
         sender->push (fileData (99, 0, 48 * 1024 * 1024));
-        EXPECT_TRUE (waitFor ([&] { return sender->queueSize() == 0; }, 2000));
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        // Taken off the queue, and its first bytes are at the peer: the
+        // thread is in the write that cannot finish (or a short watchdog
+        // has already ended it).
+        EXPECT_TRUE (waitFor (
+            [&] { return sender->queueSize() == 0 && (pair.peer.unreadBytes() > 0 || pair.events.lost.load()); }, rkw::test::failAfterMs));
     }
 
     ~StalledSender()
@@ -160,26 +164,35 @@ TEST (Sender, ConcurrentPushesAndImmediateSendsNeverInterleave)
 
 TEST (Sender, QueueLimitRefusesThePushAfterTheLimit)
 {
-    StalledSender stalled;
-    auto& sender = *stalled.sender;
-    const auto one = setControl (1, 1, 1.0f);   // shared: the queue holds pointers
-    for (std::size_t i = 0; i < Sender::queueLimit; ++i)
-        sender.push (one);
-    EXPECT_EQ (sender.queueSize(), Sender::queueLimit);
+    // 0: the limit a sender starts with.
+    for (const std::size_t set : { std::size_t (0), std::size_t (5) })
+    {
+        SCOPED_TRACE (set);
+        StalledSender stalled;
+        auto& sender = *stalled.sender;
+        if (set > 0)
+            sender.setQueueLimit (set);
+        const auto limit = set > 0 ? set : Sender::defaultQueueLimit;
+        EXPECT_EQ (sender.getQueueLimit(), limit);
+        const auto one = setControl (1, 1, 1.0f);   // shared: the queue holds pointers
+        for (std::size_t i = 0; i < limit; ++i)
+            sender.push (one);
+        EXPECT_EQ (sender.queueSize(), limit);
 
-    EXPECT_NO_THROW (sender.push (one));
-    EXPECT_EQ (sender.queueSize(), Sender::queueLimit + 1);
-    try
-    {
-        sender.push (one);
-        FAIL() << "no exception";
+        EXPECT_NO_THROW (sender.push (one));
+        EXPECT_EQ (sender.queueSize(), limit + 1);
+        try
+        {
+            sender.push (one);
+            FAIL() << "no exception";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ (e.what(), "send, queue full");
+        }
+        EXPECT_EQ (sender.queueSize(), limit + 1);
+        sender.clearQueue();
     }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ (e.what(), "send, queue full");
-    }
-    EXPECT_EQ (sender.queueSize(), Sender::queueLimit + 1);
-    sender.clearQueue();
 }
 
 TEST (Sender, ClearAudioAndFileDataPurges)

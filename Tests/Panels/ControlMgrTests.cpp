@@ -16,8 +16,7 @@
 #include <thread>
 #include <utility>
 
-using rkw::test::LogLines;
-using rkw::test::pumpFor;
+using rkw::test::failAfterMs;
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
 using Id = ClientAudio::msg_base;
@@ -86,11 +85,21 @@ struct ControlMgrOnSim : ::testing::Test
 
     juce::RangedAudioParameter& param (int i) { return *mgr->getParams()[(size_t) i]; }
 
-    // Waits for count messages of id, then a further while so that extra ones show.
+    // Waits for count messages of id and for the batch to have left; then a
+    // further batch tick must add nothing, and a flush makes extra ones show.
     void settle (int id, size_t count)
     {
-        pumpUntil ([&] { return sim.received (id).size() >= count; }, 3000);
-        pumpFor (300);
+        ASSERT_TRUE (pumpUntil ([&] { return sim.received (id).size() >= count && ! mgr->hasPendingChanges(); },
+                                failAfterMs));
+        mgr->timerCallback (ControlMgr::batchTimerId);
+        ASSERT_TRUE (sim.flush());
+    }
+
+    // Lets the pending batch leave and waits until it has arrived.
+    void drain()
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return ! mgr->hasPendingChanges(); }, failAfterMs));
+        ASSERT_TRUE (sim.flush());
     }
 };
 }
@@ -206,9 +215,10 @@ TEST_F (ControlMgrOnSim, ChangesWithinOneBatchLeaveOnceEachWithTheirLastValue)
 
 TEST_F (ControlMgrOnSim, LoadStateSendsOneControlsMessageAndNoSetControl)
 {
-    // A change just before the load is discarded with the batch.
+    // A change just before the load is discarded with the batch (the batch
+    // timer runs on this thread, so it cannot tick before the load).
     param (5).setValueNotifyingHost (1.0f);
-    pumpFor (50);
+    ASSERT_TRUE (mgr->hasPendingChanges());
     sim.sim().clearRecords();
 
     auto preset = paramsXml ({ { "0", "0.5" }, { "3", "0.5" } });
@@ -227,7 +237,7 @@ TEST_F (ControlMgrOnSim, LoadStateSendsOneControlsMessageAndNoSetControl)
 TEST_F (ControlMgrOnSim, LoadStateWithoutElementResendsEveryCurrentValueInOrder)
 {
     param (1).setValueNotifyingHost (0.3f);
-    pumpFor (200);
+    drain();
     sim.sim().clearRecords();
 
     mgr->loadState (nullptr);
@@ -253,10 +263,10 @@ TEST_F (ControlMgrOnSim, UntrustedEntriesAreSkippedAndLoggedAndListeningResumes)
         param (i).setValueNotifyingHost (0.2f);
         before.push_back (param (i).getValue());
     }
-    pumpFor (200);
+    drain();
     sim.sim().clearRecords();
 
-    LogLines log;
+    auto& log = sim.log();
     auto preset = paramsXml ({
         { "-1", "0.5" }, { "22", "0.5" }, { "99999999999999999999", "0.5" }, { "abc", "0.5" }, { "2.5", "0.5" },
         { "2", "nan" }, { "3", "inf" }, { "4", "-inf" }, { "5", "1e999" }, { "6", "abc" },
@@ -327,13 +337,14 @@ TEST (ControlMgrUngranted, ChangesWhileNotGrantedAreLostNotResentLater)
     info.set_short_name ("API_5500_1");
     ControlMgr mgr (sim.session(), std::make_shared<rkw::Equip> (info, false));
     mgr.getParams()[0]->setValueNotifyingHost (1.0f);
-    pumpFor (250);
-    EXPECT_FALSE (mgr.hasPendingChanges()) << "the batch is cleared even though nothing was sent";
+    EXPECT_TRUE (pumpUntil ([&] { return ! mgr.hasPendingChanges(); }, failAfterMs))
+        << "the batch is cleared even though nothing was sent";
 
     ASSERT_TRUE (sim.connect());
     mgr.getParams()[1]->setValueNotifyingHost (1.0f);
-    pumpUntil ([&] { return ! sim.received (Id::SET_CONTROL).empty(); }, 3000);
-    pumpFor (300);
+    ASSERT_TRUE (pumpUntil ([&] { return ! sim.received (Id::SET_CONTROL).empty() && ! mgr.hasPendingChanges(); },
+                            failAfterMs));
+    ASSERT_TRUE (sim.flush());
     const auto sent = sim.received (Id::SET_CONTROL);
     ASSERT_EQ (sent.size(), 1u);
     EXPECT_EQ (sent[0]->set_control().control_index(), 1);
@@ -361,7 +372,9 @@ TEST_F (ControlMgrOnSim, AutomationOnAnotherThreadDuringLoadStateIsSafe)
     for (int i = 0; i < loads; ++i)
     {
         mgr->loadState (i % 2 == 0 ? preset.get() : nullptr);
-        pumpFor (15);
+        // The message loop runs while the automation goes on.
+        const int seen = changes.load();
+        EXPECT_TRUE (pumpUntil ([&] { return changes.load() > seen + 10; }, failAfterMs));
     }
     stop.store (true);
     automation.join();
@@ -394,17 +407,23 @@ std::size_t largestSendBuffer()
 TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumesOnceItDrains)
 {
     // The session's own periodic requests would meet the full queue on the
-    // "Session" thread and close the connection; they are kept out of the way.
+    // "Session" thread and close the connection; they are kept out of the way,
+    // and so is the pause the session reports when no audio blocks come.
     rkw::SessionOptions options;
     options.statusTimerMs = 600000;
     options.pingTimerMs = 600000;
+    options.graceMs = 600000;
     // A tiny receive buffer at the simulator, so that when it stops reading
     // the client's writes back up within the client's send buffer.
     SimSession sim (true, [] (rkw::sim::Scenario& s) { s.receiveBufferBytes = 4096; }, options);
+    auto& log = sim.log();
     ASSERT_NE (sim.unit(), nullptr) << "the simulator did not grant the session";
     ControlMgr mgr (sim.session(), sim.unit());
     auto sender = sim.session().getSender();
     ASSERT_NE (sender, nullptr);
+    // A short queue fills, and drains once the simulator reads again, in
+    // moments on any build; the limit's own size is the Sender tests' matter.
+    sender->setQueueLimit (64);
     // The connection's opening messages (the rack configuration leaves from
     // the message thread) are out before the queue is filled.
     ASSERT_TRUE (pumpUntil (
@@ -412,7 +431,7 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
             return ! sim.received (Id::CONFIGURE).empty() && ! sim.received (Id::SET_CODEC).empty()
                    && ! sim.received (Id::PLAYBACK_STATUS).empty();
         },
-        5000));
+        failAfterMs));
 
     rkw::sim::SimFault stop;
     stop.action = rkw::sim::SimFault::Action::stopReading;
@@ -430,10 +449,11 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
     jam->mutable_audio_file_data()->set_data (std::string (jamBytes, '\x5a'));
     sender->push (jam);
     jam.reset();
-    ASSERT_TRUE (pumpUntil ([&] { return sender->countQueuedFileData() == 0; }, 5000)) << "the send thread is not writing";
+    ASSERT_TRUE (pumpUntil ([&] { return sender->countQueuedFileData() == 0; }, failAfterMs))
+        << "the send thread is not writing";
 
     bool full = false;
-    for (std::size_t i = 0; i <= rkw::Sender::queueLimit + 1 && ! full; ++i)
+    for (std::size_t i = 0; i <= sender->getQueueLimit() + 1 && ! full; ++i)
     {
         try
         {
@@ -446,16 +466,16 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
         }
     }
     ASSERT_TRUE (full);
-    ASSERT_GT (sender->queueSize(), rkw::Sender::queueLimit);
+    ASSERT_GT (sender->queueSize(), sender->getQueueLimit());
 
-    LogLines log;
     sim.sim().clearRecords();
 
     // The batch timer meets the full queue: the message is dropped and logged,
     // the batch cleared, and nothing escapes into the message loop.
     mgr.getParams()[1]->setValueNotifyingHost (0.3f);
     ASSERT_TRUE (mgr.hasPendingChanges());
-    EXPECT_TRUE (pumpUntil ([&] { return log.countContaining ("ERROR, send, queue full, dropped: SET_CONTROL") == 1; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return log.countContaining ("ERROR, send, queue full, dropped: SET_CONTROL") == 1; },
+                            failAfterMs));
     EXPECT_FALSE (mgr.hasPendingChanges());
 
     // So does loadState's CONTROLS message; the preset's values still apply.
@@ -473,15 +493,15 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
     rkw::sim::SimFault resume;
     resume.action = rkw::sim::SimFault::Action::resumeReading;
     sim.sim().setFault (resume);
-    ASSERT_TRUE (pumpUntil ([&] { return sender->queueSize() == 0; }, 60000)) << sender->queueSize() << " still queued";
+    ASSERT_TRUE (pumpUntil ([&] { return sender->queueSize() == 0; }, failAfterMs)) << sender->queueSize() << " still queued";
     ASSERT_EQ (sim.session().getConnectionState(), 2) << "the stall cost the connection";
 
-    // A later change sends again, with its own value only: it leaves behind
-    // everything queued, so by the time it arrives the lost batch and the
-    // lost CONTROLS would have arrived too, had they been queued.
+    // A later change sends again, with its own value only. A flush behind
+    // it arrives after everything queued before, so by then the lost batch
+    // and the lost CONTROLS would have arrived too, had they been queued.
     mgr.getParams()[4]->setValueNotifyingHost (1.0f);
-    pumpUntil ([&] { return ! sim.received (Id::SET_CONTROL).empty(); }, 30000);
-    pumpFor (300);
+    ASSERT_TRUE (pumpUntil ([&] { return ! mgr.hasPendingChanges(); }, failAfterMs));
+    ASSERT_TRUE (sim.flush());
     EXPECT_EQ (setControls (sim), (std::vector<Sent> { { 4, 10.0f } }));
     EXPECT_TRUE (sim.received (Id::CONTROLS).empty());
     EXPECT_EQ (log.countContaining ("ERROR, send, queue full"), 3);

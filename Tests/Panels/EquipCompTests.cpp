@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-using rkw::test::pumpFor;
+using rkw::test::failAfterMs;
+using rkw::test::pumpPosted;
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
 
@@ -55,10 +56,25 @@ struct Step
     double expectA, expectB;
 };
 
+// A linked slider follows through an asynchronous notification, and may set
+// its partner the same way: rounds of what was posted run until one moves
+// neither slider.
+void settle (LinkedPanel& p)
+{
+    for (int round = 0; round < 10; ++round)
+    {
+        const auto a = p.a.getValue(), b = p.b.getValue();
+        ASSERT_TRUE (pumpPosted (failAfterMs));
+        if (round > 0 && a == p.a.getValue() && b == p.b.getValue())
+            return;
+    }
+    FAIL() << "the linked sliders keep moving";
+}
+
 void moveAndSettle (LinkedPanel& p, const Step& s)
 {
     (s.slider == 'a' ? p.a : p.b).setValue (s.value, juce::sendNotificationAsync);
-    pumpFor (60);
+    settle (p);
 }
 
 // The user data folder lives as long as the test program: every test starts
@@ -211,7 +227,7 @@ TEST_F (EquipCompTest, SliderLinksFollowTheLinkMode)
         panel.a.setValue (c.startA, juce::dontSendNotification);
         panel.b.setValue (c.startB, juce::dontSendNotification);
         panel.setLinkMode (c.mode);
-        pumpFor (60);
+        settle (panel);
         EXPECT_EQ (panel.getLinkMode(), c.mode);
         EXPECT_EQ (panel.a.getValue(), c.afterEnterA) << c.name;
         EXPECT_EQ (panel.b.getValue(), c.afterEnterB) << c.name;
@@ -288,12 +304,17 @@ TEST (EquipCompOnSim, PresetLoadReachesTheRackAsOneControlsMessage)
     panel.getParams()[1]->setValueNotifyingHost (0.6f);
     panel.saveUserPreset ("Six");
     panel.getParams()[1]->setValueNotifyingHost (0.1f);
-    pumpFor (250);
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel.hasPendingChanges(); }, failAfterMs));
+    ASSERT_TRUE (sim.flush());
     sim.sim().clearRecords();
 
     panel.loadUserPreset ("Six");
-    pumpUntil ([&] { return ! sim.received (ClientAudio::msg_base::CONTROLS).empty(); }, 3000);
-    pumpFor (250);
+    // No batch is left to tick, and a flush shows anything else the load queued.
+    ASSERT_TRUE (pumpUntil (
+        [&] { return ! sim.received (ClientAudio::msg_base::CONTROLS).empty() && ! panel.hasPendingChanges(); },
+        failAfterMs));
+    panel.timerCallback (ControlMgr::batchTimerId);
+    ASSERT_TRUE (sim.flush());
     const auto controls = sim.received (ClientAudio::msg_base::CONTROLS);
     ASSERT_EQ (controls.size(), 1u);
     EXPECT_EQ (controls[0]->controls().controls_size(), 22);

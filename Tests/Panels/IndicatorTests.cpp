@@ -92,7 +92,7 @@ TEST (Indicator, ATwoFrameLampFollowsASwitchParameterFromAnyThread)
     std::thread automation ([parameter] { parameter->setValueNotifyingHost (1.0f); });
     automation.join();
     EXPECT_EQ (lamp.getCurrentFrame(), 1);
-    pumpFor (50);
+    ASSERT_TRUE (pumpPosted (failAfterMs));
     EXPECT_EQ (frameAt (render (lamp)), 1);
 
     struct Case { float p; int frame; };

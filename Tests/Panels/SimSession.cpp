@@ -18,7 +18,8 @@ rkw::sim::Scenario scenarioWith (const std::function<void (rkw::sim::Scenario&)>
 SimSession::SimSession (bool connectNow, const std::function<void (rkw::sim::Scenario&)>& adjust,
                         rkw::SessionOptions options)
     : simulator (std::make_unique<rkw::sim::RackSimulator> (scenarioWith (adjust))),
-      processor (std::make_unique<MainProcessor> (std::move (options)))
+      processor (std::make_unique<MainProcessor> (std::move (options))),
+      lines (std::make_unique<LogLines>())
 {
     simulator->start (0);
     if (connectNow)
@@ -27,6 +28,12 @@ SimSession::SimSession (bool connectNow, const std::function<void (rkw::sim::Sce
 
 SimSession::~SimSession()
 {
+    // Every connection made has run its loss job, so the session's threads
+    // are quiet when the logger goes back.
+    session().disconnectFromServer();
+    pumpUntil ([this] { return lines->countContaining ("connection lost complete") >= lines->countContaining ("connection made"); },
+               failAfterMs);
+    lines.reset();
     processor.reset();
     simulator->stop();
 }
@@ -36,6 +43,15 @@ bool SimSession::connect()
     if (! session().connectToServer ("127.0.0.1", simulator->port(), 2000))
         return false;
     return pumpUntil ([this] { return session().getConnectionState() == 2 && unit() != nullptr; }, 5000);
+}
+
+bool SimSession::flush()
+{
+    // The simulator only logs this message; no test here starts a bounce.
+    const auto before = simulator->recordedMessages (ClientAudio::msg_base::CANCEL_BOUNCE).size();
+    session().sendCancelBounce();
+    return pumpUntil ([&] { return simulator->recordedMessages (ClientAudio::msg_base::CANCEL_BOUNCE).size() > before; },
+                      failAfterMs);
 }
 
 std::vector<std::shared_ptr<const ClientAudio::msg_base>> SimSession::received (int id) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainProcessor.h"
+#include "MessagePump.h"
 #include "RackSimulator.h"
 
 #include <juce_core/juce_core.h>
@@ -13,9 +14,13 @@
 
 namespace rkw::test
 {
+class LogLines;
+
 // A plug-in processor whose session is connected and granted by a rack
 // simulator on loopback (the committed default scenario: unit 1 is
 // "API_5500_1"), for watching what the control manager puts on the wire.
+// Its log lines are kept from before the connection on: the logger is only
+// swapped while no other thread logs.
 class SimSession
 {
 public:
@@ -31,7 +36,13 @@ public:
 
     rkw::Session& session() { return processor->getSession(); }
     rkw::sim::RackSimulator& sim() { return *simulator; }
+    LogLines& log() { return *lines; }
     std::shared_ptr<rkw::Equip> unit (int equipId = apiUnit) { return session().getEquip (equipId); }
+
+    // Queues a message behind everything the session has queued so far and
+    // waits until the simulator has it: whatever was queued before has
+    // arrived by then, so a count taken afterwards is final.
+    bool flush();
 
     // What the simulator received of one message id.
     std::vector<std::shared_ptr<const ClientAudio::msg_base>> received (int id) const;
@@ -39,6 +50,7 @@ public:
 private:
     std::unique_ptr<rkw::sim::RackSimulator> simulator;
     std::unique_ptr<MainProcessor> processor;
+    std::unique_ptr<LogLines> lines;
 };
 
 // Keeps every log line while alive.

@@ -174,10 +174,13 @@ TEST (RackSimulatorFaults, ScenarioFaultsFireOnEveryConnection)
     {
         ScriptedClient client;
         ASSERT_TRUE (client.connect (port));
-        ASSERT_TRUE (client.waitForId (msg_base::SPLASH_SCREEN, 1, 2000)) << "round " << round;
+        ASSERT_TRUE (sim.waitFor ([&] { return sim.acceptedConnections() == round + 1; }, failAfterMs))
+            << "round " << round << " was turned away";
+        ASSERT_TRUE (client.waitForId (msg_base::SPLASH_SCREEN, 1, failAfterMs)) << "round " << round;
         client.disconnect();
-        ASSERT_TRUE (sim.waitFor ([&] { return ! sim.hasClient(); }, 2000));
+        ASSERT_TRUE (sim.waitFor ([&] { return ! sim.hasClient(); }, failAfterMs));
     }
+    EXPECT_FALSE (sim.logContains ("refusing a second connection"));
 }
 }
 }

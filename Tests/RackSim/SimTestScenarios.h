@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessagePump.h"
 #include "RackSimulator.h"
 #include "Scenario.h"
 #include "ScriptedClient.h"
@@ -15,6 +16,7 @@ namespace rkw::sim::test
 using ClientAudio::msg_audio_cmd;
 using ClientAudio::msg_base;
 using Clock = std::chrono::steady_clock;
+using rkw::test::failAfterMs;
 
 // The scenario the simulator ships with.
 inline Scenario defaultScenario()

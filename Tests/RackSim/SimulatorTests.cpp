@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <thread>
+#include <utility>
 
 namespace rkw::sim::test
 {
@@ -93,8 +95,10 @@ TEST (RackSimulator, RefusesAsTheScenarioOrTheRequestSays)
         const auto& rsp = client.received (msg_base::CONN_RSP)[0].envelope->conn_rsp();
         EXPECT_FALSE (rsp.granted()) << c.what;
         EXPECT_EQ (rsp.info(), c.expected) << c.what;
-        // Nothing but the answer follows a refusal.
-        std::this_thread::sleep_for (std::chrono::milliseconds (150));
+        // Nothing but the answer follows a refusal: a ping answered after it
+        // would come behind anything queued with the answer.
+        client.send (msg_base::PING_REQ);
+        ASSERT_TRUE (client.waitForId (msg_base::PING_RSP, 1, failAfterMs)) << c.what;
         EXPECT_TRUE (client.received (msg_base::STATUS_RSP).empty()) << c.what;
         EXPECT_FALSE (sim.isGranted());
     }
@@ -286,21 +290,40 @@ TEST (RackSimulator, ServesOneClientAtATime)
     const int port = sim.start (0);
     ScriptedClient first, second;
     ASSERT_TRUE (first.connect (port));
-    ASSERT_TRUE (first.requestConnection (2, 2));
+    ASSERT_TRUE (first.requestConnection (2, 2, failAfterMs));
     ASSERT_TRUE (second.connect (port));
-    ASSERT_TRUE (second.waitFor ([&] { return second.isLost(); }, 2000)) << "the second client is turned away";
+    ASSERT_TRUE (second.waitFor ([&] { return second.isLost(); }, failAfterMs)) << "the second client is turned away";
     EXPECT_TRUE (sim.logContains ("refusing a second connection"));
 
     first.send (msg_base::PING_REQ);
-    EXPECT_TRUE (first.waitForId (msg_base::PING_RSP, 1, 2000)) << "the first client is unaffected";
+    EXPECT_TRUE (first.waitForId (msg_base::PING_RSP, 1, failAfterMs)) << "the first client is unaffected";
 
     first.disconnect();
-    ASSERT_TRUE (sim.waitFor ([&] { return ! sim.hasClient(); }, 2000));
+    ASSERT_TRUE (sim.waitFor ([&] { return ! sim.hasClient(); }, failAfterMs));
     ScriptedClient third;
     ASSERT_TRUE (third.connect (port));
-    ASSERT_TRUE (third.requestConnection (2, 2));
+    ASSERT_TRUE (third.requestConnection (2, 2, failAfterMs)) << "the client after the first one is served";
     EXPECT_TRUE (third.granted());
     EXPECT_EQ (sim.acceptedConnections(), 2) << "the turned-away client is not counted";
+}
+
+TEST (RackSimulator, AClientThatReconnectsOnceTheOldOneIsGoneIsServed)
+{
+    // No client reported means the next connection is accepted, however soon
+    // it follows the end of the last one.
+    RackSimulator sim (defaultScenario());
+    const int port = sim.start (0);
+    for (int round = 1; round <= 40; ++round)
+    {
+        ScriptedClient client;
+        ASSERT_TRUE (client.connect (port));
+        ASSERT_TRUE (sim.waitFor ([&] { return sim.acceptedConnections() == round || sim.logContains ("refusing"); },
+                                  failAfterMs));
+        ASSERT_FALSE (sim.logContains ("refusing")) << "turned away in round " << round;
+        ASSERT_TRUE (sim.hasClient());
+        client.disconnect();
+        ASSERT_TRUE (sim.waitFor ([&] { return ! sim.hasClient(); }, failAfterMs));
+    }
 }
 
 TEST (RackSimulator, WaitForSeesMessagesAsTheyArrive)
@@ -308,11 +331,20 @@ TEST (RackSimulator, WaitForSeesMessagesAsTheyArrive)
     RackSimulator sim (defaultScenario());
     ScriptedClient client;
     ASSERT_TRUE (client.connect (sim.start (0)));
-    std::thread later ([&] {
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-        client.requestConnection (2, 2);
+    // The request leaves only once the wait has tested its condition.
+    std::promise<void> waiting;
+    std::thread later ([&, started = waiting.get_future()] {
+        started.wait();
+        client.requestConnection (2, 2, failAfterMs);
     });
-    EXPECT_TRUE (sim.waitForReceived (msg_base::CONN_REQ, 1, 3000));
+    bool released = false;
+    EXPECT_TRUE (sim.waitFor (
+        [&] {
+            if (! std::exchange (released, true))
+                waiting.set_value();
+            return sim.recordedMessages (msg_base::CONN_REQ).size() >= 1;
+        },
+        failAfterMs));
     EXPECT_TRUE (sim.waitForSent (msg_base::CONN_RSP, 1, 3000));
     EXPECT_FALSE (sim.waitForReceived (msg_base::CONFIGURE, 1, 50));
     later.join();

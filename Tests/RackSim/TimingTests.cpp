@@ -83,8 +83,11 @@ TEST (RackSimulator, ProcessingDelayIsAddedToTheReturn)
         client.audioCmd (msg_audio_cmd::ARM);
         for (int ch = 0; ch < 2; ++ch)
             client.sendAudio (ch, testSignal (1800, 0.1, 20.0));
-        ASSERT_TRUE (client.waitForId (msg_base::SET_CODEC, 1, 2000));
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        // The simulator handles frames in order: once the ping is answered the
+        // audio is queued, and GO times the processing alone.
+        client.send (msg_base::PING_REQ);
+        ASSERT_TRUE (client.waitForId (msg_base::PING_RSP, 1, failAfterMs));
+        ASSERT_TRUE (client.waitForId (msg_base::SET_CODEC, 1, failAfterMs));
         const auto go = Clock::now();
         client.audioCmd (msg_audio_cmd::GO);
         ASSERT_TRUE (client.waitForId (msg_base::AUDIO, 1, 3000));

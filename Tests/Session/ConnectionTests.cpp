@@ -121,7 +121,8 @@ TEST (SessionConnection, LifecycleLogsItsStepsInOrderAndLeavesNoThread)
         session.disconnectFromServer();
         ASSERT_TRUE (pumpUntil ([&] { return session.getConnectionState() == 0 && session.getEquipMap().empty(); }, 5000));
         EXPECT_EQ (session.getConnectionStatusText(), "Not Connected");
-        pumpFor (600);
+        // The loss job's last line, once the logger has flushed it to the file.
+        EXPECT_TRUE (pumpUntil ([&] { return inOrder (readLogFile (logFile), { "connection lost complete" }); }, failAfterMs));
     }
     const auto lines = readLogFile (logFile);
     EXPECT_TRUE (inOrder (lines, { "session created", "connection made", "sending conn req, email ",

@@ -143,13 +143,17 @@ TEST (SessionStream, APausedHostIsReportedOnceAndResumedOnce)
     };
     rig.run (driver, { 512 }, 2.5);
     // The end of the run is a pause as well; what counts is the order.
-    pumpFor (100);
-    std::string sequence;
-    for (const auto& m : rig.simulator->recordedMessages (Id::AUDIO_CMD))
-    {
-        const auto cmd = m.envelope->audio_cmd().cmd();
-        sequence += cmd == ClientAudio::msg_audio_cmd::PAUSE ? "P" : cmd == ClientAudio::msg_audio_cmd::RESUME ? "R" : "";
-    }
+    const auto commands = [&] {
+        std::string sequence;
+        for (const auto& m : rig.simulator->recordedMessages (Id::AUDIO_CMD))
+        {
+            const auto cmd = m.envelope->audio_cmd().cmd();
+            sequence += cmd == ClientAudio::msg_audio_cmd::PAUSE ? "P" : cmd == ClientAudio::msg_audio_cmd::RESUME ? "R" : "";
+        }
+        return sequence;
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return commands().find ('R') != std::string::npos; }, failAfterMs));
+    const auto sequence = commands();
     EXPECT_TRUE (sequence == "PR" || sequence == "PRP") << sequence;
     EXPECT_EQ (rig.log->countPrefix ("audio resume"), 1);
     expectOnTimeline (driver, rig.session().getLatencySamples(), "pause");
@@ -201,6 +205,7 @@ TEST (SessionRequests, TheQueueGateDropsWhatABusyStoreWouldDelay)
     };
     Rig rig;
     ASSERT_TRUE (rig.connect());
+    ASSERT_TRUE (rig.waitForOpeningMessages());
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -210,11 +215,11 @@ TEST (SessionRequests, TheQueueGateDropsWhatABusyStoreWouldDelay)
         rig.session().sendMidi (1, "\xF0", 1);
         rig.session().sendPlaybackStatus (true);
         rig.session().sendCancelBounce();
-        ASSERT_TRUE (rig.simulator->waitForReceived (Id::CANCEL_BOUNCE, 1, 2000));
+        ASSERT_TRUE (rig.simulator->waitForReceived (Id::CANCEL_BOUNCE, 1, failAfterMs));
         c.busy (*rig.store, false);
+        // One queue in order: whatever had been queued above arrives before it.
         rig.session().sendControl (1, 0, 2.0);
-        ASSERT_TRUE (rig.simulator->waitForReceived (Id::SET_CONTROL, 1, 2000));
-        pumpFor (50);
+        ASSERT_TRUE (rig.simulator->waitForReceived (Id::SET_CONTROL, 1, failAfterMs));
         EXPECT_EQ (rig.received (Id::SET_CONTROL), 1u);
         EXPECT_EQ (rig.simulator->recordedMessages (Id::SET_CONTROL).front().envelope->set_control().value(), 2.0f);
         EXPECT_EQ (rig.received (Id::MIDI_CMD), 0u);

@@ -42,7 +42,9 @@ struct SessionRig
     ~SessionRig()
     {
         processor->getSession().disconnectFromServer();
-        pumpFor (50);
+        // Every connection made has run its loss job before the processor goes.
+        pumpUntil ([&] { return log->countPrefix ("connection lost complete") >= log->countPrefix ("connection made"); },
+                   failAfterMs);
         processor.reset();
     }
 
@@ -55,6 +57,22 @@ struct SessionRig
             return false;
         session().setConnectionStatusText ("Connected");
         return pumpUntil ([&] { return session().getConnectionState() == 2; }, 5000);
+    }
+
+    // The grant is visible before the session has sent what opens every
+    // connection (the rack configuration leaves from the message thread); a
+    // test that clears the simulator's records waits for these first.
+    bool waitForOpeningMessages()
+    {
+        using Id = ClientAudio::msg_base;
+        return pumpUntil (
+            [&] {
+                for (const auto id : { Id::CONFIGURE, Id::PLAYBACK_STATUS, Id::CLIENT_INFO, Id::SET_CODEC })
+                    if (simulator->recordedMessages (id).empty())
+                        return false;
+                return true;
+            },
+            failAfterMs);
     }
 
     void run (AudioDriver& driver, std::vector<int> pattern, double seconds, double rate = 48000.0)

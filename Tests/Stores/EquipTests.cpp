@@ -184,7 +184,7 @@ TEST (Equip, ReservationKeyAndBroadcast)
 
     auto empty = makeStatus (1, Status::AVAILABLE, Status::NOT_USED);
     e.updateStatus (empty);
-    rkw::test::pumpFor (100);
+    ASSERT_TRUE (rkw::test::pumpPosted (rkw::test::failAfterMs));
     EXPECT_EQ (counter.count, 0);
 
     auto ab = empty;
@@ -201,8 +201,7 @@ TEST (Equip, ReservationKeyAndBroadcast)
     for (const auto& step : steps)
     {
         e.updateStatus (*step.status);
-        EXPECT_TRUE (rkw::test::pumpUntil ([&] { return counter.count >= step.broadcasts; }, 1000));
-        rkw::test::pumpFor (50);
+        ASSERT_TRUE (rkw::test::pumpPosted (rkw::test::failAfterMs));
         EXPECT_EQ (counter.count, step.broadcasts);
         EXPECT_EQ (e.reservationKey.load(), Equip::reservationKeyOf (e.getReservations()));
     }
@@ -328,5 +327,5 @@ TEST (Equip, ReadersNeverSeeAHalfReplacedList)
     writer.join();
     EXPECT_EQ (bad, 0);
     // The broadcasts of the writer's changes are queued for the message thread.
-    rkw::test::pumpFor (50);
+    EXPECT_TRUE (rkw::test::pumpPosted (rkw::test::failAfterMs));
 }

@@ -271,7 +271,7 @@ TEST_F (UserSettingsTest, OnlySetValueAnnounces)
     settings->setServerList (juce::JSON::parse ("[]"));
     settings->setValue ("offlineSampleRate", 48000);
     settings->setValue ("ratio", 0.5);
-    rkw::test::pumpFor (300);
+    ASSERT_TRUE (rkw::test::pumpPosted (rkw::test::failAfterMs));
     settings->removeActionListener (&counter);
     EXPECT_EQ (counter.received, juce::StringArray ({ "settings updated", "settings updated" }));
     EXPECT_EQ (parsed()->getChildByName ("settings")->getStringAttribute ("offlineSampleRate"), "48000");

@@ -1,5 +1,6 @@
 #include "LoopbackPeer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -67,5 +68,16 @@ bool LoopbackPeer::waitForCommand (int cmd, int timeoutMs) const
                 return true;
         return false;
     }, timeoutMs);
+}
+
+bool LoopbackPeer::flush (int timeoutMs)
+{
+    using Id = ClientAudio::msg_base;
+    const auto markers = [] (const std::vector<EnvelopePtr>& all) {
+        return std::count_if (all.begin(), all.end(), [] (const EnvelopePtr& e) { return e->id() == Id::PING_REQ; });
+    };
+    const auto before = markers (received());
+    clientSender->push (makeEnvelope (Id::PING_REQ));
+    return waitFor ([&] (const auto& all) { return markers (all) > before; }, timeoutMs);
 }
 }

@@ -36,6 +36,10 @@ public:
     // Waits until an AUDIO_FILE_CMD with that command has arrived.
     bool waitForCommand (int cmd, int timeoutMs) const;
 
+    // Queues a marker behind whatever the client's sender holds and waits for
+    // it: everything queued before it has arrived by then.
+    bool flush (int timeoutMs);
+
     // Holds the server's reading back, so that the client's queue fills up.
     void pauseReading (bool paused);
 

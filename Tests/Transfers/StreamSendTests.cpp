@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 // Allocation counter for the audio-thread path: every operator new (and,
 // outside sanitizer builds, every malloc) made on a thread that has counting
@@ -211,9 +213,11 @@ TEST_F (StreamTest, NeverStartedSendsNothing)
         AudioStreamSend stream (44100, 2, &peer.sender(), [&] (int) { called = true; });
         id = stream.getTransferId();
         pushFrames (stream, 0, 5000, 2, 512);
-        juce::Thread::sleep (100);
     }
-    pumpFor (100);
+    // The stream's thread has ended: a message queued now arrives behind
+    // anything it sent, and the loop reaches anything it posted.
+    ASSERT_TRUE (peer.flush (failAfterMs));
+    ASSERT_TRUE (pumpPosted (failAfterMs));
     EXPECT_FALSE (called);
     EXPECT_TRUE (ofTransfer (peer.received(), id).empty());
     EXPECT_TRUE (log.contains (" audio stream send, id: " + std::to_string (id) + ", complete"));
@@ -274,9 +278,13 @@ TEST_F (StreamTest, CompletionReachesOnlyALiveStream)
             const auto mine = ofTransfer (all, id);
             return ! mine.empty() && mine.back()->audio_file_cmd().cmd() == 1;
         }, 5000));
-        juce::Thread::sleep (50);   // the thread has posted its completion by now
+        // Its last act is posting the completion; the loop must not run yet.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (failAfterMs);
+        while (stream.isThreadRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_FALSE (stream.isThreadRunning());
     }
-    pumpFor (100);
+    ASSERT_TRUE (pumpPosted (failAfterMs));
     EXPECT_EQ (calls, 0);
 
     int failedId = -1;

@@ -2,6 +2,7 @@
 
 #include "Envelope.h"
 #include "LogCapture.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 

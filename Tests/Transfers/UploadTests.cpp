@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <sstream>
@@ -72,7 +73,8 @@ std::vector<EnvelopePtr> upload (LoopbackPeer& peer, const juce::File& file, int
         return peer.sender().queueSize() == 0
             && (mine.empty() || (mine.back()->id() == Id::AUDIO_FILE_CMD && mine.back()->audio_file_cmd().cmd() == 1));
     }, 5000);
-    juce::Thread::sleep (20);
+    // The upload's thread has ended; a marker queued now comes behind all it sent.
+    EXPECT_TRUE (peer.flush (failAfterMs));
     return ofTransfer (peer.received(), transferId);
 }
 }
@@ -306,8 +308,12 @@ TEST_F (UploadTest, ThrottlesAgainstTheQueueAndCancelsCleanly)
     send.reset();   // cancel while throttled
     EXPECT_TRUE (log.contains (" audio file send, id: 77, complete"));
     peer.pauseReading (false);
-    juce::Thread::sleep (300);
-    EXPECT_FALSE (peer.waitForCommand (1, 500));
+    // The cancelled upload's thread has ended: nothing it queued comes after the marker.
+    ASSERT_TRUE (peer.flush (failAfterMs));
+    const auto mine = ofTransfer (peer.received(), 77);
+    EXPECT_TRUE (std::none_of (mine.begin(), mine.end(), [] (const EnvelopePtr& e) {
+        return e->id() == Id::AUDIO_FILE_CMD && e->audio_file_cmd().cmd() == 1;
+    })) << "no complete command after a cancel";
     EXPECT_FALSE (log.containsPrefix (" audio file send, id: 77, reduction: "));
     // The store may still hear of it (it checks the id), but at most once.
     EXPECT_LE (finished.calls.load(), 1);

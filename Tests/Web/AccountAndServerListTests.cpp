@@ -45,12 +45,12 @@ TEST (CreateAccountJob, RepliesSetTheDialogTextAndOnlyCreatedChangesSettings)
         WebStandInProcess standIn (test::scriptWith ({}, row.scriptKeys));
         ASSERT_TRUE (standIn.isRunning());
         JobRecorder recorder;
-        test::pumpFor (20);
+        ASSERT_TRUE (test::pumpPosted (test::failAfterMs));
         const int before = recorder.countSettingsUpdated();
 
         WebJobs::createAccount (recorder.target(), WebService (test::configFor (standIn.baseUrl(), test::serviceCredential)),
                                 row.address);
-        test::pumpFor (50);
+        ASSERT_TRUE (test::pumpPosted (test::failAfterMs));
 
         EXPECT_EQ (recorder.accountTexts(), row.texts);
         EXPECT_EQ (recorder.broadcasts(), row.created ? juce::StringArray ("account created") : juce::StringArray());

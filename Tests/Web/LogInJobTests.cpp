@@ -237,11 +237,11 @@ TEST (LogInJob, RouteAndServerChoice)
             recorder.settings().setValue ("serverPort", primary.getPort());
             recorder.settings().setValue ("server", 7);
         }
-        test::pumpFor (20);
+        ASSERT_TRUE (test::pumpPosted (test::failAfterMs));
         const int before = recorder.countSettingsUpdated();
 
         WebJobs::logIn (recorder.target(), WebService (test::configFor (standIn.baseUrl(), test::serviceCredential)));
-        test::pumpFor (50);
+        ASSERT_TRUE (test::pumpPosted (test::failAfterMs));
 
         EXPECT_EQ (recorder.statusText(), "Connected");
         EXPECT_EQ (recorder.connectAttempts(), juce::StringArray ("127.0.0.1:" + juce::String (row.expectedPort)));

@@ -1,3 +1,4 @@
+#include "MessagePump.h"
 #include "WebService.h"
 #include "WebStandInProcess.h"
 #include "WebTestSupport.h"
@@ -113,8 +114,7 @@ TEST (WebService, APoolJobAskedToExitDropsItsRequest)
         cancelled = reply.cancelled;
         returned = true;
     });
-    for (int i = 0; i < 250 && standIn.requests().empty(); ++i)
-        juce::Thread::sleep (20);
+    ASSERT_TRUE (test::pumpUntil ([&] { return ! standIn.requests().empty(); }, test::failAfterMs));
     ASSERT_EQ (standIn.requests().size(), 1u);
     const auto started = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (pool.removeAllJobs (true, 3000));

@@ -127,7 +127,9 @@ TEST (WebSession, LogInThroughTheStandInReachesConnectedAtTheSimulator)
 
         session.disconnectFromServer();
         ASSERT_TRUE (test::pumpUntil ([&] { return session.getConnectionState() == 0; }, 5000));
-        test::pumpFor (600);
+        // The loss job's last line, once the logger has flushed it to the file.
+        EXPECT_TRUE (test::pumpUntil (
+            [&] { return logFile.getFile().loadFileAsString().contains ("connection lost complete"); }, test::failAfterMs));
         session.removeActionListener (&messages);
     }
     setLogFile (logFile.getFile(), false);

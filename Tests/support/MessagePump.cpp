@@ -2,6 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <memory>
+
 namespace juce
 {
 // JUCE's Linux message loop step; the product never runs modal loops, so tests
@@ -27,5 +30,13 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 void pumpFor (int milliseconds)
 {
     pumpUntil ([] { return false; }, milliseconds);
+}
+
+bool pumpPosted (int timeoutMs)
+{
+    // Shared, so that a marker still queued after a timeout finds it alive.
+    auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([reached] { reached->store (true); });
+    return pumpUntil ([&] { return reached->load(); }, timeoutMs);
 }
 }

@@ -128,12 +128,14 @@ void RackSimulator::stop()
     workerWake.notify_all();
     if (workerThread.joinable())
         workerThread.join();
-    std::unique_ptr<SimConnection> dead;
+    std::vector<std::unique_ptr<SimConnection>> dead;
     {
         std::lock_guard<std::mutex> g (stateLock);
-        dead = std::move (current);
+        dead = std::move (ended);
+        ended.clear();
+        dead.push_back (std::move (current));
     }
-    dead.reset();
+    dead.clear();
     log ("stopped");
 }
 
@@ -170,7 +172,6 @@ void RackSimulator::acceptClient (int fd)
     cb.sent = [this, index] (const SimConnection::EnvelopeRef& e, std::size_t bytes, TimePoint t) { onSent (index, e, bytes, t); };
     cb.log = [this] (const std::string& line) { log (line); };
     current = std::make_unique<SimConnection> (fd, index, std::move (cb));
-    currentLost = false;
     resetConnectionState();
     acceptedAt = Clock::now();
     armed = scenario.faults;
@@ -251,11 +252,18 @@ void RackSimulator::onFrame (int connection, std::vector<std::uint8_t>&& payload
 void RackSimulator::onLost (int connection)
 {
     std::lock_guard<std::mutex> g (stateLock);
-    if (current != nullptr && current->index() == connection)
-    {
-        currentLost = true;
-        workerWake.notify_all();
-    }
+    if (current == nullptr || current->index() != connection)
+        return;
+    // The slot is free from here on: what hasClient() reports and what
+    // acceptClient() checks change together, so a client that reconnects as
+    // soon as the old one is gone is served. The worker joins the ended
+    // connection's threads outside the lock (they may be waiting for it).
+    ended.push_back (std::move (current));
+    granted = false;
+    incoming.clear();
+    armed.clear();
+    workerWake.notify_all();
+    changed();
 }
 
 void RackSimulator::onSent (int connection, const SimConnection::EnvelopeRef& envelope, std::size_t bytes, TimePoint written)
@@ -280,16 +288,15 @@ void RackSimulator::workerLoop()
     std::unique_lock<std::mutex> g (stateLock);
     while (running)
     {
-        if (current != nullptr && currentLost)
+        if (! ended.empty())
         {
-            auto dead = std::move (current);
-            currentLost = false;
-            granted = false;
-            incoming.clear();
-            log ("connection " + std::to_string (dead->index()) + " closed");
+            auto dead = std::move (ended);
+            ended.clear();
+            for (const auto& c : dead)
+                log ("connection " + std::to_string (c->index()) + " closed");
             // The connection joins its threads, which may wait for stateLock.
             g.unlock();
-            dead.reset();
+            dead.clear();
             g.lock();
             changed();
             continue;
@@ -923,7 +930,7 @@ int RackSimulator::acceptedConnections() const
 bool RackSimulator::hasClient() const
 {
     std::lock_guard<std::mutex> g (stateLock);
-    return current != nullptr && ! currentLost;
+    return current != nullptr;
 }
 
 bool RackSimulator::isGranted() const
@@ -1015,7 +1022,7 @@ void RackSimulator::setCredits (float c, float rate)
 void RackSimulator::setFault (const SimFault& fault)
 {
     std::lock_guard<std::mutex> g (stateLock);
-    if (current == nullptr || currentLost)
+    if (current == nullptr)
     {
         pendingForNext.push_back (fault);
         return;

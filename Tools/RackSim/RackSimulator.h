@@ -66,6 +66,7 @@ public:
 
     // --- State ---------------------------------------------------------------
     int acceptedConnections() const;
+    // False exactly when the next connection would be accepted.
     bool hasClient() const;
     bool isGranted() const;
     std::vector<std::string> logLines() const;
@@ -134,7 +135,8 @@ private:
     RackProcessor rack;
     RackAudioLoop loop;
     std::unique_ptr<SimConnection> current;
-    bool currentLost = false;
+    // Connections whose client has gone, until the worker joins their threads.
+    std::vector<std::unique_ptr<SimConnection>> ended;
     int connectionCounter = 0;
     TimePoint acceptedAt {};
     std::deque<Incoming> incoming;

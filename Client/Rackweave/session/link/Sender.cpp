@@ -65,7 +65,7 @@ void Sender::push (EnvelopePtr envelope)
 
     {
         std::lock_guard<std::mutex> g (queueLock);
-        if (queue.size() > queueLimit)
+        if (queue.size() > queueLimit.load())
             throw std::runtime_error ("send, queue full");
         queue.push_back (std::move (envelope));
     }

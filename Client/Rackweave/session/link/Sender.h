@@ -29,7 +29,7 @@ class Sender : public juce::Thread,
 public:
     static constexpr int defaultWatchdogMs = 90000;
     // More than this many queued envelopes refuse the next push.
-    static constexpr std::size_t queueLimit = 300000;
+    static constexpr std::size_t defaultQueueLimit = 300000;
     static constexpr int stopWaitMs = 1000;
 
     explicit Sender (FramedConnection& connection, boost::asio::io_context* executor = nullptr,
@@ -38,7 +38,7 @@ public:
 
     // Queues the envelope while connected and the thread runs; otherwise drops
     // it. Throws std::runtime_error "send, queue full" when the queue holds
-    // more than queueLimit envelopes. A null envelope is ignored.
+    // more than getQueueLimit() envelopes. A null envelope is ignored.
     void push (EnvelopePtr envelope);
 
     // Writes the envelope on the calling thread, ahead of the queue. Failures
@@ -66,6 +66,9 @@ public:
     boost::asio::io_context* getExecutor() const { return executor.load(); }
     void setExecutor (boost::asio::io_context* newExecutor) { executor.store (newExecutor); }
 
+    std::size_t getQueueLimit() const { return queueLimit.load(); }
+    void setQueueLimit (std::size_t limit) { queueLimit.store (limit); }
+
     int getWatchdogMs() const { return watchdogMs.load(); }
     void setWatchdogMs (int ms);
 
@@ -86,6 +89,7 @@ private:
     mutable std::mutex queueLock;
     std::condition_variable queueChanged;
     std::deque<EnvelopePtr> queue;
+    std::atomic<std::size_t> queueLimit { defaultQueueLimit };
     std::atomic<boost::asio::io_context*> executor;
 
     // The watchdog checks the write in progress periodically instead of being
