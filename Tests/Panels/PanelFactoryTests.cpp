@@ -200,7 +200,7 @@ TEST_F (FactoryTest, AShortParameterListFailsAtItsFirstMissingIndexAndLeavesNoth
     // parameters: moving them now reaches no destroyed widget (ASan watches).
     for (size_t i = 0; i < 12; ++i)
         full[i]->setValueNotifyingHost (0.25f);
-    rkw::test::pumpFor (0);
+    EXPECT_TRUE (rkw::test::pumpPosted (rkw::test::failAfterMs));
 }
 
 TEST_F (FactoryTest, TheMeterShowsTheSaturatedReading)
