@@ -6,6 +6,7 @@
 #include "PanelSheet.h"
 #include "PanelTestSupport.h"
 #include "SimSession.h"
+#include "SliderCustom.h"
 #include "LG_AR1.h"
 #include "LED.h"
 #include "MA_MAPA.h"
@@ -156,6 +157,8 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
         { "UA_LA2A", { 0.5 }, { 90 }, { 90 } },   // 180 frames: round (89.5)
         { "UA_LA2A", {}, { 0 }, { 0 } },
         { "MA_VAMU", { 0.5, 3.0 }, { 45, 89 }, { 45, 89 } },
+        { "PYE_LIM", { 0.5 }, { 45, 0 }, { 45, 0 } },   // one reading: the right meter rests
+        { "TT_CL1B", { 0.5 }, { 45 }, { 45 } },
     };
     for (const auto& c : cases)
     {
@@ -303,4 +306,48 @@ TEST_F (PanelTest, VariableMuLinksItsSidesButNeverTheLinkOrDualInput)
     auto& limitRight = sheet.get<juce::Button> ((size_t) sheet.widgetForControl (13));
     limitLeft.setToggleState (! limitLeft.getToggleState(), juce::sendNotificationSync);
     ASSERT_TRUE (pumpUntil ([&] { return limitRight.getToggleState() == limitLeft.getToggleState(); }, 3000));
+}
+
+TEST_F (PanelTest, EqualiserModulesBindByNameAndOfferEveryKnobInIndexOrder)
+{
+    auto panel = build ("NEVE_1064");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    auto& hpf = sheet.get<SliderCustom> ((size_t) sheet.widgetForControl (6));
+    EXPECT_EQ (sheet.widget ((size_t) sheet.widgetForControl (6)).component->getPosition(), juce::Point<int> (157, 26));
+    auto* parameter = sim.session().getParameterStore().getParameter (hpf.getParamID());
+    ASSERT_NE (parameter, nullptr);
+    EXPECT_EQ (parameter->getName (100), "NEVE_1064_1: HPF Freq");
+
+    struct Case
+    {
+        const char* code;
+        size_t knobs;
+    };
+    for (const auto& c : { Case { "NEVE_1057", 7 }, Case { "NEVE_1058", 5 }, Case { "NEVE_1064", 7 }, Case { "NEVE_2057", 5 } })
+    {
+        SCOPED_TRACE (c.code);
+        auto p = build (c.code);
+        ASSERT_NE (p, nullptr);
+        const auto sliders = p->getLinkSliders();
+        ASSERT_EQ (sliders.size(), c.knobs);
+        for (size_t i = 0; i < c.knobs; ++i)
+            EXPECT_EQ (dynamic_cast<SliderCustom*> (sliders[i])->getParamID(),
+                       dynamic_cast<SliderCustom&> (p->getSheet()->component ((size_t) p->getSheet()->widgetForControl ((int) i))).getParamID());
+        EXPECT_TRUE (p->getLinkButtons().empty());
+    }
+}
+
+TEST_F (PanelTest, PyeLimitersSidesFollowButItsOwnLinkSwitchStaysAlone)
+{
+    auto panel = build ("PYE_LIM");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    EXPECT_EQ (panel->getSliderLinks().size(), 4u);
+    EXPECT_TRUE (panel->getButtonLinks().empty());
+    panel->setLinkMode (EquipComp::linkAbsolute);
+    auto& ratioLeft = sheet.get<juce::Slider> (3);
+    auto& ratioRight = sheet.get<juce::Slider> (8);
+    ratioLeft.setValue (3.0, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return ratioRight.getValue() == 3.0; }, 3000));
 }

@@ -5,10 +5,16 @@
 #include "LG_AR1.h"
 #include "MA_MAPA.h"
 #include "MA_VAMU.h"
+#include "NEVE_1057.h"
+#include "NEVE_1058.h"
+#include "NEVE_1064.h"
+#include "NEVE_2057.h"
 #include "PU_EQP1A.h"
+#include "PYE_LIM.h"
 #include "PanelFactory.h"
 #include "SM_C2.h"
 #include "SSL_GCOMP.h"
+#include "TT_CL1B.h"
 #include "UA_1176.h"
 #include "UA_LA2A.h"
 #include "WA_EQPWA.h"
@@ -22,9 +28,15 @@ const PanelFactory::Row equipmentRows[] = {
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
     { "MA_MAPA", &PanelFactory::make<MA_MAPA> },
     { "MA_VAMU", &PanelFactory::make<MA_VAMU> },
+    { "NEVE_1057", &PanelFactory::make<NEVE_1057> },
+    { "NEVE_1058", &PanelFactory::make<NEVE_1058> },
+    { "NEVE_1064", &PanelFactory::make<NEVE_1064> },
+    { "NEVE_2057", &PanelFactory::make<NEVE_2057> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
+    { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
     { "SSL_GCOMP", &PanelFactory::make<SSL_GCOMP> },
+    { "TT_CL1B", &PanelFactory::make<TT_CL1B> },
     { "UA_1176", &PanelFactory::make<UA_1176> },
     { "UA_LA2A", &PanelFactory::make<UA_LA2A> },
     { "WA_EQPWA", &PanelFactory::make<WA_EQPWA> },
