@@ -159,6 +159,11 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
         { "MA_VAMU", { 0.5, 3.0 }, { 45, 89 }, { 45, 89 } },
         { "PYE_LIM", { 0.5 }, { 45, 0 }, { 45, 0 } },   // one reading: the right meter rests
         { "TT_CL1B", { 0.5 }, { 45 }, { 45 } },
+        { "ALT_RS124", { 0.5 }, { 0 }, { 45 } },   // waits for its first update
+        { "HD_BG2", { 0.5 }, { 80 }, { 80 } },     // 160 frames: round (79.5)
+        { "CHAND_LTD2", {}, { 0 }, { 0 } },
+        { "DA_FET3", { 1.0 }, { 89, 0 }, { 89, 0 } },
+        { "DA_COMP2", { 0.25, 0.75 }, { 22, 67 }, { 22, 67 } },
     };
     for (const auto& c : cases)
     {
@@ -350,4 +355,69 @@ TEST_F (PanelTest, PyeLimitersSidesFollowButItsOwnLinkSwitchStaysAlone)
     auto& ratioRight = sheet.get<juce::Slider> (8);
     ratioLeft.setValue (3.0, juce::sendNotificationSync);
     ASSERT_TRUE (pumpUntil ([&] { return ratioRight.getValue() == 3.0; }, 3000));
+}
+
+TEST_F (PanelTest, LinkListsOfOneChannelCompressorsPairControlByControl)
+{
+    struct Case
+    {
+        const char* code;
+        std::vector<int> sliders, buttons;
+    };
+    const Case cases[] = {
+        { "HD_BG2", { 0, 3, 6 }, { 1, 2, 4, 5, 7 } },
+        { "ALT_RS124", { 0, 1, 2 }, {} },
+        { "CHAND_LTD2", { 2, 3, 4, 5 }, { 0, 1 } },
+        { "ALT_1567A", {}, {} },
+        { "IA_LH95", {}, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        auto panel = build (c.code);
+        ASSERT_NE (panel, nullptr);
+        const auto& sheet = *panel->getSheet();
+        const auto sliders = panel->getLinkSliders();
+        const auto buttons = panel->getLinkButtons();
+        ASSERT_EQ (sliders.size(), c.sliders.size());
+        ASSERT_EQ (buttons.size(), c.buttons.size());
+        for (size_t i = 0; i < sliders.size(); ++i)
+            EXPECT_EQ (sliders[i], &sheet.component ((size_t) sheet.widgetForControl (c.sliders[i])));
+        for (size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_EQ (buttons[i], &sheet.component ((size_t) sheet.widgetForControl (c.buttons[i])));
+        EXPECT_TRUE (panel->getSliderLinks().empty() || juce::String (c.code) == "IA_LH95");
+    }
+}
+
+TEST_F (PanelTest, TwoChannelCompressorsTieTheirSidesButNotTheirMiddleControls)
+{
+    struct Case
+    {
+        const char* code;
+        int left, right;       // a pair that follows
+        std::vector<int> alone;
+    };
+    const Case cases[] = {
+        { "DA_FET3", 0, 9, { 7 } },
+        { "DA_FET3", 8, 6, { 7 } },      // the right meter control moves the left one
+        { "DA_COMP2", 1, 8, { 5, 6 } },
+        { "IA_LH95", 4, 10, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        auto panel = build (c.code);
+        ASSERT_NE (panel, nullptr);
+        const auto& sheet = *panel->getSheet();
+        panel->setLinkMode (EquipComp::linkAbsolute);
+        auto& moved = sheet.get<juce::Slider> ((size_t) sheet.widgetForControl (c.left));
+        auto& partner = sheet.get<juce::Slider> ((size_t) sheet.widgetForControl (c.right));
+        const double target = moved.getValue() == moved.getMaximum() ? moved.getMinimum() : moved.getMaximum();
+        moved.setValue (target, juce::sendNotificationSync);
+        EXPECT_TRUE (pumpUntil ([&] { return partner.getValue() == target; }, 3000));
+        for (int control : c.alone)
+            for (auto& link : panel->getSliderLinks())
+                EXPECT_TRUE (link.a != &sheet.component ((size_t) sheet.widgetForControl (control))
+                             && link.b != &sheet.component ((size_t) sheet.widgetForControl (control)));
+    }
 }

@@ -1,7 +1,15 @@
 #include "EquipmentPanels.h"
 
+#include "ALT_1567A.h"
+#include "ALT_RS124.h"
 #include "API_5500.h"
+#include "CHAND_LTD2.h"
+#include "CH_KOMP.h"
+#include "DA_COMP2.h"
+#include "DA_FET3.h"
 #include "DBX_165A.h"
+#include "HD_BG2.h"
+#include "IA_LH95.h"
 #include "LG_AR1.h"
 #include "MA_MAPA.h"
 #include "MA_VAMU.h"
@@ -23,8 +31,16 @@ namespace
 {
 // One row per panel class: adding a class is adding its row.
 const PanelFactory::Row equipmentRows[] = {
+    { "ALT_1567A", &PanelFactory::make<ALT_1567A> },
+    { "ALT_RS124", &PanelFactory::make<ALT_RS124> },
     { "API_5500", &PanelFactory::make<API_5500> },
+    { "CHAND_LTD2", &PanelFactory::make<CHAND_LTD2> },
+    { "CH_KOMP", &PanelFactory::make<CH_KOMP> },
+    { "DA_COMP2", &PanelFactory::make<DA_COMP2> },
+    { "DA_FET3", &PanelFactory::make<DA_FET3> },
     { "DBX_165A", &PanelFactory::make<DBX_165A> },
+    { "HD_BG2", &PanelFactory::make<HD_BG2> },
+    { "IA_LH95", &PanelFactory::make<IA_LH95> },
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
     { "MA_MAPA", &PanelFactory::make<MA_MAPA> },
     { "MA_VAMU", &PanelFactory::make<MA_VAMU> },
