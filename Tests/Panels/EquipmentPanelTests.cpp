@@ -164,6 +164,8 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
         { "CHAND_LTD2", {}, { 0 }, { 0 } },
         { "DA_FET3", { 1.0 }, { 89, 0 }, { 89, 0 } },
         { "DA_COMP2", { 0.25, 0.75 }, { 22, 67 }, { 22, 67 } },
+        { "GT_GLORY", { 0.5 }, { 45 }, { 45 } },
+        { "GT_GLORY", {}, { 0 }, { 0 } },
     };
     for (const auto& c : cases)
     {
@@ -402,6 +404,8 @@ TEST_F (PanelTest, TwoChannelCompressorsTieTheirSidesButNotTheirMiddleControls)
         { "DA_FET3", 8, 6, { 7 } },      // the right meter control moves the left one
         { "DA_COMP2", 1, 8, { 5, 6 } },
         { "IA_LH95", 4, 10, {} },
+        { "DANG_BAX", 2, 3, { 0, 1, 6, 7 } },   // shared selectors follow nothing
+        { "DUNM_TRANS", 0, 1, {} },
     };
     for (const auto& c : cases)
     {

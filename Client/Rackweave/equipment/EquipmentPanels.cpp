@@ -5,9 +5,12 @@
 #include "API_5500.h"
 #include "CHAND_LTD2.h"
 #include "CH_KOMP.h"
+#include "DANG_BAX.h"
 #include "DA_COMP2.h"
 #include "DA_FET3.h"
 #include "DBX_165A.h"
+#include "DUNM_TRANS.h"
+#include "GT_GLORY.h"
 #include "HD_BG2.h"
 #include "IA_LH95.h"
 #include "LG_AR1.h"
@@ -36,9 +39,12 @@ const PanelFactory::Row equipmentRows[] = {
     { "API_5500", &PanelFactory::make<API_5500> },
     { "CHAND_LTD2", &PanelFactory::make<CHAND_LTD2> },
     { "CH_KOMP", &PanelFactory::make<CH_KOMP> },
+    { "DANG_BAX", &PanelFactory::make<DANG_BAX> },
     { "DA_COMP2", &PanelFactory::make<DA_COMP2> },
     { "DA_FET3", &PanelFactory::make<DA_FET3> },
     { "DBX_165A", &PanelFactory::make<DBX_165A> },
+    { "DUNM_TRANS", &PanelFactory::make<DUNM_TRANS> },
+    { "GT_GLORY", &PanelFactory::make<GT_GLORY> },
     { "HD_BG2", &PanelFactory::make<HD_BG2> },
     { "IA_LH95", &PanelFactory::make<IA_LH95> },
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
