@@ -166,6 +166,8 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
         { "DA_COMP2", { 0.25, 0.75 }, { 22, 67 }, { 22, 67 } },
         { "GT_GLORY", { 0.5 }, { 45 }, { 45 } },
         { "GT_GLORY", {}, { 0 }, { 0 } },
+        { "SPL_VIT", { 1.5, -1.0 }, { 179, 0 }, { 179, 0 } },
+        { "STR_1660", { 0.5, 0.5 }, { 45, 45 }, { 45, 45 } },
     };
     for (const auto& c : cases)
     {
@@ -406,6 +408,8 @@ TEST_F (PanelTest, TwoChannelCompressorsTieTheirSidesButNotTheirMiddleControls)
         { "IA_LH95", 4, 10, {} },
         { "DANG_BAX", 2, 3, { 0, 1, 6, 7 } },   // shared selectors follow nothing
         { "DUNM_TRANS", 0, 1, {} },
+        { "STR_1660", 3, 6, {} },
+        { "STR_1660", 9, 0, {} },   // the right side moves the left too
     };
     for (const auto& c : cases)
     {
@@ -424,4 +428,23 @@ TEST_F (PanelTest, TwoChannelCompressorsTieTheirSidesButNotTheirMiddleControls)
                 EXPECT_TRUE (link.a != &sheet.component ((size_t) sheet.widgetForControl (control))
                              && link.b != &sheet.component ((size_t) sheet.widgetForControl (control)));
     }
+}
+
+TEST_F (PanelTest, SharedSwitchesLieAboveTheKnobsAddedBeforeThem)
+{
+    auto panel = build ("SPL_VIT");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    const auto z = [&] (int control) {
+        return panel->getIndexOfChildComponent (&sheet.component ((size_t) sheet.widgetForControl (control)));
+    };
+    for (int sharedSwitch : { 2, 9, 10 })
+        EXPECT_GT (z (sharedSwitch), z (14)) << sharedSwitch;
+    EXPECT_LT (z (14), z (2));
+    auto strohm = build ("STR_1660");
+    ASSERT_NE (strohm, nullptr);
+    const auto& s2 = *strohm->getSheet();
+    EXPECT_LT (strohm->getIndexOfChildComponent (&s2.component ((size_t) s2.widgetForControl (11))),
+               strohm->getIndexOfChildComponent (&s2.component ((size_t) s2.widgetForControl (6))))
+        << "the right side's outer column goes in first";
 }

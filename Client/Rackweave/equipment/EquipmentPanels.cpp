@@ -24,7 +24,9 @@
 #include "PYE_LIM.h"
 #include "PanelFactory.h"
 #include "SM_C2.h"
+#include "SPL_VIT.h"
 #include "SSL_GCOMP.h"
+#include "STR_1660.h"
 #include "TT_CL1B.h"
 #include "UA_1176.h"
 #include "UA_LA2A.h"
@@ -57,7 +59,9 @@ const PanelFactory::Row equipmentRows[] = {
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
+    { "SPL_VIT", &PanelFactory::make<SPL_VIT> },
     { "SSL_GCOMP", &PanelFactory::make<SSL_GCOMP> },
+    { "STR_1660", &PanelFactory::make<STR_1660> },
     { "TT_CL1B", &PanelFactory::make<TT_CL1B> },
     { "UA_1176", &PanelFactory::make<UA_1176> },
     { "UA_LA2A", &PanelFactory::make<UA_LA2A> },
