@@ -115,7 +115,7 @@ TEST_F (PanelTest, EveryInstalledPanelBindsItsWholeListAndFailsCleanlyOnAShorter
         EXPECT_TRUE (panel->getBackground().isValid()) << "no picture for " << panel->getBackgroundPath();
         // Every control index of the group is bound, but for the parameters
         // these units do not use.
-        const std::map<juce::String, std::set<int>> unused = { { "MA_VAMU", { 8 } } };
+        const std::map<juce::String, std::set<int>> unused = { { "MA_VAMU", { 8 } }, { "DUNM_CON", { 11, 12 } } };
         if (const auto* sheet = panel->getSheet())
         {
             const auto it = unused.find (code);
@@ -132,7 +132,13 @@ TEST_F (PanelTest, EveryInstalledPanelBindsItsWholeListAndFailsCleanlyOnAShorter
                     << "widget " << w << " lies outside the panel";
             }
         }
-        const rkw::AudioParameter::ParameterList shorter (full.begin(), full.end() - 1);
+        // One entry short of the highest control the panel binds.
+        int highest = -1;
+        if (const auto* sheet = panel->getSheet())
+            for (size_t w = 0; w < sheet->size(); ++w)
+                highest = std::max (highest, sheet->widget (w).row.control);
+        ASSERT_GE (highest, 0);
+        const rkw::AudioParameter::ParameterList shorter (full.begin(), full.begin() + highest);
         EXPECT_EQ (PanelFactory::create ({ sim.session(), unit, shorter, nullptr, nullptr }), nullptr);
         rkw::test::savePicture (PanelInspector::render (*panel), juce::String (code).toLowerCase());
     }
@@ -168,6 +174,10 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
         { "GT_GLORY", {}, { 0 }, { 0 } },
         { "SPL_VIT", { 1.5, -1.0 }, { 179, 0 }, { 179, 0 } },
         { "STR_1660", { 0.5, 0.5 }, { 45, 45 }, { 45, 45 } },
+        { "MA_VAMSTR", { 0.5 }, { 45, 0 }, { 45, 0 } },
+        { "ETEC_DK", { 8.0, 15.0 }, { 4, 4 }, { 4, 4 } },   // segment masks: the highest lit bit
+        { "ETEC_DK", { 16.0, 1.0 }, { 0, 1 }, { 0, 1 } },
+        { "ETEC_DK", { 5.9, -3.0 }, { 3, 4 }, { 3, 4 } },   // -3 keeps its low bits set
     };
     for (const auto& c : cases)
     {
@@ -410,6 +420,9 @@ TEST_F (PanelTest, TwoChannelCompressorsTieTheirSidesButNotTheirMiddleControls)
         { "DUNM_TRANS", 0, 1, {} },
         { "STR_1660", 3, 6, {} },
         { "STR_1660", 9, 0, {} },   // the right side moves the left too
+        { "MA_VAMSTR", 10, 4, { 7 } },   // pairs by name: "Output R" moves "Output L"
+        { "ETEC_DK", 4, 1, {} },
+        { "DUNM_CON", 8, 10, {} },
     };
     for (const auto& c : cases)
     {
@@ -447,4 +460,37 @@ TEST_F (PanelTest, SharedSwitchesLieAboveTheKnobsAddedBeforeThem)
     EXPECT_LT (strohm->getIndexOfChildComponent (&s2.component ((size_t) s2.widgetForControl (11))),
                strohm->getIndexOfChildComponent (&s2.component ((size_t) s2.widgetForControl (6))))
         << "the right side's outer column goes in first";
+}
+
+TEST_F (PanelTest, ButtonPairsFollowAndInsertSwitchesStayAlone)
+{
+    struct Case
+    {
+        const char* code;
+        int left, right;
+        std::vector<int> alone;
+    };
+    const Case cases[] = {
+        { "MA_VAMSTR", 6, 9, { 8 } },        // "Mid Side In" moves "Mid Side Out"; "link" stays
+        { "DUNM_CON", 7, 9, { 4, 5, 6 } },   // the insert switches follow nothing
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.code);
+        auto panel = build (c.code);
+        ASSERT_NE (panel, nullptr);
+        const auto& sheet = *panel->getSheet();
+        panel->setLinkMode (EquipComp::linkAbsolute);
+        auto& moved = sheet.get<juce::Button> ((size_t) sheet.widgetForControl (c.left));
+        auto& partner = sheet.get<juce::Button> ((size_t) sheet.widgetForControl (c.right));
+        std::vector<bool> aloneBefore;
+        for (int control : c.alone)
+            aloneBefore.push_back (sheet.get<juce::Button> ((size_t) sheet.widgetForControl (control)).getToggleState());
+        moved.setToggleState (! moved.getToggleState(), juce::sendNotificationSync);
+        EXPECT_TRUE (pumpUntil ([&] { return partner.getToggleState() == moved.getToggleState(); }, 3000));
+        // What was posted for the change has run; the lone switches kept their state.
+        EXPECT_TRUE (rkw::test::pumpPosted (rkw::test::failAfterMs));
+        for (size_t i = 0; i < c.alone.size(); ++i)
+            EXPECT_EQ (sheet.get<juce::Button> ((size_t) sheet.widgetForControl (c.alone[i])).getToggleState(), aloneBefore[i]);
+    }
 }

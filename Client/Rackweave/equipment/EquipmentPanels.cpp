@@ -9,12 +9,15 @@
 #include "DA_COMP2.h"
 #include "DA_FET3.h"
 #include "DBX_165A.h"
+#include "DUNM_CON.h"
 #include "DUNM_TRANS.h"
+#include "ETEC_DK.h"
 #include "GT_GLORY.h"
 #include "HD_BG2.h"
 #include "IA_LH95.h"
 #include "LG_AR1.h"
 #include "MA_MAPA.h"
+#include "MA_VAMSTR.h"
 #include "MA_VAMU.h"
 #include "NEVE_1057.h"
 #include "NEVE_1058.h"
@@ -45,12 +48,15 @@ const PanelFactory::Row equipmentRows[] = {
     { "DA_COMP2", &PanelFactory::make<DA_COMP2> },
     { "DA_FET3", &PanelFactory::make<DA_FET3> },
     { "DBX_165A", &PanelFactory::make<DBX_165A> },
+    { "DUNM_CON", &PanelFactory::make<DUNM_CON> },
     { "DUNM_TRANS", &PanelFactory::make<DUNM_TRANS> },
+    { "ETEC_DK", &PanelFactory::make<ETEC_DK> },
     { "GT_GLORY", &PanelFactory::make<GT_GLORY> },
     { "HD_BG2", &PanelFactory::make<HD_BG2> },
     { "IA_LH95", &PanelFactory::make<IA_LH95> },
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
     { "MA_MAPA", &PanelFactory::make<MA_MAPA> },
+    { "MA_VAMSTR", &PanelFactory::make<MA_VAMSTR> },
     { "MA_VAMU", &PanelFactory::make<MA_VAMU> },
     { "NEVE_1057", &PanelFactory::make<NEVE_1057> },
     { "NEVE_1058", &PanelFactory::make<NEVE_1058> },
