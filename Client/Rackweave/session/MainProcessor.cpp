@@ -1,5 +1,7 @@
 #include "MainProcessor.h"
 
+#include "ParameterState.h"
+
 #include <cmath>
 
 namespace
@@ -7,6 +9,9 @@ namespace
 const juce::Identifier stateType ("Rackweave");
 const juce::Identifier settingsType ("settings");
 const juce::Identifier rackType ("rack");
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
 
 }
 
@@ -34,6 +39,7 @@ MainProcessor::MainProcessor (rkw::SessionOptions options, EditorFactory factory
     : juce::AudioProcessor (stereoBuses()),
       parameterState (*this, nullptr),
       session (*this, parameterState, std::move (options)),
+      parameterIndex (parameterState),
       editorFactory (std::move (factory))
 {
     parameterState.state = juce::ValueTree (stateType);
@@ -132,11 +138,13 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
     // copyState flushes the parameters into the tree; the values come from the
     // parameter objects themselves so that a change made without telling the
     // host is never lost from a saved project.
+    // One pass over the copy's parameter children, each finding its
+    // parameter through the index.
     auto copy = parameterState.copyState();
-    for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (auto child = copy.getChildWithProperty ("id", ranged->paramID); child.isValid())
-                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+    for (auto child : copy)
+        if (child.hasType (paramType))
+            if (auto* ranged = parameterIndex.find (child.getProperty (idProperty).toString()))
+                child.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
 
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destination);
@@ -155,8 +163,7 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (version >= oldestRestorableVersion)
     {
         // Outside input: keep only known parameters with usable values.
-        session.sanitiseParameterState (restored);
-        parameterState.replaceState (restored);
+        parameterState.replaceState (rkw::ParameterState::sanitise (parameterIndex, restored));
     }
 
     parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);

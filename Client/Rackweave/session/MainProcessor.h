@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterIndex.h"
 #include "Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -66,6 +67,8 @@ private:
 
     juce::AudioProcessorValueTreeState parameterState;
     rkw::Session session;
+    // Built once the session has created every parameter.
+    rkw::ParameterIndex parameterIndex;
     EditorFactory editorFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainProcessor)

@@ -1,7 +1,6 @@
 #include "Session.h"
 #include "EmptyFileStore.h"
 #include "MessageIds.h"
-#include "ParameterState.h"
 #include "SessionIndicators.h"
 #include "SessionTables.h"
 #include "WebJobs.h"
@@ -274,14 +273,6 @@ void Session::onActivityMessage (const juce::String& text)
     {
         restartIdleTimers();
     }
-}
-
-//==============================================================================
-// Connection
-
-void Session::sanitiseParameterState (juce::ValueTree& state)
-{
-    state = ParameterState::sanitise (parameterState, state);
 }
 
 //==============================================================================

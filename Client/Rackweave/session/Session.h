@@ -92,7 +92,6 @@ public:
     void reset (bool clearQueuedAudio);
     void process (juce::AudioBuffer<float>& buffer, bool bypassed);
     bool isSocketOpen() const { return connectionState.load() != 0; }
-    void sanitiseParameterState (juce::ValueTree& state);
     void logFromAudioThread (const juce::String& text);
 
     // --- connection -------------------------------------------------------------
