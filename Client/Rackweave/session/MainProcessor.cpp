@@ -35,6 +35,11 @@ float MainProcessor::blockDurationMs (int blockSize, double sampleRate)
     return std::ceil ((float) (blockSize * 1000.0) / (float) sampleRate);
 }
 
+int MainProcessor::latencySamplesFor (double delayMs, double sampleRate)
+{
+    return int (delayMs * sampleRate / 1000.0);
+}
+
 MainProcessor::MainProcessor (rkw::SessionOptions options, EditorFactory factory)
     : juce::AudioProcessor (stereoBuses()),
       parameterState (*this, nullptr),
@@ -45,6 +50,9 @@ MainProcessor::MainProcessor (rkw::SessionOptions options, EditorFactory factory
     parameterState.state = juce::ValueTree (stateType);
     parameterState.state.getOrCreateChildWithName (settingsType, nullptr);
     parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
+    // Some hosts read the latency before they prepare the plug-in: until
+    // then it is the delay at the default rate.
+    setLatencySamples (session.getLatencySamples());
 }
 
 MainProcessor::~MainProcessor() = default;
@@ -54,6 +62,9 @@ void MainProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamples
     log ("MainProcessor::prepareToPlay");
     session.setBlockFormat (sampleRate, maximumExpectedSamplesPerBlock,
                             blockDurationMs (maximumExpectedSamplesPerBlock, sampleRate));
+    // The host reads the latency as soon as this returns, on every host:
+    // the session's own report may be left to the first connected block.
+    setLatencySamples (latencySamplesFor (session.getDelayMs(), sampleRate));
     session.setChannels (getTotalNumInputChannels(), getTotalNumOutputChannels());
     session.reset (true);
 }

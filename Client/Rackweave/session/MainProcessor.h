@@ -60,6 +60,8 @@ public:
 
     // Block duration in whole milliseconds, rounded up.
     static float blockDurationMs (int blockSize, double sampleRate);
+    // The delay in samples, truncated.
+    static int latencySamplesFor (double delayMs, double sampleRate);
 
 private:
     static BusesProperties stereoBuses();
