@@ -280,6 +280,8 @@ void Session::onActivityMessage (const juce::String& text)
 
 std::shared_ptr<Equip> Session::getEquip (int equipId) const
 {
+    if (! Equip::isUnitId (equipId))
+        return nullptr;
     std::lock_guard<std::mutex> maps (serverMapsLock);
     const auto it = equipMap.find (equipId);
     return it != equipMap.end() ? it->second : nullptr;
