@@ -359,7 +359,10 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
     options.pingTimerMs = 600000;
     // A tiny receive buffer at the simulator, so that when it stops reading
     // the client's writes back up within the client's send buffer.
-    SimSession sim (true, [] (rkw::sim::Scenario& s) { s.receiveBufferBytes = 4096; }, options);
+    SimSession sim (false, [] (rkw::sim::Scenario& s) { s.receiveBufferBytes = 4096; }, options);
+    // The log is taken over before any thread of the session logs.
+    LogLines log;
+    ASSERT_TRUE (sim.connect());
     ASSERT_NE (sim.unit(), nullptr) << "the simulator did not grant the session";
     ControlMgr mgr (sim.session(), sim.unit());
     auto sender = sim.session().getSender();
@@ -407,7 +410,6 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
     ASSERT_TRUE (full);
     ASSERT_GT (sender->queueSize(), rkw::Sender::queueLimit);
 
-    LogLines log;
     sim.sim().clearRecords();
 
     // The batch timer meets the full queue: the message is dropped and logged,
