@@ -112,8 +112,12 @@ TEST (Vst2Host, ProcessesAndRestoresItsState)
             ASSERT_TRUE (std::isfinite (outLeft[std::size_t (i)]));
     }
 
-    // Parameter 10 moved, saved as a chunk, restored into a second instance.
-    plugin.effect->setParameter (plugin.effect, 10, 0.75f);
+    // Parameter 10 moved well away from its default, saved as a chunk,
+    // restored into a second instance.
+    const float defaultValue = plugin.effect->getParameter (plugin.effect, 10);
+    plugin.effect->setParameter (plugin.effect, 10, defaultValue < 0.5f ? 0.8f : 0.2f);
+    const float moved = plugin.effect->getParameter (plugin.effect, 10);
+    ASSERT_GT (std::abs (moved - defaultValue), 0.1f);
     void* chunk = nullptr;
     const auto size = plugin.dispatch (effGetChunk, 0, 0, &chunk);
     ASSERT_GT (size, 0);
@@ -123,8 +127,9 @@ TEST (Vst2Host, ProcessesAndRestoresItsState)
     LoadedPlugin second;
     ASSERT_NE (second.effect, nullptr);
     second.dispatch (effOpen);
+    ASSERT_NEAR (second.effect->getParameter (second.effect, 10), defaultValue, 1e-6);
     second.dispatch (effSetChunk, 0, t_fstPtrInt (saved.size()), saved.data());
-    EXPECT_NEAR (second.effect->getParameter (second.effect, 10), plugin.effect->getParameter (plugin.effect, 10), 1e-6);
+    EXPECT_NEAR (second.effect->getParameter (second.effect, 10), moved, 1e-6);
 }
 
 // A VST 2.4 host learns no step count from the plug-in: the interface JUCE

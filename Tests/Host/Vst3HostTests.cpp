@@ -3,9 +3,17 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wunused-parameter", "-Wnon-virtual-dtor", "-Wshadow")
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include "AllocationCounter.h"
 #include "TempDataFolders.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -16,6 +24,35 @@ std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& 
     auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
+}
+
+// The latency the plug-in itself answers through its VST3 audio-processor
+// interface, as a host reads it right after activating the component; -1
+// when the interface is not there.
+int reportedLatency (const juce::AudioPluginInstance& instance)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance.getExtensions (visitor);
+    if (visitor.component == nullptr)
+        return -1;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    if (visitor.component->queryInterface (Steinberg::Vst::IAudioProcessor_iid, reinterpret_cast<void**> (&processor))
+            != Steinberg::kResultOk
+        || processor == nullptr)
+        return -1;
+    const auto latency = int (processor->getLatencySamples());
+    processor->release();
+    return latency;
+}
+
+// The default delay setting is 1800 ms.
+int expectedLatency (double sampleRate)
+{
+    return int (1800.0 * sampleRate / 1000.0);
 }
 
 juce::PluginDescription scan (juce::VST3PluginFormat& format)
@@ -63,12 +100,7 @@ TEST (Vst3Host, InstantiatesProcessesAndRestoresState)
 
     plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
     plugin->prepareToPlay (48000.0, 512);
-    // The default delay setting is 1800 ms. The wrapper announces the latency
-    // once active, through the message loop.
-    const int expectedLatency = int (1800.0 * 48000.0 / 1000.0);
-    for (int i = 0; i < 100 && plugin->getLatencySamples() != expectedLatency; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    EXPECT_EQ (plugin->getLatencySamples(), expectedLatency);
+    EXPECT_EQ (plugin->getLatencySamples(), expectedLatency (48000.0));
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -80,9 +112,12 @@ TEST (Vst3Host, InstantiatesProcessesAndRestoresState)
         plugin->processBlock (buffer, midi);
     }
 
+    // A parameter moved well away from its default travels through the state.
     auto* parameter = plugin->getParameters()[5];
-    parameter->setValueNotifyingHost (0.6f);
+    const auto defaultValue = parameter->getValue();
+    parameter->setValueNotifyingHost (defaultValue < 0.5f ? 0.8f : 0.2f);
     const auto expected = parameter->getValue();
+    ASSERT_GT (std::abs (expected - defaultValue), 0.1f);
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
     EXPECT_GT (state.getSize(), 1000u);
@@ -91,6 +126,7 @@ TEST (Vst3Host, InstantiatesProcessesAndRestoresState)
 
     auto second = instantiate (format, description);
     ASSERT_NE (second, nullptr);
+    ASSERT_NEAR (second->getParameters()[5]->getValue(), defaultValue, 1e-6);
     second->setStateInformation (state.getData(), int (state.getSize()));
     EXPECT_NEAR (second->getParameters()[5]->getValue(), expected, 1e-6);
 }
@@ -129,6 +165,60 @@ TEST (Vst3Host, AnnouncesWholeNumberParametersWithTheirPositions)
     for (auto* p : plugin->getParameters())
         discrete += p->isDiscrete() ? 1 : 0;
     EXPECT_EQ (discrete, 1016 + 1);
+}
+
+TEST (Vst3Host, ReportsTheLatencyOfItsRateAsSoonAsItIsActive)
+{
+    juce::VST3PluginFormat format;
+    const auto description = scan (format);
+    for (const double rate : { 48000.0, 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto plugin = instantiate (format, description);
+        ASSERT_NE (plugin, nullptr);
+        plugin->setPlayConfigDetails (2, 2, rate, 512);
+        plugin->prepareToPlay (rate, 512);
+        // No message loop has run: what a host reads right after activation.
+        EXPECT_EQ (reportedLatency (*plugin), expectedLatency (rate));
+        // JUCE's host takes the latency before it activates the component, at
+        // the rate the instance was created with.
+        if (rate == 48000.0)
+        {
+            EXPECT_EQ (plugin->getLatencySamples(), expectedLatency (rate));
+        }
+        plugin->releaseResources();
+    }
+}
+
+TEST (Vst3Host, ProcessingAllocatesNothing)
+{
+    using rkw::bench::AllocationCounter;
+    if (! AllocationCounter::isActive())
+        GTEST_SKIP() << "no allocation hook in this build";
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, scan (format));
+    ASSERT_NE (plugin, nullptr);
+    plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
+    plugin->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    // JUCE's host sizes its own channel lists in the first block; every
+    // block after it is counted, the host's side and the plug-in's.
+    plugin->processBlock (buffer, midi);
+    AllocationCounter::resetCounted();
+    for (int block = 1; block <= 200; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, std::sin (float (block * 512 + i) * 0.02f) * 0.25f);
+        AllocationCounter::countThisThread (true);
+        plugin->processBlock (buffer, midi);
+        AllocationCounter::countThisThread (false);
+    }
+    EXPECT_EQ (AllocationCounter::countedAllocations(), 0)
+        << AllocationCounter::countedBytes() << " bytes in 200 blocks";
+    plugin->releaseResources();
 }
 
 int main (int argc, char** argv)

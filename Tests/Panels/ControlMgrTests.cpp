@@ -483,9 +483,16 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
     mgr.loadState (preset.get());
     EXPECT_EQ (log.countContaining ("ERROR, send, queue full, dropped: CONTROLS"), 1);
 
-    // Any other sender on the message thread drops its message the same way.
+    // Any other sender on the message thread drops its message the same way,
+    // the bounce requests too, which bypass the file store's gate.
     sim.session().sendConfiguration();
     EXPECT_EQ (log.countContaining ("ERROR, send, queue full, dropped: CONFIGURE"), 1);
+    EXPECT_NO_THROW (sim.session().sendStartBounce (48000, 24, 2, 5, 0));
+    EXPECT_NO_THROW (sim.session().sendStartFileSetBounce ("sets/a", 48000, 24, 2, 5, 0));
+    EXPECT_NO_THROW (sim.session().sendCancelBounce());
+    EXPECT_EQ (log.countContaining ("ERROR, send, queue full, dropped: START_BOUNCE"), 1);
+    EXPECT_EQ (log.countContaining ("ERROR, send, queue full, dropped: START_FILE_SET_BOUNCE"), 1);
+    EXPECT_EQ (log.countContaining ("ERROR, send, queue full, dropped: CANCEL_BOUNCE"), 1);
     EXPECT_FLOAT_EQ (mgr.getParams()[0]->getValue(), 0.5f);
     EXPECT_FALSE (mgr.hasPendingChanges());
     EXPECT_EQ (sim.session().getConnectionState(), 2);
@@ -504,5 +511,7 @@ TEST (ControlMgrFullQueue, AFullSendQueueIsLoggedClearsTheBatchAndSendingResumes
     ASSERT_TRUE (sim.flush());
     EXPECT_EQ (setControls (sim), (std::vector<Sent> { { 4, 10.0f } }));
     EXPECT_TRUE (sim.received (Id::CONTROLS).empty());
-    EXPECT_EQ (log.countContaining ("ERROR, send, queue full"), 3);
+    EXPECT_TRUE (sim.received (Id::START_BOUNCE).empty());
+    EXPECT_TRUE (sim.received (Id::CANCEL_BOUNCE).empty());
+    EXPECT_EQ (log.countContaining ("ERROR, send, queue full"), 6);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 using namespace rkw;
 using namespace rkw::test;
@@ -258,4 +259,98 @@ TEST (SessionConnection, LastConstructedSessionOwnsTheLogUntilItGoes)
         EXPECT_NE (juce::Logger::getCurrentLogger(), firstLogger);
     }
     EXPECT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+}
+
+TEST (SessionConnection, GrantSendsTheRackConfigurationBeforeThePlaybackStatusAndTheStreamSetUp)
+{
+    auto simulator = startSimulator();
+    MainProcessor processor (testOptions());
+    processor.prepareToPlay (48000.0, 512);
+    auto rack = processor.getParameterState().state.getChildWithName ("rack");
+    rack.appendChild (processor.getSession().createRackPosition (1, 1), nullptr);
+    rack.appendChild (processor.getSession().createRackPosition (200, 200), nullptr);
+    // Blocks run meanwhile, so the reflow of the prepared link competes with
+    // the grant for the first set-up messages.
+    AudioDriver driver (processor, 2);
+    driver.start ({ 512 }, 48000.0, 48000 * 30);
+    ASSERT_TRUE (connectAndWait (processor, *simulator));
+
+    auto firstIndex = [] (const std::vector<sim::RecordedMessage>& all, auto&& matches) {
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (matches (*all[i].envelope))
+                return int (i);
+        return -1;
+    };
+    auto isId = [] (int id) { return [id] (const Id& m) { return int (m.id()) == id; }; };
+    const auto isArm = [] (const Id& m) {
+        return m.id() == Id::AUDIO_CMD && m.audio_cmd().cmd() == ClientAudio::msg_audio_cmd::ARM;
+    };
+    std::vector<sim::RecordedMessage> received;
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            received = simulator->recordedMessages();
+            for (const int id : { Id::CONFIGURE, Id::PLAYBACK_STATUS, Id::CLIENT_INFO, Id::SET_CODEC })
+                if (firstIndex (received, isId (id)) < 0)
+                    return false;
+            return firstIndex (received, isArm) >= 0;
+        },
+        10000));
+    driver.stop();
+
+    const int configure = firstIndex (received, isId (Id::CONFIGURE));
+    const int status = firstIndex (received, isId (Id::PLAYBACK_STATUS));
+    const int clientInfo = firstIndex (received, isId (Id::CLIENT_INFO));
+    const int codec = firstIndex (received, isId (Id::SET_CODEC));
+    const int arm = firstIndex (received, isArm);
+    EXPECT_EQ (received[std::size_t (configure)].envelope->configure().rows_size(), 1);
+    EXPECT_LT (configure, status);
+    EXPECT_LT (status, clientInfo);
+    EXPECT_LT (status, codec);
+    EXPECT_LT (status, arm);
+    EXPECT_LT (clientInfo, codec);
+}
+
+TEST (SessionConnection, UnitsWithIdsOutsideTheUnitRangeAreSkipped)
+{
+    const int valid[] = { 0, 9999 };
+    const int invalid[] = { -1, 200, 10000, 20001, std::numeric_limits<int>::min() };
+    auto simulator = startSimulator ([&] (sim::Scenario& s) {
+        const auto unit = s.units.front();
+        for (const int id : valid)
+        {
+            s.units.push_back (unit);
+            s.units.back().equipId = id;
+            s.units.back().longName = "kept " + std::to_string (id);
+        }
+        for (const int id : invalid)
+        {
+            s.units.push_back (unit);
+            s.units.back().equipId = id;
+            s.units.back().longName = "skipped " + std::to_string (id);
+        }
+    });
+    MainProcessor processor (testOptions());
+    SessionLog log;
+    processor.prepareToPlay (48000.0, 512);
+    auto& session = processor.getSession();
+    ASSERT_TRUE (connectAndWait (processor, *simulator));
+
+    const auto map = session.getEquipMap();
+    EXPECT_EQ (map.size(), 5u);
+    EXPECT_EQ (session.getEquipList().size(), 5u);
+    for (const int id : valid)
+    {
+        EXPECT_EQ (map.count (id), 1u) << id;
+        EXPECT_NE (session.getEquip (id), nullptr) << id;
+    }
+    for (const int id : invalid)
+    {
+        SCOPED_TRACE (id);
+        EXPECT_EQ (map.count (id), 0u);
+        EXPECT_EQ (session.getEquip (id), nullptr);
+        EXPECT_TRUE (log.containsPrefix ("conn rsp, equip id out of range, unit skipped: " + std::to_string (id) + " skipped "));
+    }
+    for (const auto& unit : session.getEquipList())
+        EXPECT_FALSE (unit->longName.startsWith ("skipped"));
+    ASSERT_TRUE (disconnectAndWait (processor, log));
 }

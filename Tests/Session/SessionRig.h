@@ -51,12 +51,27 @@ struct SessionRig
     Session& session() { return processor->getSession(); }
     juce::ValueTree rack() { return processor->getParameterState().state.getChildWithName ("rack"); }
 
+    // Connected once the grant has run to its end ("server connected"): its
+    // opening messages are out before the test sends its own.
     bool connect()
     {
-        if (! session().connectToServer ("127.0.0.1", simulator->port(), 3000))
-            return false;
-        session().setConnectionStatusText ("Connected");
-        return pumpUntil ([&] { return session().getConnectionState() == 2; }, 5000);
+        struct Connected : juce::ActionListener
+        {
+            void actionListenerCallback (const juce::String& text) override
+            {
+                seen = seen || text == Session::serverConnectedMessage;
+            }
+            bool seen = false;
+        } connected;
+        session().addActionListener (&connected);
+        bool ok = session().connectToServer ("127.0.0.1", simulator->port(), 3000);
+        if (ok)
+        {
+            session().setConnectionStatusText ("Connected");
+            ok = pumpUntil ([&] { return connected.seen && session().getConnectionState() == 2; }, 5000);
+        }
+        session().removeActionListener (&connected);
+        return ok;
     }
 
     // The grant is visible before the session has sent what opens every

@@ -12,6 +12,7 @@
 #include "ProcessStats.h"
 #include "RackSimulator.h"
 #include "SoakSignal.h"
+#include "StateTimings.h"
 
 #include <boost/lockfree/spsc_queue.hpp>
 
@@ -40,6 +41,7 @@ struct Options
 {
     double seconds = 10.0;       // measured per block size and link state
     int constructions = 10;
+    int stateRepetitions = 20;
     int delaySize = 2;           // 340 ms
     int format = 2;              // lossless 48 kHz 24 bit
     std::vector<int> blockSizes { 64, 512 };
@@ -48,7 +50,7 @@ struct Options
 void usage()
 {
     std::printf ("usage: rackweave-bench-process [--short] [--seconds S] [--constructions N] [--delay-size D] [--format F] "
-                 "[--blocks 64,512]\n"
+                 "[--blocks 64,512] [--state-repetitions N]\n"
                  "  --short  1 s per measurement and 3 constructions (options after it still apply): checks that\n"
                  "           every measurement runs; its figures are rough\n");
 }
@@ -69,6 +71,8 @@ bool parse (int argc, char** argv, Options& o)
             return false;
         if (a == "--seconds")
             o.seconds = std::atof (v);
+        else if (a == "--state-repetitions")
+            o.stateRepetitions = std::max (1, std::atoi (v));
         else if (a == "--constructions")
             o.constructions = std::max (1, std::atoi (v));
         else if (a == "--delay-size")
@@ -364,5 +368,6 @@ int main (int argc, char** argv)
         }
 
     benchConstruction (options);
+    rkw::bench::StateTimings::run (options.stateRepetitions);
     return 0;
 }

@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <limits>
-#include <map>
+#include <vector>
 
 namespace rkw
 {
@@ -47,10 +47,16 @@ std::optional<double> ParameterState::parseValue (const juce::var& value)
 juce::ValueTree ParameterState::sanitise (const juce::AudioProcessorValueTreeState& store,
                                           const juce::ValueTree& state)
 {
+    return sanitise (ParameterIndex (store), state);
+}
+
+juce::ValueTree ParameterState::sanitise (const ParameterIndex& index, const juce::ValueTree& state)
+{
     juce::ValueTree result (state.isValid() ? state.getType() : juce::Identifier ("PARAMETERS"));
 
-    // First occurrence of each identifier; everything else passes through.
-    std::map<juce::String, juce::var> saved;
+    // The saved value of each parameter by its position, first occurrence
+    // only; children of other types pass through.
+    std::vector<const juce::var*> saved (std::size_t (index.size()), nullptr);
 
     if (state.isValid())
     {
@@ -59,26 +65,31 @@ juce::ValueTree ParameterState::sanitise (const juce::AudioProcessorValueTreeSta
         for (const auto& child : state)
         {
             if (child.hasType (paramType))
-                saved.emplace (child.getProperty (idProperty).toString(), child.getProperty (valueProperty));
+            {
+                const int position = index.positionOf (child.getProperty (idProperty).toString());
+                if (position >= 0 && saved[std::size_t (position)] == nullptr)
+                {
+                    // A child without a value still counts as the first one.
+                    static const juce::var noValue;
+                    const auto* value = child.getPropertyPointer (valueProperty);
+                    saved[std::size_t (position)] = value != nullptr ? value : &noValue;
+                }
+            }
             else
+            {
                 result.appendChild (child.createCopy(), nullptr);
+            }
         }
     }
 
-    for (auto* p : store.processor.getParameters())
+    for (int position = 0; position < index.size(); ++position)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
-
-        if (ranged == nullptr || store.getParameter (ranged->paramID) != ranged)
-            continue;
-
+        auto* ranged = index.at (position);
         const auto& range = ranged->getNormalisableRange();
         auto plain = range.convertFrom0to1 (ranged->getDefaultValue());
 
-        const auto found = saved.find (ranged->paramID);
-
-        if (found != saved.end())
-            if (const auto number = parseValue (found->second))
+        if (const auto* value = saved[std::size_t (position)])
+            if (const auto number = parseValue (*value))
                 plain = range.snapToLegalValue (
                     juce::jlimit (range.start, range.end, static_cast<float> (juce::jlimit (
                         static_cast<double> (std::numeric_limits<float>::lowest()),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterIndex.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <optional>
@@ -24,6 +26,8 @@ public:
     // first counts.
     static juce::ValueTree sanitise (const juce::AudioProcessorValueTreeState& store,
                                      const juce::ValueTree& state);
+    // The same with the store's index, built once: one pass over the state.
+    static juce::ValueTree sanitise (const ParameterIndex& index, const juce::ValueTree& state);
 
     // Sanitises the state and hands it to the store, which then sets every
     // parameter from it.

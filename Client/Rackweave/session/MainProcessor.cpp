@@ -1,6 +1,7 @@
 #include "MainProcessor.h"
 
 #include "NumberText.h"
+#include "ParameterState.h"
 
 #include <cmath>
 
@@ -9,6 +10,9 @@ namespace
 const juce::Identifier stateType ("Rackweave");
 const juce::Identifier settingsType ("settings");
 const juce::Identifier rackType ("rack");
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier idProperty ("id");
+const juce::Identifier valueProperty ("value");
 
 }
 
@@ -32,15 +36,24 @@ float MainProcessor::blockDurationMs (int blockSize, double sampleRate)
     return std::ceil ((float) (blockSize * 1000.0) / (float) sampleRate);
 }
 
+int MainProcessor::latencySamplesFor (double delayMs, double sampleRate)
+{
+    return int (delayMs * sampleRate / 1000.0);
+}
+
 MainProcessor::MainProcessor (rkw::SessionOptions options, EditorFactory factory)
     : juce::AudioProcessor (stereoBuses()),
       parameterState (*this, nullptr),
       session (*this, parameterState, std::move (options)),
+      parameterIndex (parameterState),
       editorFactory (std::move (factory))
 {
     parameterState.state = juce::ValueTree (stateType);
     parameterState.state.getOrCreateChildWithName (settingsType, nullptr);
     parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
+    // Some hosts read the latency before they prepare the plug-in: until
+    // then it is the delay at the default rate.
+    setLatencySamples (session.getLatencySamples());
 }
 
 MainProcessor::~MainProcessor() = default;
@@ -50,6 +63,9 @@ void MainProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamples
     log ("MainProcessor::prepareToPlay");
     session.setBlockFormat (sampleRate, maximumExpectedSamplesPerBlock,
                             blockDurationMs (maximumExpectedSamplesPerBlock, sampleRate));
+    // The host reads the latency as soon as this returns, on every host:
+    // the session's own report may be left to the first connected block.
+    setLatencySamples (latencySamplesFor (session.getDelayMs(), sampleRate));
     session.setChannels (getTotalNumInputChannels(), getTotalNumOutputChannels());
     session.reset (true);
 }
@@ -134,11 +150,13 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
     // copyState flushes the parameters into the tree; the values come from the
     // parameter objects themselves so that a change made without telling the
     // host is never lost from a saved project.
+    // One pass over the copy's parameter children, each finding its
+    // parameter through the index.
     auto copy = parameterState.copyState();
-    for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (auto child = copy.getChildWithProperty ("id", ranged->paramID); child.isValid())
-                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+    for (auto child : copy)
+        if (child.hasType (paramType))
+            if (auto* ranged = parameterIndex.find (child.getProperty (idProperty).toString()))
+                child.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
 
     rkw::NumberText::storeNumbersAsText (copy);
     if (auto xml = copy.createXml())
@@ -158,8 +176,7 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (version >= oldestRestorableVersion)
     {
         // Outside input: keep only known parameters with usable values.
-        session.sanitiseParameterState (restored);
-        parameterState.replaceState (restored);
+        parameterState.replaceState (rkw::ParameterState::sanitise (parameterIndex, restored));
     }
 
     parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);

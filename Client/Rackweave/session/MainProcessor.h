@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ParameterIndex.h"
 #include "Session.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -59,6 +60,8 @@ public:
 
     // Block duration in whole milliseconds, rounded up.
     static float blockDurationMs (int blockSize, double sampleRate);
+    // The delay in samples, truncated.
+    static int latencySamplesFor (double delayMs, double sampleRate);
 
 private:
     static BusesProperties stereoBuses();
@@ -66,6 +69,8 @@ private:
 
     juce::AudioProcessorValueTreeState parameterState;
     rkw::Session session;
+    // Built once the session has created every parameter.
+    rkw::ParameterIndex parameterIndex;
     EditorFactory editorFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainProcessor)

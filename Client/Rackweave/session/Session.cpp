@@ -1,7 +1,6 @@
 #include "Session.h"
 #include "EmptyFileStore.h"
 #include "MessageIds.h"
-#include "ParameterState.h"
 #include "SessionIndicators.h"
 #include "SessionTables.h"
 #include "WebJobs.h"
@@ -277,18 +276,12 @@ void Session::onActivityMessage (const juce::String& text)
 }
 
 //==============================================================================
-// Connection
-
-void Session::sanitiseParameterState (juce::ValueTree& state)
-{
-    state = ParameterState::sanitise (parameterState, state);
-}
-
-//==============================================================================
 // Live upload
 
 std::shared_ptr<Equip> Session::getEquip (int equipId) const
 {
+    if (! Equip::isUnitId (equipId))
+        return nullptr;
     std::lock_guard<std::mutex> maps (serverMapsLock);
     const auto it = equipMap.find (equipId);
     return it != equipMap.end() ? it->second : nullptr;

@@ -92,7 +92,6 @@ public:
     void reset (bool clearQueuedAudio);
     void process (juce::AudioBuffer<float>& buffer, bool bypassed);
     bool isSocketOpen() const { return connectionState.load() != 0; }
-    void sanitiseParameterState (juce::ValueTree& state);
     void logFromAudioThread (const juce::String& text);
 
     // --- connection -------------------------------------------------------------
@@ -146,6 +145,9 @@ public:
     void setBypassAll (bool bypass);
     // Hands the envelope to the send queue unless the file store is busy.
     void queueMessage (EnvelopePtr envelope);
+    // Hands the envelope to the send queue. A full queue fails a job on the
+    // "Session" thread; on any other thread the envelope is dropped and logged.
+    void pushToSender (EnvelopePtr envelope);
     bool isFileStoreBusy() const;
 
     // --- rack ---------------------------------------------------------------------
@@ -246,6 +248,9 @@ private:
     void sendConnectionRequest();
     void handleMessage (const EnvelopePtr& envelope);
     void handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp);
+    // On the message thread, or with the message manager's lock held.
+    void queueConfiguration();
+    bool isStreamSetUpAllowed() const;
     void handleStatusResponse (const ClientAudio::msg_status_rsp& rsp);
     void handleSetCodec (const ClientAudio::msg_set_codec& codec);
     void handleIndicator (const ClientAudio::msg_indicator& indicator);
@@ -309,6 +314,9 @@ private:
     juce::String accountStatusText;
     AccountInfo accountInfo;   // guarded by textLock
     std::atomic<int> connectionState { 0 };
+    // Set once the grant has queued the rack configuration; until then the
+    // stream's set-up messages stay back.
+    std::atomic<bool> configurationSent { false };
     std::atomic<int> bufferState { CLIENT_BUFFERING };
     PositionLevelsTable positionLevels;
 

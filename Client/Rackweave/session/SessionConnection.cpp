@@ -103,6 +103,7 @@ juce::String Session::getSplashText() const
 void Session::onConnectionMade()
 {
     log ("connection made");
+    configurationSent.store (false);
     connectionState.store (1);
     serverResetTime.store (0);
     sender->start();
@@ -146,6 +147,7 @@ void Session::onConnectionLost()
             connectionStatusText = "Not Connected";
     }
     connectionState.store (0);
+    configurationSent.store (false);
     silenceUntilMs.store (0);
     juce::MultiTimer::stopTimer (statusTimer);
     juce::MultiTimer::stopTimer (pingTimer);
@@ -256,6 +258,12 @@ void Session::handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp)
         equipList.clear();
         for (const auto& info : rsp.equips())
         {
+            if (! Equip::isUnitId (info.equip_id()))
+            {
+                log ("conn rsp, equip id out of range, unit skipped: " + juce::String (info.equip_id()) + " "
+                     + juce::String::fromUTF8 (info.long_name().c_str()));
+                continue;
+            }
             const auto shortName = juce::String::fromUTF8 (info.short_name().c_str());
             const auto model = juce::String::fromUTF8 (info.model().c_str());
             const bool lacksParameters = ! isKnownEquipment (shortName, model);
@@ -281,9 +289,22 @@ void Session::handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp)
         std::lock_guard<std::mutex> g (textLock);
         serverName = juce::String::fromUTF8 (rsp.server_name().c_str());
     }
-    sendConfiguration();
+
+    // The live rack belongs to the message thread: the grant reads it under
+    // the message manager's lock, so that the server learns the rack before
+    // the playback status and before anything that sets up the stream.
+    {
+        const juce::MessageManagerLock messageThread (static_cast<juce::Thread*> (this));
+        if (messageThread.lockWasGained())
+            queueConfiguration();
+        else
+            sendConfiguration();
+    }
     sendPlaybackStatus (isPlaying.load());
     juce::Thread::sleep (10);
+    // The reset below sets the stream up; a reflow of the audio thread that
+    // came first has been held back and follows the reset.
+    configurationSent.store (true);
 
     const int current = userSettings.getIntValue ("format");
     const int wanted = SessionTables::wantedFormatFor (getServerName(), sampleRate.load(), current);
@@ -427,6 +448,11 @@ void Session::queueMessage (EnvelopePtr envelope)
 {
     if (isFileStoreBusy())
         return;
+    pushToSender (std::move (envelope));
+}
+
+void Session::pushToSender (EnvelopePtr envelope)
+{
     // In a job a full queue fails the job, which ends the connection.
     if (juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (this))
     {
@@ -484,7 +510,7 @@ void Session::sendMidi (int equipId, const void* bytes, int length)
 
 void Session::sendClientInfo()
 {
-    if (connectionState.load() < 2)
+    if (! isStreamSetUpAllowed())
         return;
     auto envelope = makeEnvelope (Id::CLIENT_INFO);
     auto& m = *envelope->mutable_client_info();
@@ -523,7 +549,7 @@ void Session::sendStartBounce (int rate, int bits, int channelFormat, int extend
     m.set_channel_format (channelFormat);
     m.set_extend_secs (extendSecs);
     m.set_file_type (fileType);
-    sender->push (std::move (envelope));
+    pushToSender (std::move (envelope));
 }
 
 void Session::sendStartFileSetBounce (const juce::String& dir, int rate, int bits, int channelFormat, int extendSecs,
@@ -537,12 +563,12 @@ void Session::sendStartFileSetBounce (const juce::String& dir, int rate, int bit
     m.set_channel_format (channelFormat);
     m.set_extend_secs (extendSecs);
     m.set_file_type (fileType);
-    sender->push (std::move (envelope));
+    pushToSender (std::move (envelope));
 }
 
 void Session::sendCancelBounce()
 {
-    sender->push (makeEnvelope (Id::CANCEL_BOUNCE));
+    pushToSender (makeEnvelope (Id::CANCEL_BOUNCE));
 }
 
 void Session::sendReservationCancel (int reservationId, int prodId, std::int64_t start, std::int64_t end,
@@ -586,7 +612,7 @@ void Session::sendErrorMessage (const juce::String& text)
 
 void Session::sendAudioCmd (int cmd, double value)
 {
-    if (connectionState.load() < 2)
+    if (! isStreamSetUpAllowed())
         return;
     auto envelope = makeEnvelope (Id::AUDIO_CMD);
     auto& m = *envelope->mutable_audio_cmd();
@@ -599,7 +625,7 @@ void Session::sendAudioCmd (int cmd, double value)
 
 void Session::sendSetCodec()
 {
-    if (connectionState.load() < 2)
+    if (! isStreamSetUpAllowed())
         return;
     // The cached format: the settings are not read on the audio thread.
     log ("sending set codec, type: " + juce::String (codecType.load()) + ", depth: " + juce::String (codecDepth.load())
@@ -611,6 +637,13 @@ void Session::sendSetCodec()
     m.set_bit_rate (codecBitRate.load());
     m.set_sample_rate (transmitSampleRate.load());
     queueMessage (std::move (envelope));
+}
+
+bool Session::isStreamSetUpAllowed() const
+{
+    // Granted, and the grant's rack configuration has gone ahead; a reflow
+    // that meets this closed is repeated by the grant's reset.
+    return connectionState.load() == 2 && configurationSent.load();
 }
 
 void Session::sendQueueSize()
@@ -647,6 +680,11 @@ void Session::sendConfiguration()
         onMessageThread ([this] { sendConfiguration(); });
         return;
     }
+    queueConfiguration();
+}
+
+void Session::queueConfiguration()
+{
     log ("sending config");
     if (connectionState.load() < 2)
         return;

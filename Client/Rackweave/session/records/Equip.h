@@ -44,6 +44,11 @@ public:
     using Usage = ClientAudio::equip_status::usage_e;
 
     static constexpr int noEquipment = 200;
+    // Units are numbered 0 to 9999: the play-out ring carries a meter reading
+    // as 10000 + id, below the level records from 20000 on. 200 marks an
+    // empty side and never names a unit.
+    static constexpr int maxEquipId = 9999;
+    static bool isUnitId (int id) { return id >= 0 && id <= maxEquipId && id != noEquipment; }
     // A server may announce any count; more meters than this no panel has.
     static constexpr int maxIndicators = 4096;
     static constexpr int numDisplayTexts = 3;

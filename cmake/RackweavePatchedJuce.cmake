@@ -1,0 +1,75 @@
+# Patched copies of installed JUCE modules for the targets that need a fix the
+# installed JUCE lacks. At configure time each module named by a patch in
+# cmake/patches (<module>-<what>.patch) is copied from the installed JUCE into
+# the build tree and patched there; a patch that no longer applies exactly
+# stops the configuration. A target given the copies compiles the patched
+# module sources and headers in place of the installed ones; the fixes change
+# no class layout, so its objects link with everything built against the
+# installed JUCE.
+
+set(RKW_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/juce-patched")
+
+find_program(RKW_PATCH_PROGRAM patch REQUIRED)
+file(GLOB rkw_juce_patches "${CMAKE_SOURCE_DIR}/cmake/patches/*.patch")
+list(SORT rkw_juce_patches)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rkw_juce_patches})
+
+set(rkw_patched_modules)
+foreach(patch_file IN LISTS rkw_juce_patches)
+  get_filename_component(patch_name "${patch_file}" NAME_WE)
+  string(REGEX MATCH "^juce_[a-z0-9_]+-" module "${patch_name}")
+  string(REGEX REPLACE "-$" "" module "${module}")
+  if(module STREQUAL "" OR NOT IS_DIRECTORY "${JUCE_MODULES_DIR}/${module}")
+    message(FATAL_ERROR "${patch_file}: names no module of the installed JUCE (${JUCE_MODULES_DIR})")
+  endif()
+  list(APPEND rkw_patched_modules ${module})
+  list(APPEND rkw_patches_of_${module} "${patch_file}")
+endforeach()
+list(REMOVE_DUPLICATES rkw_patched_modules)
+
+foreach(module IN LISTS rkw_patched_modules)
+  # Copied and patched again only when the installed module or a patch
+  # changes, so that a re-configuration rebuilds nothing.
+  set(key "${JUCE_MODULES_DIR}/${module} ${JUCE_VERSION}")
+  foreach(patch_file IN LISTS rkw_patches_of_${module})
+    file(SHA256 "${patch_file}" digest)
+    string(APPEND key " ${digest}")
+  endforeach()
+  file(GLOB_RECURSE module_files LIST_DIRECTORIES false "${JUCE_MODULES_DIR}/${module}/*")
+  list(SORT module_files)
+  foreach(source IN LISTS module_files)
+    file(TIMESTAMP "${source}" stamp "%s" UTC)
+    string(APPEND key " ${stamp}")
+  endforeach()
+  string(SHA256 key "${key}")
+
+  set(copy "${RKW_PATCHED_JUCE_DIR}/${module}")
+  set(stamp_file "${RKW_PATCHED_JUCE_DIR}/${module}.stamp")
+  set(previous "")
+  if(EXISTS "${stamp_file}")
+    file(READ "${stamp_file}" previous)
+  endif()
+  if(NOT previous STREQUAL key OR NOT IS_DIRECTORY "${copy}")
+    file(REMOVE_RECURSE "${copy}" "${stamp_file}")
+    file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${RKW_PATCHED_JUCE_DIR}")
+    foreach(patch_file IN LISTS rkw_patches_of_${module})
+      execute_process(
+        COMMAND "${RKW_PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch -r - -d "${copy}" -i "${patch_file}"
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+      if(NOT result EQUAL 0)
+        file(REMOVE_RECURSE "${copy}")
+        message(FATAL_ERROR "${patch_file} does not apply to ${JUCE_MODULES_DIR}/${module}:\n${output}")
+      endif()
+    endforeach()
+    file(WRITE "${stamp_file}" "${key}")
+    message(STATUS "Patched JUCE module ${module} in ${copy}")
+  endif()
+endforeach()
+
+# rkw_use_patched_juce(target...): the targets find the patched modules ahead
+# of the installed ones.
+function(rkw_use_patched_juce)
+  foreach(target IN LISTS ARGN)
+    target_include_directories(${target} BEFORE PRIVATE "${RKW_PATCHED_JUCE_DIR}")
+  endforeach()
+endfunction()
