@@ -7,6 +7,7 @@
 #include "PanelTestSupport.h"
 #include "SimSession.h"
 #include "SliderCustom.h"
+#include "SwitchCustom.h"
 #include "LG_AR1.h"
 #include "LED.h"
 #include "MA_MAPA.h"
@@ -115,7 +116,8 @@ TEST_F (PanelTest, EveryInstalledPanelBindsItsWholeListAndFailsCleanlyOnAShorter
         EXPECT_TRUE (panel->getBackground().isValid()) << "no picture for " << panel->getBackgroundPath();
         // Every control index of the group is bound, but for the parameters
         // these units do not use.
-        const std::map<juce::String, std::set<int>> unused = { { "MA_VAMU", { 8 } }, { "DUNM_CON", { 11, 12 } } };
+        const std::map<juce::String, std::set<int>> unused = { { "MA_VAMU", { 8 } }, { "DUNM_CON", { 11, 12 } },
+                                                               { "NEVE_33609N", { 23 } } };
         if (const auto* sheet = panel->getSheet())
         {
             const auto it = unused.find (code);
@@ -493,4 +495,43 @@ TEST_F (PanelTest, ButtonPairsFollowAndInsertSwitchesStayAlone)
         for (size_t i = 0; i < c.alone.size(); ++i)
             EXPECT_EQ (sheet.get<juce::Button> ((size_t) sheet.widgetForControl (c.alone[i])).getToggleState(), aloneBefore[i]);
     }
+}
+
+TEST_F (PanelTest, Neve33609LampsMirrorTheirSwitchesWhateverMovesThem)
+{
+    auto panel = build ("NEVE_33609N");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    const auto lamp = [&] (size_t n) { return sheet.get<Indicator> (25 + n).getCurrentFrame(); };
+    const auto control = [&] (int c) -> juce::Button& { return sheet.get<juce::Button> ((size_t) sheet.widgetForControl (c)); };
+    const auto exactlyOneLitPerPair = [&] {
+        for (size_t pair = 0; pair < 3; ++pair)
+            if (lamp (2 * pair) + lamp (2 * pair + 1) != 1)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE (exactlyOneLitPerPair());
+
+    // The unit's readings 2..7 never reach the lamps.
+    panel->getEquip()->setIndicatorValue (2, 1.0);
+    panel->updateMeters();
+    EXPECT_TRUE (exactlyOneLitPerPair());
+
+    panel->setLinkMode (EquipComp::linkAbsolute);
+    auto& bypassL = control (20);
+    const bool on = ! bypassL.getToggleState();
+    bypassL.setToggleState (on, juce::sendNotificationSync);
+    EXPECT_EQ (lamp (0), on ? 1 : 0);
+    EXPECT_EQ (lamp (1), on ? 0 : 1);
+    // The right bypass follows through the link, and its lamps with it.
+    EXPECT_TRUE (pumpUntil ([&] { return control (21).getToggleState() == on && lamp (2) == (on ? 1 : 0); }, 3000));
+    EXPECT_EQ (lamp (3), on ? 0 : 1);
+
+    // Host automation drives the lamps as a click would.
+    auto* stereo = sim.session().getParameterStore().getParameter (
+        dynamic_cast<SwitchCustom&> (control (22)).getParamID());
+    ASSERT_NE (stereo, nullptr);
+    const bool stereoOn = ! control (22).getToggleState();
+    stereo->setValueNotifyingHost (stereoOn ? 1.0f : 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return lamp (4) == (stereoOn ? 1 : 0) && lamp (5) == (stereoOn ? 0 : 1); }, 3000));
 }

@@ -23,6 +23,7 @@
 #include "NEVE_1058.h"
 #include "NEVE_1064.h"
 #include "NEVE_2057.h"
+#include "NEVE_33609N.h"
 #include "PU_EQP1A.h"
 #include "PYE_LIM.h"
 #include "PanelFactory.h"
@@ -62,6 +63,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "NEVE_1058", &PanelFactory::make<NEVE_1058> },
     { "NEVE_1064", &PanelFactory::make<NEVE_1064> },
     { "NEVE_2057", &PanelFactory::make<NEVE_2057> },
+    { "NEVE_33609N", &PanelFactory::make<NEVE_33609N> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
