@@ -245,6 +245,8 @@ void Session::onAudioPause()
             stopPlayback();
         }
     }
+    // The stop's messages go out before PAUSE, as they would from a block.
+    transitions.drain();
     sendAudioCmd (ClientAudio::msg_audio_cmd::PAUSE, 0.0);
 }
 
