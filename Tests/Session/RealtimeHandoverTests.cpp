@@ -209,3 +209,49 @@ TEST (SessionHandover, AResetGoesThroughWhileCtsIsHeldInARound)
     EXPECT_TRUE (resetReturned) << "the reset waited for the round";
     EXPECT_TRUE (blocksGoOn) << "the blocks waited for the round";
 }
+
+TEST (SessionHandover, AudioThreadLinesAreWrittenByTheSessionThreadAfterAnotherInstanceWent)
+{
+    // Keeps each line with the thread that wrote it.
+    class ThreadLog : public juce::Logger
+    {
+    public:
+        void logMessage (const juce::String& message) override
+        {
+            std::lock_guard<std::mutex> g (lock);
+            lines.emplace_back (message.trimStart().toStdString(), std::this_thread::get_id());
+        }
+        bool writer (const std::string& line, std::thread::id& id)
+        {
+            std::lock_guard<std::mutex> g (lock);
+            for (const auto& [text, thread] : lines)
+                if (text == line)
+                {
+                    id = thread;
+                    return true;
+                }
+            return false;
+        }
+        std::mutex lock;
+        std::vector<std::pair<std::string, std::thread::id>> lines;
+    };
+
+    MainProcessor first (testOptions());
+    first.prepareToPlay (48000.0, 512);
+    {
+        // The later instance owns the process-wide log until it goes.
+        MainProcessor second (testOptions());
+    }
+    ThreadLog log;
+    juce::Logger::setCurrentLogger (&log);
+    std::thread::id audioThread;
+    std::thread audio ([&] {
+        audioThread = std::this_thread::get_id();
+        first.getSession().logFromAudioThread ("exception, audio thread");
+    });
+    audio.join();
+    std::thread::id writer;
+    EXPECT_TRUE (pumpUntil ([&] { return log.writer ("exception, audio thread", writer); }, 5000));
+    EXPECT_NE (writer, audioThread);
+    juce::Logger::setCurrentLogger (nullptr);
+}

@@ -284,7 +284,10 @@ void Session::requestLinkRebuild()
 {
     if (linkRebuildPending.exchange (true))
         return;
-    transitions.push (TransitionQueue::Kind::rebuildLink);
+    // Without room for the request the link stays as it is rather than
+    // waiting for a rebuild that never comes.
+    if (! transitions.push (TransitionQueue::Kind::rebuildLink))
+        linkRebuildPending.store (false);
 }
 
 void Session::handleTransition (const TransitionQueue::Record& r)
@@ -812,6 +815,8 @@ void Session::balanceOnStop()
 
 double Session::getDownlinkFillMs()
 {
+    // The audio thread swaps the set under this lock.
+    std::lock_guard<std::mutex> g (serverToClient.getLock());
     auto* first = serverToClient.getChannel (0);
     return first != nullptr ? first->getFillHistory().latest() : 0.0;
 }
