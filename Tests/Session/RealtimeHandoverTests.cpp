@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
@@ -105,13 +106,22 @@ TEST (SessionHandover, TransitionsReachTheServerInTheOrderOfTheBlocks)
     Rig rig;
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    // Long enough a play for the stop to balance the buffers.
+    std::atomic<bool> play { false };
     driver.beforeBlock = [&] (std::int64_t t) {
         rig.playHead.position = t;
-        rig.playHead.playing = t >= 24000 && t < 48000 * 3;
+        rig.playHead.playing = play.load();
     };
-    rig.run (driver, { 512 }, 4.5);
-    ASSERT_TRUE (pumpUntil ([&] { return rig.simulator->recordedMessages (Id::MODIFY_QUEUE_SIZE).size() == 2; }, 5000));
+    driver.start ({ 512 }, 48000.0, 48000 * 60);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getBufferState() == Session::CLIENT_PLAYING; }, 10000));
+    // A play long enough (in returned audio heard) for the stop to balance
+    // the buffers: far more than the ten status ticks it needs.
+    play = true;
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getPlayPositionMs() > 2000.0f; }, 15000));
+    play = false;
+    const bool balanced =
+        pumpUntil ([&] { return rig.simulator->recordedMessages (Id::MODIFY_QUEUE_SIZE).size() == 2; }, 10000);
+    driver.stop();
+    ASSERT_TRUE (balanced);
 
     const auto order = transitionOrder (*rig.simulator);
     auto first = [&] (int id) { return std::find (order.begin(), order.end(), id) - order.begin(); };
@@ -184,14 +194,15 @@ TEST (SessionHandover, AFullTransitionQueueIsCountedAndLoggedWhileBlocksGoOn)
 TEST (SessionHandover, AResetGoesThroughWhileCtsIsHeldInARound)
 {
     Rig rig;
+    // The first retrieval from a new channel logs its delay from inside the
+    // round; the gate, once armed, keeps "CTS" there. Installed while no
+    // other thread logs.
+    GateLog gate ("C->S, retrieve delayed");
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
     driver.start ({ 512 }, 48000.0, 48000 * 60);
     ASSERT_TRUE (pumpUntil ([&] { return rig.session().getBufferState() == Session::CLIENT_PLAYING; }, 10000));
 
-    // The first retrieval from a new channel logs its delay from inside the
-    // round; the gate keeps "CTS" there.
-    GateLog gate ("C->S, retrieve delayed");
     gate.arm();
     rig.processor->reset();
     const bool held = gate.waitUntilHeld (10000);
