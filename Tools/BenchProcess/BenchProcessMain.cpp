@@ -53,12 +53,13 @@ struct Options
     int startStops = 100;
     int resets = 20;
     bool loadedRun = true;
+    int audioPriority = 80;   // SCHED_FIFO priority of the audio thread; 0: normal scheduling
 };
 
 void usage()
 {
     std::printf ("usage: rackweave-bench-process [--seconds S] [--constructions N] [--delay-size D] [--format F] "
-                 "[--blocks 64,512] [--start-stops N] [--resets N] [--loaded yes|no]\n");
+                 "[--blocks 64,512] [--start-stops N] [--resets N] [--loaded yes|no] [--audio-priority P]\n");
 }
 
 bool parse (int argc, char** argv, Options& o)
@@ -81,6 +82,8 @@ bool parse (int argc, char** argv, Options& o)
             o.startStops = std::max (0, std::atoi (v));
         else if (a == "--resets")
             o.resets = std::max (0, std::atoi (v));
+        else if (a == "--audio-priority")
+            o.audioPriority = std::max (0, std::atoi (v));
         else if (a == "--loaded")
             o.loadedRun = std::string (v) != "no";
         else if (a == "--blocks")
@@ -324,7 +327,7 @@ BlockResult benchBlocks (const Options& options, int blockSize, bool loaded)
         ++phase->blocks;
         phase->audibleBlocks += io.getMagnitude (0, n) > 0.0f ? 1 : 0;
         phase->underflowBlocks += session.getLocalUnderflow() ? 1 : 0;
-    }, 80);
+    }, options.audioPriority);
 
     auto measure = [&] (Phase& phase, const std::function<void()>& during) {
         const auto before = AllocationCounter::countedAllocations();
@@ -492,9 +495,9 @@ int main (int argc, char** argv)
             }
 
     std::printf ("\nCost of one block as a share of its real-time budget (baseline: the same block copied through a\n"
-                 "juce::AudioBuffer and a lock-free ring, timed in the same blocks); the audio thread runs at SCHED_FIFO\n"
-                 "when the system grants it; the loaded run adds %d busy threads at normal priority (load average before "
-                 "it: %.2f)\n", juce::SystemStats::getNumCpus(), load1);
+                 "juce::AudioBuffer and a lock-free ring, timed in the same blocks); the audio thread asks for SCHED_FIFO\n"
+                 "(priority %d, 0: normal scheduling); the loaded run adds %d busy threads at normal priority (load average before "
+                 "it: %.2f)\n", options.audioPriority, juce::SystemStats::getNumCpus(), load1);
     std::printf ("%6s  %-13s %10s %10s %10s   | %10s %10s  %8s\n", "block", "link", "median", "p99.9", "max", "base med",
                  "base p99.9", "blocks");
     for (const auto& r : results)
