@@ -110,11 +110,12 @@ TEST (ClientToServer, PushReportsAFullRingOnceCtsHasStalled)
 {
     rkw::ClientToServer cts;
     cts.rebuild (nullptr, 2, 48000.0, 48000.0, 0, 24, 512001);
-    // Stop "CTS" so nothing drains the rings.
+    // Stop "CTS" so nothing drains the rings; a push of more than one
+    // encoding's worth wakes it to see the request.
     cts.signalThreadShouldExit();
-    const float one = 0.0f;
-    const float* tiny[] = { &one, &one };
-    cts.push (tiny, 2, 1);
+    const auto wakeUp = ramp (ClientToServerChan::retrieveThreshold + 1);
+    const float* first[] = { wakeUp.data(), wakeUp.data() };
+    cts.push (first, 2, int (wakeUp.size()));
     ASSERT_TRUE (cts.waitForThreadToExit (2000));
 
     const auto block = ramp (48000);

@@ -4,10 +4,12 @@
 
 namespace rkw::bench
 {
-// Counts heap allocations through a replacement of the global operator new:
-// the live heap bytes of the whole process, and the allocations made by a
-// thread while it has counting switched on (the audio thread during the
-// measured blocks).
+// Counts heap allocations through replacements of malloc and its family
+// (calloc, realloc, the aligned forms) and of the global operator new, which
+// goes through them: the live heap bytes of the whole process, and the
+// allocations made by a thread while it has counting switched on (the audio
+// thread during the measured blocks). Codec libraries that call malloc are
+// counted as well as C++ code.
 class AllocationCounter
 {
 public:
@@ -18,10 +20,10 @@ public:
     static std::int64_t countedBytes();
     static void resetCounted();
 
-    // Bytes allocated through operator new and not yet freed, all threads.
+    // Bytes allocated and not yet freed, all threads.
     static std::int64_t liveBytes();
 
-    // Whether the hook is in this build (sanitizer builds keep their own).
+    // Whether the hooks are in this build (sanitizer builds keep their own).
     static bool isActive();
 };
 }

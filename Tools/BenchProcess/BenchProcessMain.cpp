@@ -1,9 +1,12 @@
 // Cost of MainProcessor::processBlock on the audio thread, disconnected and
 // streaming to a rack simulator on loopback, beside a bare block copy through
-// a juce::AudioBuffer and a lock-free ring timed in the same blocks; the
-// audio thread's allocations in steady streaming; and the cost of building
+// a juce::AudioBuffer and a lock-free ring timed in the same blocks, on an
+// idle machine and again with every core kept busy; the audio thread's
+// allocations (malloc and operator new) and lock waits in steady streaming
+// and across transport starts, stops and resets; and the cost of building
 // and destroying one processor.
 #include "AllocationCounter.h"
+#include "LockWaitCounter.h"
 #include "MessagePump.h"
 #include "BenchEnvironment.h"
 #include "BlockCostStats.h"
@@ -23,7 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -32,6 +38,7 @@ using Clock = std::chrono::steady_clock;
 using rkw::bench::AllocationCounter;
 using rkw::bench::BenchEnvironment;
 using rkw::bench::BlockCostStats;
+using rkw::bench::LockWaitCounter;
 using rkw::bench::ProcessStats;
 
 constexpr double sampleRate = 48000.0;
@@ -45,12 +52,17 @@ struct Options
     int delaySize = 2;           // 340 ms
     int format = 2;              // lossless 48 kHz 24 bit
     std::vector<int> blockSizes { 64, 512 };
+    int startStops = 100;
+    int resets = 20;
+    bool loadedRun = true;
+    int audioPriority = 80;   // SCHED_FIFO priority of the audio thread; 0: normal scheduling
 };
 
 void usage()
 {
     std::printf ("usage: rackweave-bench-process [--short] [--seconds S] [--constructions N] [--delay-size D] [--format F] "
-                 "[--blocks 64,512] [--state-repetitions N]\n"
+                 "[--blocks 64,512] [--start-stops N] [--resets N] [--loaded yes|no] [--audio-priority P] "
+                 "[--state-repetitions N]\n"
                  "  --short  1 s per measurement and 3 constructions (options after it still apply): checks that\n"
                  "           every measurement runs; its figures are rough\n");
 }
@@ -79,6 +91,14 @@ bool parse (int argc, char** argv, Options& o)
             o.delaySize = std::atoi (v);
         else if (a == "--format")
             o.format = std::atoi (v);
+        else if (a == "--start-stops")
+            o.startStops = std::max (0, std::atoi (v));
+        else if (a == "--resets")
+            o.resets = std::max (0, std::atoi (v));
+        else if (a == "--audio-priority")
+            o.audioPriority = std::max (0, std::atoi (v));
+        else if (a == "--loaded")
+            o.loadedRun = std::string (v) != "no";
         else if (a == "--blocks")
         {
             o.blockSizes.clear();
@@ -140,14 +160,14 @@ void benchConstruction (const Options& options)
     std::printf ("\nMainProcessor, median of %d: construction %.2f ms, destruction %.2f ms (goal: construction under 50 ms: %s)\n",
                  options.constructions, medianOf (construct), medianOf (destroy), medianOf (construct) < 50.0 ? "met" : "NOT met");
     if (AllocationCounter::isActive())
-        std::printf ("  memory: %.1f KiB on the heap through operator new, resident set +%.1f KiB; prepared at 48000 Hz / 512: "
+        std::printf ("  memory: %.1f KiB on the heap, resident set +%.1f KiB; prepared at 48000 Hz / 512: "
                      "%.1f KiB heap, resident set +%.1f KiB\n",
                      medianOf (heap) / 1024.0, medianOf (rss) / 1024.0, medianOf (preparedHeap) / 1024.0,
                      medianOf (preparedRss) / 1024.0);
     else
         std::printf ("  memory: resident set +%.1f KiB, prepared +%.1f KiB (no allocation hook in this build)\n",
                      medianOf (rss) / 1024.0, medianOf (preparedRss) / 1024.0);
-    std::printf ("  (heap: operator new only; libFLAC and libopus allocate through malloc and are not in it)\n");
+    std::printf ("  (heap: malloc and operator new, libFLAC's and libopus' allocations included)\n");
     std::printf ("  threads: +%.0f while it lives (%d logical processors), %d before, %d after destruction\n",
                  medianOf (threads), juce::SystemStats::getNumCpus(), threadsBefore, threadsAfter);
 }
@@ -158,6 +178,7 @@ struct Phase
     BlockCostStats processor, baseline;
     std::int64_t blocks = 0, audibleBlocks = 0, underflowBlocks = 0;
     std::int64_t allocations = 0, allocatedBytes = 0;
+    std::int64_t locks = 0, lockWaits = 0;   // taken by the audio thread, and of those found held
     std::int64_t pageFaults = 0;   // taken inside processBlock
 };
 
@@ -189,6 +210,52 @@ private:
     std::vector<std::unique_ptr<boost::lockfree::spsc_queue<float>>> rings;
 };
 
+// The host's transport, moved by the measuring thread.
+class BenchPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing.load());
+        info.setTimeInSamples (position.load());
+        return info;
+    }
+
+    std::atomic<bool> playing { false };
+    std::atomic<std::int64_t> position { 0 };
+};
+
+// What a busy DAW's other work looks like to the session's threads: one
+// spinning thread per core at normal priority.
+class BusyThreads
+{
+public:
+    explicit BusyThreads (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back ([this] {
+                double x = 1.0;
+                while (running.load (std::memory_order_relaxed))
+                    for (int k = 0; k < 4096; ++k)
+                        x = x * 1.0000001 + 1.0e-9;
+                sink.store (x);
+            });
+    }
+
+    ~BusyThreads()
+    {
+        running = false;
+        for (auto& t : threads)
+            t.join();
+    }
+
+private:
+    std::atomic<bool> running { true };
+    std::atomic<double> sink { 0.0 };
+    std::vector<std::thread> threads;
+};
+
 void printPhase (int blockSize, const char* name, const Phase& p)
 {
     const double budget = blockSize / sampleRate;
@@ -201,18 +268,23 @@ void printPhase (int blockSize, const char* name, const Phase& p)
 struct BlockResult
 {
     int blockSize = 0;
-    Phase disconnected, connected;
+    bool loaded = false;
+    bool realtime = false;   // the audio thread ran at SCHED_FIFO
+    Phase disconnected, connected, transitions;
     bool streamed = false;
     int latency = 0;
+    int startStops = 0, resets = 0;
     std::int64_t connectingAllocations = 0;   // from the connect to steady streaming
+    std::int64_t audioLockMisses = 0, deferredAppends = 0, droppedTransitions = 0;
 };
 
-BlockResult benchBlocks (const Options& options, int blockSize)
+BlockResult benchBlocks (const Options& options, int blockSize, bool loaded)
 {
     BlockResult r;
     r.blockSize = blockSize;
-    const auto capacity = std::size_t (options.seconds * sampleRate / blockSize) + 64;
-    for (auto* p : { &r.disconnected, &r.connected })
+    r.loaded = loaded;
+    const auto capacity = std::size_t ((options.seconds + 30.0) * sampleRate / blockSize) + 64;
+    for (auto* p : { &r.disconnected, &r.connected, &r.transitions })
     {
         p->processor.reserve (capacity);
         p->baseline.reserve (capacity);
@@ -223,6 +295,8 @@ BlockResult benchBlocks (const Options& options, int blockSize)
 
     auto processor = std::make_unique<MainProcessor> (sessionOptions());
     auto& session = processor->getSession();
+    BenchPlayHead playHead;
+    processor->setPlayHead (&playHead);
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
     rkw::test::pumpFor (50);
@@ -234,9 +308,15 @@ BlockResult benchBlocks (const Options& options, int blockSize)
     const rkw::bench::SoakSignal signal (sampleRate);
     std::atomic<Phase*> measuring { nullptr };
 
+    std::unique_ptr<BusyThreads> busy;
+    if (loaded)
+        busy = std::make_unique<BusyThreads> (juce::SystemStats::getNumCpus());
+
     rkw::bench::PacedBlockDriver driver;
     driver.start (blockSize, sampleRate, [&] (std::int64_t t, int n) {
         AllocationCounter::countThisThread (true);
+        LockWaitCounter::countThisThread (true);
+        playHead.position = t;
         for (int c = 0; c < numChannels; ++c)
             for (int j = 0; j < n; ++j)
                 input.setSample (c, j, signal.sample (t + j, c));
@@ -260,23 +340,29 @@ BlockResult benchBlocks (const Options& options, int blockSize)
         ++phase->blocks;
         phase->audibleBlocks += io.getMagnitude (0, n) > 0.0f ? 1 : 0;
         phase->underflowBlocks += session.getLocalUnderflow() ? 1 : 0;
-    });
+    }, options.audioPriority);
 
-    auto measure = [&] (Phase& phase) {
+    auto measure = [&] (Phase& phase, const std::function<void()>& during) {
         const auto before = AllocationCounter::countedAllocations();
         const auto beforeBytes = AllocationCounter::countedBytes();
+        const auto locks0 = LockWaitCounter::locks();
+        const auto waits0 = LockWaitCounter::waits();
         measuring = &phase;
-        rkw::test::pumpFor (int (options.seconds * 1000.0));
+        during();
         measuring = nullptr;
         // The block in flight may still be adding to the phase.
         rkw::test::pumpFor (int (3000.0 * blockSize / sampleRate) + 5);
         phase.allocations = AllocationCounter::countedAllocations() - before;
         phase.allocatedBytes = AllocationCounter::countedBytes() - beforeBytes;
+        phase.locks = LockWaitCounter::locks() - locks0;
+        phase.lockWaits = LockWaitCounter::waits() - waits0;
     };
+    auto steady = [&] { rkw::test::pumpFor (int (options.seconds * 1000.0)); };
 
     // Past the reset's grace period before measuring.
     rkw::test::pumpFor (1500);
-    measure (r.disconnected);
+    measure (r.disconnected, steady);
+    r.realtime = driver.isRealtime();
 
     const auto connectAllocations = AllocationCounter::countedAllocations();
     if (session.connectToServer ("127.0.0.1", port, 3000)
@@ -290,8 +376,29 @@ BlockResult benchBlocks (const Options& options, int blockSize)
         // Returned audio plays out from a little after GO; then the link is steady.
         rkw::test::pumpFor (1500 + int (session.getDelayMs()));
         r.connectingAllocations = AllocationCounter::countedAllocations() - connectAllocations;
-        measure (r.connected);
+        measure (r.connected, steady);
         r.streamed = session.getConnectionState() == 2;
+
+        // Transport starts and stops, with resets between them, while the
+        // blocks keep coming: each start and stop is a transition of the
+        // link on the audio thread, each reset a new link handed to it.
+        measure (r.transitions, [&] {
+            const int blockMs = std::max (1, int (1000.0 * blockSize / sampleRate));
+            for (int i = 0; i < options.startStops; ++i)
+            {
+                playHead.playing = true;
+                rkw::test::pumpFor (std::max (12, 8 * blockMs));
+                playHead.playing = false;
+                ++r.startStops;
+                rkw::test::pumpFor (std::max (12, 8 * blockMs));
+                if ((i + 1) % std::max (1, options.startStops / std::max (1, options.resets)) == 0
+                    && r.resets < options.resets)
+                {
+                    processor->reset();
+                    ++r.resets;
+                }
+            }
+        });
     }
     else
     {
@@ -300,12 +407,54 @@ BlockResult benchBlocks (const Options& options, int blockSize)
     }
 
     driver.stop();
+    r.audioLockMisses = session.getAudioLockMisses();
+    r.deferredAppends = session.getDeferredPlayoutAppends();
+    r.droppedTransitions = std::int64_t (session.getDroppedTransitions());
+    busy.reset();
     session.disconnectFromServer();
     rkw::test::pumpUntil ([&] { return session.getConnectionState() == 0; }, 3000);
     processor.reset();
     rkw::test::pumpFor (20);
     simulator.stop();
     return r;
+}
+
+const char* metOrNot (bool met)
+{
+    return met ? "met" : "NOT met";
+}
+
+// The goals of a connected 64-sample run; true when every one is met.
+bool printGoals (const BlockResult& r)
+{
+    const double budget = r.blockSize / sampleRate;
+    const auto& c = r.connected;
+    const double med = 100.0 * c.processor.median() / budget;
+    const double p999 = 100.0 * c.processor.percentile (99.9) / budget;
+    const double base999 = 100.0 * c.baseline.percentile (99.9) / budget;
+    const double worst = 100.0 * c.processor.maximum() / budget;
+    const double worstTransition = 100.0 * r.transitions.processor.maximum() / budget;
+    const bool medianMet = med <= 2.0, p999Met = p999 <= 10.0, baseMet = p999 <= 3.0 * base999, maxMet = worst <= 50.0;
+    const bool allocMet = c.allocations == 0 && r.transitions.allocations == 0;
+    const bool lockMet = c.lockWaits == 0 && r.transitions.lockWaits == 0;
+    std::printf ("  goals, connected %d samples, %s run:\n", r.blockSize, r.loaded ? "loaded" : "idle");
+    std::printf ("    median %.3f %% (at most 2 %%: %s)\n", med, metOrNot (medianMet));
+    std::printf ("    p99.9 %.3f %% (at most 10 %%: %s; at most 3 x the baseline's %.3f %% = %.3f %%: %s)\n", p999,
+                 metOrNot (p999Met), base999, 3.0 * base999, metOrNot (baseMet));
+    std::printf ("    max %.3f %% (no block above 50 %%: %s)\n", worst, metOrNot (maxMet));
+    std::printf ("    audio-thread allocations: %lld steady, %lld across %d start/stops and %d resets (zero: %s)\n",
+                 (long long) c.allocations, (long long) r.transitions.allocations, r.startStops, r.resets,
+                 AllocationCounter::isActive() ? metOrNot (allocMet) : "not measured in this build");
+    std::printf ("    audio-thread lock waits: %lld steady (of %lld locks), %lld across the transitions (of %lld locks) "
+                 "(zero: %s)\n",
+                 (long long) c.lockWaits, (long long) c.locks, (long long) r.transitions.lockWaits,
+                 (long long) r.transitions.locks, LockWaitCounter::isActive() ? metOrNot (lockMet) : "not measured in this build");
+    std::printf ("    (transitions: slowest block %.3f %%, %lld blocks; blocks that met the audio lock: %lld; play-out "
+                 "appends put off: %lld; transition records dropped: %lld)\n",
+                 worstTransition, (long long) r.transitions.blocks, (long long) r.audioLockMisses,
+                 (long long) r.deferredAppends, (long long) r.droppedTransitions);
+    return medianMet && p999Met && baseMet && maxMet && (allocMet || ! AllocationCounter::isActive())
+        && (lockMet || ! LockWaitCounter::isActive());
 }
 }
 
@@ -325,19 +474,54 @@ int main (int argc, char** argv)
     std::printf ("rackweave-bench-process: 48000 Hz stereo, delay setting %d, format %d, %.1f s per measurement, "
                  "blocks paced in real time\n", options.delaySize, options.format, options.seconds);
 
+    {
+        // The hooks see what they are meant to see: a malloc from C code and
+        // a std::mutex lock on a counting thread.
+        std::mutex probe;
+        const auto allocations0 = AllocationCounter::countedAllocations();
+        const auto locks0 = LockWaitCounter::locks();
+        AllocationCounter::countThisThread (true);
+        LockWaitCounter::countThisThread (true);
+        void* volatile block = std::malloc (16);
+        probe.lock();
+        probe.unlock();
+        AllocationCounter::countThisThread (false);
+        LockWaitCounter::countThisThread (false);
+        std::free (block);
+        std::printf ("hooks: malloc counted %s, mutex locks counted %s\n",
+                     AllocationCounter::countedAllocations() > allocations0 ? "yes" : "NO",
+                     LockWaitCounter::locks() > locks0 ? "yes" : "NO");
+    }
+
     std::vector<BlockResult> results;
     for (const int blockSize : options.blockSizes)
-        results.push_back (benchBlocks (options, blockSize));
+        results.push_back (benchBlocks (options, blockSize, false));
+    double load1 = 0.0;
+    if (options.loadedRun)
+        for (const int blockSize : options.blockSizes)
+            if (blockSize == 64)
+            {
+                juce::StringArray avg;
+                avg.addTokens (juce::File ("/proc/loadavg").loadFileAsString(), " ", "");
+                load1 = avg[0].getDoubleValue();
+                results.push_back (benchBlocks (options, blockSize, true));
+            }
 
     std::printf ("\nCost of one block as a share of its real-time budget (baseline: the same block copied through a\n"
-                 "juce::AudioBuffer and a lock-free ring, timed in the same blocks)\n");
+                 "juce::AudioBuffer and a lock-free ring, timed in the same blocks); the audio thread asks for SCHED_FIFO\n"
+                 "(priority %d, 0: normal scheduling); the loaded run adds %d busy threads at normal priority (load average before "
+                 "it: %.2f)\n", options.audioPriority, juce::SystemStats::getNumCpus(), load1);
     std::printf ("%6s  %-13s %10s %10s %10s   | %10s %10s  %8s\n", "block", "link", "median", "p99.9", "max", "base med",
                  "base p99.9", "blocks");
     for (const auto& r : results)
     {
-        printPhase (r.blockSize, "disconnected", r.disconnected);
+        const auto label = [&] (const char* what) { return std::string (what) + (r.loaded ? ", loaded" : ""); };
+        printPhase (r.blockSize, label ("disconnected").c_str(), r.disconnected);
         if (r.streamed)
-            printPhase (r.blockSize, "connected", r.connected);
+        {
+            printPhase (r.blockSize, label ("connected").c_str(), r.connected);
+            printPhase (r.blockSize, label ("transport").c_str(), r.transitions);
+        }
     }
 
     std::printf ("\nSteady streaming (latency %d samples):\n", results.empty() ? 0 : results.front().latency);
@@ -346,26 +530,21 @@ int main (int argc, char** argv)
         if (! r.streamed)
             continue;
         const auto& c = r.connected;
-        std::printf ("  %4d samples: %lld of %lld blocks carried returned audio, %lld local underflow blocks; audio-thread "
-                     "allocations: %lld (%lld bytes)%s; page faults in processBlock: %lld (disconnected: %lld)\n",
-                     r.blockSize, (long long) c.audibleBlocks, (long long) c.blocks, (long long) c.underflowBlocks,
+        std::printf ("  %4d samples%s%s: %lld of %lld blocks carried returned audio, %lld local underflow blocks; "
+                     "audio-thread allocations: %lld (%lld bytes)%s; page faults in processBlock: %lld (disconnected: %lld)\n",
+                     r.blockSize, r.loaded ? ", loaded" : "", r.realtime ? "" : " (audio thread not real-time)",
+                     (long long) c.audibleBlocks, (long long) c.blocks, (long long) c.underflowBlocks,
                      (long long) c.allocations, (long long) c.allocatedBytes,
                      AllocationCounter::isActive() ? "" : " [no allocation hook in this build]", (long long) c.pageFaults,
                      (long long) r.disconnected.pageFaults);
         std::printf ("        (for comparison, while connecting and arming the link: %lld audio-thread allocations)\n",
                      (long long) r.connectingAllocations);
     }
+    bool allMet = true;
     for (const auto& r : results)
         if (r.blockSize == 64 && r.streamed)
-        {
-            const double budget = 64.0 / sampleRate;
-            const double med = 100.0 * r.connected.processor.median() / budget;
-            const double p999 = 100.0 * r.connected.processor.percentile (99.9) / budget;
-            std::printf ("  goals, connected 64 samples: median %.3f %% (under 2 %%: %s), p99.9 %.3f %% (under 10 %%: %s), "
-                         "allocations %lld (zero: %s)\n",
-                         med, med < 2.0 ? "met" : "NOT met", p999, p999 < 10.0 ? "met" : "NOT met",
-                         (long long) r.connected.allocations, r.connected.allocations == 0 ? "met" : "NOT met");
-        }
+            allMet = printGoals (r) && allMet;
+    std::printf ("  all goals: %s\n", metOrNot (allMet));
 
     benchConstruction (options);
     rkw::bench::StateTimings::run (options.stateRepetitions);

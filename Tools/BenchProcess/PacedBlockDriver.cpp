@@ -1,12 +1,16 @@
 #include "PacedBlockDriver.h"
 
 #include <chrono>
+#include <pthread.h>
+#include <sched.h>
 
 namespace rkw::bench
 {
-void PacedBlockDriver::start (int blockSize, double sampleRate, BlockFunction block)
+void PacedBlockDriver::start (int blockSize, double sampleRate, BlockFunction block, int realtimePriority)
 {
     stop();
+    priority = realtimePriority;
+    realtime = false;
     size = blockSize;
     rate = sampleRate;
     fn = std::move (block);
@@ -26,6 +30,12 @@ void PacedBlockDriver::stop()
 void PacedBlockDriver::run()
 {
     using Clock = std::chrono::steady_clock;
+    if (priority > 0)
+    {
+        sched_param param {};
+        param.sched_priority = priority;
+        realtime = ::pthread_setschedparam (::pthread_self(), SCHED_FIFO, &param) == 0;
+    }
     const auto startTime = Clock::now();
     const auto blockDuration = std::chrono::duration<double> (size / rate);
     std::int64_t t = 0;

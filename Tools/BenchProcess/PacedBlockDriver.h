@@ -22,17 +22,23 @@ public:
     PacedBlockDriver (const PacedBlockDriver&) = delete;
     PacedBlockDriver& operator= (const PacedBlockDriver&) = delete;
 
-    void start (int blockSize, double sampleRate, BlockFunction block);
+    // realtimePriority above 0: the thread asks for SCHED_FIFO at that
+    // priority, as a host's audio thread runs.
+    void start (int blockSize, double sampleRate, BlockFunction block, int realtimePriority = 0);
     void stop();
 
     std::int64_t samplesDone() const { return done.load(); }
     // Blocks that began more than one block duration after their due time.
     std::int64_t lateBlocks() const { return late.load(); }
+    // Whether the thread got the real-time priority it asked for.
+    bool isRealtime() const { return realtime.load(); }
 
 private:
     void run();
 
     int size = 512;
+    int priority = 0;
+    std::atomic<bool> realtime { false };
     double rate = 48000.0;
     BlockFunction fn;
     std::atomic<bool> running { false };

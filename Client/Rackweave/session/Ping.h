@@ -32,7 +32,7 @@ public:
     std::uint32_t responseTime = 0;
     std::vector<std::uint32_t> responseTimes;
 
-    // Written on the audio thread under the session's audio lock.
+    // Written by the audio thread's blocks only.
     std::array<int, numRoundTrips> roundTrips {};
     int roundTripIndex = 0;
     std::atomic<int> meanRoundTrip { 0 };

@@ -42,7 +42,14 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& s
     if (fileStore == nullptr)
         fileStore = std::make_unique<EmptyFileStore>();
     indicators = std::make_unique<Indicators> (*this);
-    audioEquip = std::make_shared<const std::map<int, std::shared_ptr<Equip>>>();
+    audioEquip = std::make_shared<const EquipIndex>();
+    audioEquipView.store (audioEquip.get());
+    spill.assign (std::size_t (spillChannels * spillCapacity), 0.0f);
+    transitions.attach (
+        jobs, [this] (const TransitionQueue::Record& record) { handleTransition (record); },
+        [] (std::uint64_t dropped) {
+            log ("transition queue full, records dropped: " + juce::String (juce::int64 (dropped)));
+        });
 
     juce::Logger::setCurrentLogger (&logger);
     logger.applyLogSettings (userSettings.getValue ("logToFile"), userSettings.getValue ("logFileName"));
@@ -107,6 +114,11 @@ Session::~Session()
     sender->setConnected (false);
     sender->stop();
     finishAudioStreamSend();
+    // No block runs any more: what the audio thread was handed, or handed
+    // back, is freed here.
+    transitions.detach();
+    delete pendingLink.exchange (nullptr);
+    delete retiredLink.exchange (nullptr);
     log ("session deleted");
     if (juce::Logger::getCurrentLogger() == &logger)
         juce::Logger::setCurrentLogger (nullptr);
@@ -117,10 +129,17 @@ void Session::log (const juce::String& text)
     juce::Logger::writeToLog (" " + text);
 }
 
-void Session::logFromAudioThread (const juce::String& text)
+void Session::logFromAudioThread (const char* text) noexcept
 {
-    TimestampLogger::RealtimeThreadScope realtime;
-    log (text);
+    // The queue has one producer: the block, which holds the audio lock.
+    std::unique_lock<std::mutex> audio (audioLock, std::try_to_lock);
+    if (audio.owns_lock())
+        transitions.pushText (text);
+}
+
+void Session::logFromAudioThread (const juce::String& text) noexcept
+{
+    logFromAudioThread (text.toRawUTF8());
 }
 
 void Session::stopAllTimers()
@@ -225,6 +244,8 @@ void Session::onAudioPause()
             stopPlayback();
         }
     }
+    // The stop's messages go out before PAUSE, as they would from a block.
+    transitions.drain();
     sendAudioCmd (ClientAudio::msg_audio_cmd::PAUSE, 0.0);
 }
 

@@ -17,6 +17,7 @@
 #include "ServerToClientChans.h"
 #include "StreamFormat.h"
 #include "TimestampLogger.h"
+#include "TransitionQueue.h"
 #include "UserSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -92,7 +93,10 @@ public:
     void reset (bool clearQueuedAudio);
     void process (juce::AudioBuffer<float>& buffer, bool bypassed);
     bool isSocketOpen() const { return connectionState.load() != 0; }
-    void logFromAudioThread (const juce::String& text);
+    // A line for the log from the audio thread: copied into a fixed record
+    // that the "Session" thread logs; never touches a lock or the logger.
+    void logFromAudioThread (const char* text) noexcept;
+    void logFromAudioThread (const juce::String& text) noexcept;
 
     // --- connection -------------------------------------------------------------
     // Opens the socket (any thread but the connection's reader). On success
@@ -138,6 +142,7 @@ public:
     void sendErrorMessage (const juce::String& text);
     void sendAudioCmd (int cmd, double value);
     void sendSetCodec();
+    void sendSetCodec (const StreamFormat& format);
     void sendQueueSize();
     void sendModifyQueueSize (int channel, double deltaMs);
     void sendConfiguration();
@@ -209,6 +214,16 @@ public:
     juce::String getSplashText() const;
     std::int64_t getUnderflowBlocks() const { return underflowBlocks.load(); }
     bool isLinkRebuildPending() const { return linkRebuildPending.load(); }
+    // The audio thread's hand-overs: transition records the queue had no
+    // room for, blocks that found the audio lock taken (and played silence),
+    // and play-out appends put off to a later block because the channel
+    // set's lock was taken (and, of those, samples that found no room).
+    std::uint64_t getDroppedTransitions() const { return transitions.getDropped(); }
+    std::int64_t getAudioLockMisses() const { return audioLockMisses.load(); }
+    std::int64_t getDeferredPlayoutAppends() const { return deferredAppends.load(); }
+    std::int64_t getLostPlayoutSamples() const { return lostAppendSamples.load(); }
+    // A reset or link rebuild that no block has taken up yet.
+    bool isLinkChangePending() const { return pendingLink.load() != nullptr; }
     std::shared_ptr<Equip> getEquip (int equipId) const;
     std::map<int, std::shared_ptr<Equip>> getEquipMap() const;
     std::vector<std::shared_ptr<Equip>> getEquipList() const;
@@ -262,7 +277,39 @@ private:
     void handleConfigure (const ClientAudio::msg_configure& configure);
     void closeConnection();
 
+    // A new link (channel sets, delay line, the format they were built
+    // with) for the audio thread to take at the start of its next block.
+    // Parts left empty keep what the link has.
+    struct LinkChange
+    {
+        std::unique_ptr<ClientToServer::ChannelSet> capture;
+        ServerToClientChans::ChannelSet playout;
+        bool replacesPlayout = false;
+        std::unique_ptr<DelayLine> delay;
+        StreamFormat format;
+        bool replacesFormat = false;
+        // Filled by the audio thread: what the link held before.
+        std::unique_ptr<ClientToServer::ChannelSet> untakenCapture;
+    };
+    using EquipIndex = std::map<int, std::shared_ptr<Equip>>;
+
+    // Any thread but the audio thread: merges with a change not yet taken.
+    void publishLink (std::unique_ptr<LinkChange> change);
+    void freeRetiredLink();
+    // Connection loss: fresh capture channels for the current values.
+    void rebuildCapture();
+    void handleTransition (const TransitionQueue::Record& record);
+    void handPingToAudio (std::shared_ptr<Ping> fresh);
+    void handEquipToAudio (std::shared_ptr<const EquipIndex> fresh);
+    // The returned audio's rings are emptied by the next block.
+    void requestPlayoutDrain() { drainRequested.store (true); }
+    // Returns once no block that began before the call still runs.
+    void waitForBlockToEnd() const;
+
     // Audio thread, under the audio lock.
+    bool applyPendingLink() noexcept;
+    void appendToPlayout (const juce::AudioBuffer<float>& buffer, int n) noexcept;
+    bool flushPlayoutAppends (bool alreadyLocked) noexcept;
     void reflowAudio();
     void cakewalkReset();
     void updatePlayHead();
@@ -274,7 +321,7 @@ private:
     void requestLinkRebuild();
     // Builds fresh channel sets off the audio thread and swaps them in.
     void rebuildLink();
-    ServerToClientChans::ChannelSet buildServerToClient() const;
+    ServerToClientChans::ChannelSet buildServerToClient (const StreamFormat& format) const;
     void applyStreamFormat (const StreamFormat& format);
     std::shared_ptr<Ping> currentPing();
     void fillUserInfo (ClientAudio::msg_user_info& info) const;
@@ -327,7 +374,24 @@ private:
 
     boost::asio::io_context jobs;
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> workGuard;
-    std::shared_ptr<Ping> ping;
+    std::shared_ptr<Ping> ping;   // "Session" thread; the audio thread's view is audioPing
+    mutable std::mutex pingLock;  // ping, for readers on other threads
+    std::atomic<Ping*> audioPing { nullptr };
+
+    // The audio thread's hand-overs in both directions.
+    TransitionQueue transitions;
+    std::mutex linkLock;   // between publishers of link changes; never the audio thread
+    std::atomic<LinkChange*> pendingLink { nullptr };
+    std::atomic<LinkChange*> retiredLink { nullptr };
+    std::atomic<std::uint64_t> blockSequence { 0 };   // odd while a block runs
+    std::atomic<bool> drainRequested { false };
+    std::atomic<std::int64_t> audioLockMisses { 0 }, deferredAppends { 0 }, lostAppendSamples { 0 };
+    StreamFormat linkFormat;   // audio thread: the format of the link it runs
+    // Dry input for the play-out rings that waited for their lock.
+    static constexpr int spillChannels = maxFileSourceChannels;
+    static constexpr int spillCapacity = 8192;
+    std::vector<float> spill;
+    int spillSamples = 0, spillInputs = 0, pendingZeros = 0;
 
     // Audio state.
     std::atomic<bool> audioPaused { false }, codecReceived { false }, isPlaying { false };
@@ -372,8 +436,10 @@ private:
     std::map<int, std::shared_ptr<Equip>> equipMap;
     std::map<int, std::shared_ptr<Chain>> chainMap;
     std::vector<std::shared_ptr<Equip>> equipList;
-    // The audio thread's view of the units, swapped under the audio lock.
-    std::shared_ptr<const std::map<int, std::shared_ptr<Equip>>> audioEquip;
+    // The units as the audio thread sees them: owned on the "Session"
+    // thread, read through audioEquipView.
+    std::shared_ptr<const EquipIndex> audioEquip;
+    std::atomic<const EquipIndex*> audioEquipView { nullptr };
     std::unique_ptr<Indicators> indicators;
 
     std::mutex audioLock;

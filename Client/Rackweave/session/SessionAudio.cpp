@@ -17,6 +17,7 @@
 #include <numeric>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace rkw
 {
@@ -77,21 +78,28 @@ void Session::reset (bool clearQueuedAudio)
     if (numOutputChannels.load() == 0 || sampleRate.load() == 0.0)
         return;
 
-    // Settings are read here, never on the audio thread.
-    applyStreamFormat (userSettings.getFormat());
+    // Settings are read here, never on the audio thread; the link is built
+    // from this one snapshot of the format.
+    const auto format = userSettings.getFormat();
+    applyStreamFormat (format);
     const double rate = sampleRate.load();
     const int latency = int (delayMs.load() * rate / 1000.0);
     const int inputs = numInputChannels.load();
 
-    // Everything that allocates is built before the locks are taken.
-    auto cts = ClientToServer::buildChannels (inputs, rate, transmitSampleRate.load(), codecType.load(),
-                                              codecDepth.load(), codecBitRate.load());
-    auto stc = buildServerToClient();
-    auto freshDelay = std::make_unique<DelayLine> (inputs, latency);
+    // Everything that allocates is built here, off the audio thread, which
+    // takes the new link at the start of its next block.
+    auto change = std::make_unique<LinkChange>();
+    change->capture = ClientToServer::buildChannels (sender, inputs, rate, format.sampleRate, int (format.codecType),
+                                                     int (format.bitDepth), int (format.bitRate));
+    change->playout = buildServerToClient (format);
+    change->replacesPlayout = true;
+    change->delay = std::make_unique<DelayLine> (inputs, latency);
+    change->format = format;
+    change->replacesFormat = true;
 
     {
+        // No received packet is decoded while the state is set back.
         std::lock_guard<std::mutex> receive (receiveLock);
-        std::lock_guard<std::mutex> audio (audioLock);
         bufferState.store (CLIENT_BUFFERING);
         codecReceived.store (false);
         localUnderflow.store (false);
@@ -99,14 +107,9 @@ void Session::reset (bool clearQueuedAudio)
         graceUntilMs.store (nowMs() + options.graceMs);
         latencySamples.store (latency);
         latencyChangePending.store (hostIsCubase);
-        clientToServer.install (sender, cts);
-        serverToClient.install (stc);
-        std::swap (delayLine, freshDelay);
-        delayLineEmptied = false;
         blockMs.store (std::ceil (float (blockSize.load()) * 1000.0f / float (rate)));
         bounceRunning.store (false);
-        linkRebuildPending.store (false);
-        reflowPending.store (true);
+        publishLink (std::move (change));
     }
 
     if (! hostIsCubase)
@@ -115,21 +118,21 @@ void Session::reset (bool clearQueuedAudio)
         juce::HighResolutionTimer::startTimer (std::max (1, int (blockMs.load()) * options.pauseBlocks));
     sendActionMessage (sessionResetMessage);
     log ("reset, delayMs: " + juce::String (delayMs.load()) + ", sampleRate: " + juce::String (rate)
-         + ", transmitSampleRate: " + juce::String (transmitSampleRate.load()));
-    log ("reset, type: " + juce::String (codecType.load()) + ", depth: " + juce::String (codecDepth.load())
-         + ", rate: " + juce::String (codecBitRate.load()));
+         + ", transmitSampleRate: " + juce::String (format.sampleRate));
+    log ("reset, type: " + juce::String (format.codecType) + ", depth: " + juce::String (format.bitDepth)
+         + ", rate: " + juce::String (format.bitRate));
     sendClientInfo();
-    sendSetCodec();
+    sendSetCodec (format);
 }
 
-ServerToClientChans::ChannelSet Session::buildServerToClient() const
+ServerToClientChans::ChannelSet Session::buildServerToClient (const StreamFormat& format) const
 {
     ServerToClientChans::ChannelSet fresh;
     static const std::array<float, 4096> zeros {};
     for (int i = 0; i < numOutputChannels.load(); ++i)
     {
-        auto chan = std::make_shared<ServerToClientChan> (sampleRate.load(), transmitSampleRate.load(), codecType.load(),
-                                                          codecDepth.load(), codecBitRate.load());
+        auto chan = std::make_shared<ServerToClientChan> (sampleRate.load(), format.sampleRate, int (format.codecType),
+                                                          int (format.bitDepth), int (format.bitRate));
         // Touch every page of the ring before the audio thread reads it.
         for (int n = 0; n < ServerToClientChan::ringSize; n += int (zeros.size()))
             chan->pushSamples (zeros.data(), int (zeros.size()));
@@ -146,26 +149,228 @@ void Session::reportLatency()
         processor.setLatencySamples (latency);
 }
 
-void Session::requestLinkRebuild()
+void Session::publishLink (std::unique_ptr<LinkChange> change)
 {
-    if (linkRebuildPending.exchange (true))
-        return;
-    post ([this] { rebuildLink(); });
+    std::unique_ptr<LinkChange> older, retired;
+    {
+        std::lock_guard<std::mutex> g (linkLock);
+        // A change no block has taken yet gives the parts this one leaves.
+        older.reset (pendingLink.exchange (nullptr));
+        if (older != nullptr)
+        {
+            if (change->capture == nullptr)
+                change->capture = std::move (older->capture);
+            if (! change->replacesPlayout && older->replacesPlayout)
+            {
+                change->playout.swap (older->playout);
+                change->replacesPlayout = true;
+            }
+            if (change->delay == nullptr)
+                change->delay = std::move (older->delay);
+            if (! change->replacesFormat && older->replacesFormat)
+            {
+                change->format = older->format;
+                change->replacesFormat = true;
+            }
+        }
+        pendingLink.store (change.release());
+        retired.reset (retiredLink.exchange (nullptr));
+    }
+}
+
+void Session::freeRetiredLink()
+{
+    delete retiredLink.exchange (nullptr);
+}
+
+void Session::rebuildCapture()
+{
+    const auto format = getStreamFormat();
+    auto change = std::make_unique<LinkChange>();
+    change->capture = ClientToServer::buildChannels (sender, numInputChannels.load(), sampleRate.load(),
+                                                     format.sampleRate, int (format.codecType), int (format.bitDepth),
+                                                     int (format.bitRate));
+    publishLink (std::move (change));
 }
 
 void Session::rebuildLink()
 {
-    auto cts = ClientToServer::buildChannels (numInputChannels.load(), sampleRate.load(), transmitSampleRate.load(),
-                                              codecType.load(), codecDepth.load(), codecBitRate.load());
-    auto stc = buildServerToClient();
+    const auto format = getStreamFormat();
+    auto change = std::make_unique<LinkChange>();
+    change->capture = ClientToServer::buildChannels (sender, numInputChannels.load(), sampleRate.load(),
+                                                     format.sampleRate, int (format.codecType), int (format.bitDepth),
+                                                     int (format.bitRate));
+    change->playout = buildServerToClient (format);
+    change->replacesPlayout = true;
+    change->format = format;
+    change->replacesFormat = true;
     std::lock_guard<std::mutex> receive (receiveLock);
-    std::lock_guard<std::mutex> audio (audioLock);
     bufferState.store (CLIENT_BUFFERING);
     codecReceived.store (false);
-    clientToServer.install (sender, cts);
-    serverToClient.install (stc);
-    linkRebuildPending.store (false);
+    publishLink (std::move (change));
+}
+
+void Session::waitForBlockToEnd() const
+{
+    const auto running = blockSequence.load();
+    if ((running & 1) == 0)
+        return;
+    // At most the rest of one block; this is never the audio thread.
+    while (blockSequence.load() == running)
+        std::this_thread::yield();
+}
+
+void Session::handPingToAudio (std::shared_ptr<Ping> fresh)
+{
+    std::shared_ptr<Ping> old;
+    {
+        std::lock_guard<std::mutex> g (pingLock);
+        old = std::exchange (ping, std::move (fresh));
+        audioPing.store (ping.get());
+    }
+    waitForBlockToEnd();
+}
+
+void Session::handEquipToAudio (std::shared_ptr<const EquipIndex> fresh)
+{
+    audioEquipView.store (fresh.get());
+    waitForBlockToEnd();
+    audioEquip = std::move (fresh);
+}
+
+bool Session::applyPendingLink() noexcept
+{
+    if (pendingLink.load() == nullptr || retiredLink.load() != nullptr)
+        return false;
+    // The set's appenders hold its lock for a few copies at most; a block
+    // that finds it taken tries again next time instead of waiting.
+    std::unique_lock<std::mutex> appends (serverToClient.getLock(), std::try_to_lock);
+    if (! appends.owns_lock())
+    {
+        ++deferredAppends;
+        return false;
+    }
+    auto* change = pendingLink.exchange (nullptr);
+    if (change == nullptr)
+        return false;
+    if (change->capture != nullptr)
+        change->untakenCapture = clientToServer.install (std::move (change->capture));
+    if (change->replacesPlayout)
+    {
+        serverToClient.installLocked (change->playout);
+        linkRebuildPending.store (false);
+    }
+    appends.unlock();
+    if (change->delay != nullptr)
+    {
+        std::swap (delayLine, change->delay);
+        delayLineEmptied = false;
+    }
+    if (change->replacesFormat)
+        linkFormat = change->format;
+    // Queued dry input belonged to the rings just replaced.
+    spillSamples = 0;
+    pendingZeros = 0;
+    bufferState.store (CLIENT_BUFFERING);
+    codecReceived.store (false);
     reflowPending.store (true);
+    // The old parts are freed on the "Session" thread.
+    retiredLink.store (change);
+    transitions.push (TransitionQueue::Kind::linkApplied);
+    return true;
+}
+
+void Session::requestLinkRebuild()
+{
+    if (linkRebuildPending.exchange (true))
+        return;
+    // Without room for the request the link stays as it is rather than
+    // waiting for a rebuild that never comes.
+    if (! transitions.push (TransitionQueue::Kind::rebuildLink))
+        linkRebuildPending.store (false);
+}
+
+void Session::handleTransition (const TransitionQueue::Record& r)
+{
+    using Kind = TransitionQueue::Kind;
+    // A failure here (a full send queue) ends the connection, as in any job;
+    // the rest of the queue still runs.
+    try
+    {
+        switch (r.kind)
+        {
+            case Kind::audioCmd:
+                sendAudioCmd (r.a, r.x);
+                break;
+            case Kind::clientInfo:
+                sendClientInfo();
+                break;
+            case Kind::setCodec:
+            {
+                StreamFormat format;
+                format.codecType = unsigned (r.a);
+                format.bitDepth = unsigned (r.b);
+                format.bitRate = unsigned (r.c);
+                format.sampleRate = r.x;
+                sendSetCodec (format);
+                break;
+            }
+            case Kind::playbackStatus:
+                if (r.a != 0)
+                {
+                    juce::MultiTimer::stopTimer (idleTimer);
+                    juce::MultiTimer::stopTimer (userIdleTimer);
+                }
+                sendPlaybackStatus (r.a != 0);
+                break;
+            case Kind::startPlayback:
+                log ("backoff, ms: " + juce::String (float (r.y * 1000.0 / sampleRate.load())) + ", samples: "
+                     + juce::String (juce::int64 (r.y)));
+                sendStartPlayback (r.x, r.a != 0);
+                break;
+            case Kind::stopPlayback:
+                sendStopPlayback();
+                break;
+            case Kind::modifyQueueSize:
+                sendModifyQueueSize (r.a, r.x);
+                break;
+            case Kind::roundTripSaved:
+                // user.xml is rewritten here, never on the audio thread.
+                userSettings.setValue ("rtdDelayMs", r.a);
+                log ("filtered rtd: " + juce::String (r.a) + " ms");
+                break;
+            case Kind::roundTripMeasured:
+                log ("measured rtd: " + juce::String (r.a) + " ms");
+                break;
+            case Kind::sendQueueFull:
+                log ("error, send queue full");
+                closeConnection();
+                break;
+            case Kind::audioResumed:
+                log ("audio resume");
+                break;
+            case Kind::reflowed:
+                log ("reflowAudio, samplesToBuffer: " + juce::String (r.a) + ", bufferState: CLIENT_BUFFERING");
+                break;
+            case Kind::blockReset:
+                log (r.a == 0 ? "Session::cakewalkReset() start" : "Session::cakewalkReset() end");
+                break;
+            case Kind::rebuildLink:
+                rebuildLink();
+                break;
+            case Kind::linkApplied:
+                freeRetiredLink();
+                break;
+            case Kind::text:
+                log (juce::String::fromUTF8 (r.text));
+                break;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        log ("session - exception: " + juce::String (e.what()));
+        closeConnection();
+    }
 }
 
 bool Session::isTransferBusy() const
@@ -181,11 +386,32 @@ bool Session::isFileStoreBusy() const
 
 void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 {
-    TimestampLogger::RealtimeThreadScope realtime;
-    std::lock_guard<std::mutex> audio (audioLock);
+    const TimestampLogger::RealtimeThreadScope realtime;
+    // Odd while the block runs: what another thread takes from the audio
+    // thread's view is freed only once the sequence has moved on.
+    struct BlockScope
+    {
+        explicit BlockScope (std::atomic<std::uint64_t>& s) : sequence (s) { sequence.fetch_add (1); }
+        ~BlockScope() { sequence.fetch_add (1); }
+        std::atomic<std::uint64_t>& sequence;
+    } block (blockSequence);
+
+    // Only the paused-host handling on the "Session" thread takes this lock
+    // besides the block; a block that meets it plays silence, never waits.
+    std::unique_lock<std::mutex> audio (audioLock, std::try_to_lock);
+    if (! audio.owns_lock())
+    {
+        ++audioLockMisses;
+        buffer.clear();
+        return;
+    }
     const int n = buffer.getNumSamples();
     if (n <= 0)
         return;
+
+    applyPendingLink();
+    if (drainRequested.exchange (false))
+        serverToClient.drain();
 
     if (connectionState.load() == 0)
     {
@@ -215,8 +441,8 @@ void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
     if (audioPaused.load() && ! bouncing)
     {
         audioPaused.store (false);
-        log ("audio resume");
-        sendAudioCmd (ClientAudio::msg_audio_cmd::RESUME, 0.0);
+        transitions.push (TransitionQueue::Kind::audioResumed);
+        transitions.push (TransitionQueue::Kind::audioCmd, ClientAudio::msg_audio_cmd::RESUME);
     }
 
     const bool busy = isTransferBusy();
@@ -268,11 +494,9 @@ void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 
     if (send && state != CLIENT_BUFFERING)
     {
+        flushPlayoutAppends (false);
         if (! clientToServer.push (buffer) && ! sendOverflowPosted.exchange (true))
-            post ([this] {
-                log ("error, send queue full");
-                closeConnection();
-            });
+            transitions.push (TransitionQueue::Kind::sendQueueFull);
     }
     else
     {
@@ -281,8 +505,7 @@ void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
             for (int i = 0; i < channels; ++i)
                 if (fileSourceChannels[std::size_t (i)].load())
                     buffer.clear (i, 0, n);
-        serverToClient.pushInput (buffer.getArrayOfReadPointers(), std::min (numInputChannels.load(), buffer.getNumChannels()),
-                                  numOutputChannels.load(), n);
+        appendToPlayout (buffer, n);
     }
 
     sampleCounter += n;
@@ -308,7 +531,7 @@ void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
             }
             firstReturnTime.store (0);
             firstReturnSeen.store (false);
-            sendAudioCmd (ClientAudio::msg_audio_cmd::GO, 0.0);
+            transitions.push (TransitionQueue::Kind::audioCmd, ClientAudio::msg_audio_cmd::GO);
             rtdStartTime.store (juce::Time::getMillisecondCounter());
         }
     }
@@ -319,9 +542,9 @@ void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
         if (const auto returned = firstReturnTime.exchange (0); returned != 0)
         {
             const int rtd = std::max (5, int (returned - rtdStartTime.load()));
-            if (ping != nullptr)
-                rtdDelayMs.store (ping->addRoundTrip (rtd));
-            log ("measured rtd: " + juce::String (rtd) + " ms");
+            if (auto* probe = audioPing.load())
+                rtdDelayMs.store (probe->addRoundTrip (rtd));
+            transitions.push (TransitionQueue::Kind::roundTripMeasured, rtd);
         }
     }
 
@@ -356,27 +579,72 @@ void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
         buffer.clear();
 }
 
+void Session::appendToPlayout (const juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    const int inputs = std::min (numInputChannels.load(), buffer.getNumChannels());
+    if (inputs <= 0 || n <= 0)
+        return;
+    std::unique_lock<std::mutex> appends (serverToClient.getLock(), std::try_to_lock);
+    if (appends.owns_lock() && flushPlayoutAppends (true))
+    {
+        serverToClient.pushInputLocked (buffer.getArrayOfReadPointers(), inputs, numOutputChannels.load(), n);
+        return;
+    }
+    // The lock is taken (a packet or a reading being appended): the block
+    // waits here, in order, for a later block to append it. It is played
+    // only a delay later, so a late append keeps its place on the timeline.
+    ++deferredAppends;
+    const int kept = std::min (std::min (inputs, spillChannels), spillInputs > 0 ? spillInputs : inputs);
+    spillInputs = kept;
+    const int room = spillCapacity - spillSamples;
+    const int take = std::min (room, n);
+    for (int c = 0; c < kept; ++c)
+        std::copy_n (buffer.getReadPointer (c), take, spill.data() + std::size_t (c * spillCapacity + spillSamples));
+    spillSamples += take;
+    lostAppendSamples += n - take;
+}
+
+bool Session::flushPlayoutAppends (bool alreadyLocked) noexcept
+{
+    if (spillSamples == 0 && pendingZeros == 0)
+        return true;
+    std::unique_lock<std::mutex> appends (serverToClient.getLock(), std::defer_lock);
+    if (! alreadyLocked && ! appends.try_lock())
+        return false;
+    static const std::array<float, 1024> zeros {};
+    for (int c = 0; c < serverToClient.getNumChannels(); ++c)
+    {
+        auto* chan = serverToClient.getChannel (c);
+        for (int left = pendingZeros; left > 0; left -= int (zeros.size()))
+            chan->pushSamples (zeros.data(), std::min (left, int (zeros.size())));
+    }
+    pendingZeros = 0;
+    if (spillSamples > 0)
+    {
+        const float* channels[spillChannels] {};
+        for (int c = 0; c < spillInputs; ++c)
+            channels[c] = spill.data() + std::size_t (c * spillCapacity);
+        serverToClient.pushInputLocked (channels, spillInputs, numOutputChannels.load(), spillSamples);
+        spillSamples = 0;
+        spillInputs = 0;
+    }
+    return true;
+}
+
 bool Session::playOut (juce::AudioBuffer<float>& buffer, int n, int d)
 {
+    // The audio thread is the rings' only reader: no lock, also near the
+    // end of a ring; an append racing with an underflow lands after the
+    // entries the underflow discards.
     bool underflow = false;
     const int channels = std::min (serverToClient.getNumChannels(), buffer.getNumChannels());
     for (int c = 0; c < channels; ++c)
     {
         auto* chan = serverToClient.getChannel (c);
         auto* out = buffer.getWritePointer (c) + (n - d);
-        // Near the end of the ring an append may land between the silence
-        // and its repayment; the set's lock keeps them apart. The steady
-        // path, with the ring well filled, takes no lock.
-        std::unique_lock<std::mutex> appends (serverToClient.getLock(), std::defer_lock);
-        if (chan->entries() < d + ServerToClientChan::minimumEntries)
-            appends.lock();
         const bool silent = chan->playout (out, d, positionLevels, indicators.get());
         if (silent)
-        {
-            if (! appends.owns_lock())
-                appends.lock();
             chan->discardRemainder();
-        }
         underflow = underflow || silent;
     }
     return underflow;
@@ -384,6 +652,7 @@ bool Session::playOut (juce::AudioBuffer<float>& buffer, int n, int d)
 
 void Session::reflowAudio()
 {
+    using Kind = TransitionQueue::Kind;
     const int latency = int (delayMs.load() * sampleRate.load() / 1000.0);
     latencySamples.store (latency);
     samplesToBuffer = latency;
@@ -393,23 +662,26 @@ void Session::reflowAudio()
     audioPaused.store (false);
     codecReceived.store (false);
     sendOverflowPosted.store (false);
-    sendAudioCmd (ClientAudio::msg_audio_cmd::ARM, 0.0);
-    sendClientInfo();
-    sendSetCodec();
+    transitions.push (Kind::audioCmd, ClientAudio::msg_audio_cmd::ARM);
+    transitions.push (Kind::clientInfo);
+    // The format the running link was built with, taken whole.
+    transitions.push (Kind::setCodec, std::int32_t (linkFormat.codecType), std::int32_t (linkFormat.bitDepth),
+                      std::int32_t (linkFormat.bitRate), linkFormat.sampleRate);
     silenceUntilMs.store (0);
     serverToClient.drain();
+    spillSamples = 0;
+    pendingZeros = 0;
     reflowPending.store (false);
-    log ("reflowAudio, samplesToBuffer: " + juce::String (samplesToBuffer) + ", bufferState: CLIENT_BUFFERING");
+    transitions.push (Kind::reflowed, samplesToBuffer);
 }
 
 void Session::cakewalkReset()
 {
-    // Reached inside a block, which holds the audio lock: the rebuild runs
-    // on the "Session" thread with the locks in their usual order, and the
-    // reflow follows at the start of the block after it.
-    log ("Session::cakewalkReset() start");
+    // Reached inside a block: the rebuild runs on the "Session" thread and
+    // the block that takes the new link reflows.
+    transitions.push (TransitionQueue::Kind::blockReset, 0);
     requestLinkRebuild();
-    log ("Session::cakewalkReset() end");
+    transitions.push (TransitionQueue::Kind::blockReset, 1);
 }
 
 void Session::updatePlayHead()
@@ -442,8 +714,8 @@ int Session::getPlaybackLead() const
     int t = latency / 2;
     if (fileStore->isBouncing())
         t = std::min (latency, t + int ((2.0 * connDelayMs.load() + 220.0) * rate / 1000.0));
-    else if (ping != nullptr)
-        t = t + int ((ping->meanRoundTrip.load() * 0.5 + ping->rackProcessingDelayMs.load()) * rate / 1000.0);
+    else if (const auto* probe = audioPing.load())
+        t = t + int ((probe->meanRoundTrip.load() * 0.5 + probe->rackProcessingDelayMs.load()) * rate / 1000.0);
     t -= t % block;
     const int m = samplesToBuffer - block;
     if (t > m)
@@ -453,22 +725,17 @@ int Session::getPlaybackLead() const
 
 void Session::startPlayback (std::int64_t p)
 {
+    using Kind = TransitionQueue::Kind;
     if (connectionState.load() == 0)
     {
         silenceUntilMs.store (0);
         return;
     }
     const auto back = lastPlayPosition - p;
-    log ("backoff, ms: " + juce::String (float (double (back) * 1000.0 / sampleRate.load())) + ", samples: "
-         + juce::String (back));
-    post ([this] {
-        juce::MultiTimer::stopTimer (idleTimer);
-        juce::MultiTimer::stopTimer (userIdleTimer);
-        sendPlaybackStatus (true);
-    });
     const double positionMs = isStandalone ? standaloneStartMs.load()
                                            : double (p + getPlaybackLead()) * 1000.0 / sampleRate.load();
-    sendStartPlayback (positionMs, syncToDaw.load());
+    transitions.push (Kind::startPlayback, syncToDaw.load() ? 1 : 0, 0, 0, positionMs, double (back));
+    transitions.push (Kind::playbackStatus, 1);
     playPositionMs.store (0.0f);
     if (hostNeedsBlockReset)
         cakewalkReset();
@@ -498,6 +765,7 @@ void Session::startPlayback (std::int64_t p)
 
 void Session::stopPlayback()
 {
+    using Kind = TransitionQueue::Kind;
     silenceUntilMs.store (nowMs() + std::int64_t (3.0 * delayMs.load()));
     if (connectionState.load() == 0)
         return;
@@ -506,20 +774,14 @@ void Session::stopPlayback()
         upload->setFinished();
     audioUsesLiveUpload.store (false);
 
+    // STOP_PLAYBACK first, then the balancing that follows from it.
+    transitions.push (Kind::stopPlayback);
     const bool balance = playingStatusTicks.load() > 10 && ! fileStore->isBouncing();
     if (balance)
         balanceOnStop();
-    const int rtd = rtdDelayMs.load();
-    post ([this, balance, rtd] {
-        sendPlaybackStatus (false);
-        if (balance)
-        {
-            // user.xml is rewritten here, never on the audio thread.
-            userSettings.setValue ("rtdDelayMs", rtd);
-            log ("filtered rtd: " + juce::String (rtd) + " ms");
-        }
-    });
-    sendStopPlayback();
+    transitions.push (Kind::playbackStatus, 0);
+    if (balance)
+        transitions.push (Kind::roundTripSaved, rtdDelayMs.load());
     playingStatusTicks.store (0);
     playPositionMs.store (0.0f);
 }
@@ -535,28 +797,26 @@ void Session::balanceOnStop()
 
     const auto amount = BalanceAmount::of (f, sampleRate.load(), transmitSampleRate.load());
     for (int i = 0; i < clientToServer.getNumChannels(); ++i)
-        sendModifyQueueSize (i, amount.serverDeltaMs);
+        transitions.push (TransitionQueue::Kind::modifyQueueSize, i, 0, 0, amount.serverDeltaMs);
 
     const int k = amount.hostSamples;
-    if (k == 0)
-        return;
-    std::lock_guard<std::mutex> appends (serverToClient.getLock());
-    for (int c = 0; c < serverToClient.getNumChannels(); ++c)
+    if (k < 0)
     {
-        auto* chan = serverToClient.getChannel (c);
-        if (k < 0)
-        {
-            chan->addDropCount (-k);
-            continue;
-        }
-        static const std::array<float, 1024> zeros {};
-        for (int left = k; left > 0; left -= int (zeros.size()))
-            chan->pushSamples (zeros.data(), std::min (left, int (zeros.size())));
+        for (int c = 0; c < serverToClient.getNumChannels(); ++c)
+            serverToClient.getChannel (c)->addDropCount (-k);
+    }
+    else if (k > 0)
+    {
+        // Appended under the set's lock when it is free, else by a later block.
+        pendingZeros += k;
+        flushPlayoutAppends (false);
     }
 }
 
 double Session::getDownlinkFillMs()
 {
+    // The audio thread swaps the set under this lock.
+    std::lock_guard<std::mutex> g (serverToClient.getLock());
     auto* first = serverToClient.getChannel (0);
     return first != nullptr ? first->getFillHistory().latest() : 0.0;
 }

@@ -156,27 +156,14 @@ void Session::onConnectionLost()
         reset (true);
     fileStore->reset();
 
-    {
-        auto fresh = ClientToServer::buildChannels (numInputChannels.load(), sampleRate.load(),
-                                                    transmitSampleRate.load(), codecType.load(), codecDepth.load(),
-                                                    codecBitRate.load());
-        {
-            std::lock_guard<std::mutex> audio (audioLock);
-            clientToServer.install (sender, fresh);
-        }
-    }
+    rebuildCapture();
 
     sendActionMessage (serverDisconnectedMessage);
     if (getLiveRack().getNumChildren() > 0)
         juce::Thread::sleep (options.rackReleaseWaitMs);
 
-    std::shared_ptr<Ping> oldPing;
-    auto oldEquip = std::make_shared<const std::map<int, std::shared_ptr<Equip>>>();
-    {
-        std::lock_guard<std::mutex> audio (audioLock);
-        oldPing = std::move (ping);
-        std::swap (audioEquip, oldEquip);
-    }
+    handPingToAudio (nullptr);
+    handEquipToAudio (std::make_shared<const EquipIndex>());
     {
         std::lock_guard<std::mutex> maps (serverMapsLock);
         equipMap.clear();
@@ -249,8 +236,7 @@ void Session::handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp)
     {
         auto fresh = std::make_shared<Ping> (sender);
         fresh->fillRoundTrips (rtdDelayMs.load());
-        std::lock_guard<std::mutex> audio (audioLock);
-        std::swap (ping, fresh);
+        handPingToAudio (std::move (fresh));
     }
 
     {
@@ -320,9 +306,7 @@ void Session::handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp)
 
 void Session::publishEquipIndex()
 {
-    auto fresh = std::make_shared<const std::map<int, std::shared_ptr<Equip>>> (equipMap);
-    std::lock_guard<std::mutex> audio (audioLock);
-    std::swap (audioEquip, fresh);
+    handEquipToAudio (std::make_shared<const EquipIndex> (equipMap));
 }
 
 void Session::handleStatusResponse (const ClientAudio::msg_status_rsp& rsp)
@@ -378,10 +362,7 @@ void Session::handleAudio (const ClientAudio::msg_audio& audio)
     serverToClient.decode (audio.channel(), reinterpret_cast<const std::uint8_t*> (audio.data().data()),
                            audio.data().size());
     if (! codecReceived.load())
-    {
-        std::lock_guard<std::mutex> block (audioLock);
-        serverToClient.drain();
-    }
+        requestPlayoutDrain();
 }
 
 void Session::handleQueueSize (const ClientAudio::msg_queue_size& queue)
@@ -625,17 +606,22 @@ void Session::sendAudioCmd (int cmd, double value)
 
 void Session::sendSetCodec()
 {
+    // One snapshot of the format, never a mix of an old and a new one.
+    sendSetCodec (getStreamFormat());
+}
+
+void Session::sendSetCodec (const StreamFormat& format)
+{
     if (! isStreamSetUpAllowed())
         return;
-    // The cached format: the settings are not read on the audio thread.
-    log ("sending set codec, type: " + juce::String (codecType.load()) + ", depth: " + juce::String (codecDepth.load())
-         + ", rate: " + juce::String (codecBitRate.load()));
+    log ("sending set codec, type: " + juce::String (format.codecType) + ", depth: " + juce::String (format.bitDepth)
+         + ", rate: " + juce::String (format.bitRate));
     auto envelope = makeEnvelope (Id::SET_CODEC);
     auto& m = *envelope->mutable_set_codec();
-    m.set_type (codecType.load());
-    m.set_depth (codecDepth.load());
-    m.set_bit_rate (codecBitRate.load());
-    m.set_sample_rate (transmitSampleRate.load());
+    m.set_type (int (format.codecType));
+    m.set_depth (int (format.bitDepth));
+    m.set_bit_rate (int (format.bitRate));
+    m.set_sample_rate (format.sampleRate);
     queueMessage (std::move (envelope));
 }
 
@@ -699,7 +685,7 @@ void Session::queueConfiguration()
 
 std::shared_ptr<Ping> Session::currentPing()
 {
-    std::lock_guard<std::mutex> audio (audioLock);
+    std::lock_guard<std::mutex> g (pingLock);
     return ping;
 }
 

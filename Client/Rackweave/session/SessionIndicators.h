@@ -5,8 +5,8 @@
 namespace rkw
 {
 // Meter readings reach the units when their audio is heard. The audio
-// thread's view of the units is a snapshot that only changes under the
-// audio lock.
+// thread's view of the units is a snapshot that the "Session" thread swaps
+// and frees only once no block still uses the old one.
 class Session::Indicators : public ServerToClientChan::IndicatorSink
 {
 public:
@@ -14,10 +14,11 @@ public:
 
     void setIndicatorValue (int equipId, int index, double value) noexcept override
     {
-        if (session.audioEquip == nullptr)
+        const auto* units = session.audioEquipView.load();
+        if (units == nullptr)
             return;
-        const auto it = session.audioEquip->find (equipId);
-        if (it != session.audioEquip->end())
+        const auto it = units->find (equipId);
+        if (it != units->end())
             it->second->setIndicatorValue (index, value);
     }
 

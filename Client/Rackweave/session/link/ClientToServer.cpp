@@ -4,8 +4,9 @@
 
 namespace rkw
 {
-ClientToServer::ClientToServer() : juce::Thread ("CTS")
+ClientToServer::ClientToServer() : juce::Thread ("CTS"), roundSet (std::make_unique<ChannelSet>())
 {
+    blockSet.store (roundSet.get());
     startThread();
 }
 
@@ -15,67 +16,86 @@ ClientToServer::~ClientToServer()
     wake.signal();
     if (! waitForThreadToExit (exitWaitMs))
         juce::Logger::writeToLog (" C->S, thread did not exit");
-    std::lock_guard<std::mutex> g (setLock);
-    channels.clear();
+    // The thread has ended: roundSet and the untaken offer are the only owners.
+    delete offered.exchange (nullptr);
+    roundSet.reset();
 }
 
-void ClientToServer::rebuild (std::shared_ptr<Sender> newSender, int channelCount, double clientRate,
-                              double transmitRate, int codecType, int depth, int bitRate)
+std::unique_ptr<ClientToServer::ChannelSet> ClientToServer::buildChannels (std::shared_ptr<Sender> sender,
+                                                                           int channelCount, double clientRate,
+                                                                           double transmitRate, int codecType,
+                                                                           int depth, int bitRate)
 {
-    std::lock_guard<std::mutex> g (setLock);
-    channels.clear();
-    sender = std::move (newSender);
+    auto fresh = std::make_unique<ChannelSet>();
+    fresh->sender = std::move (sender);
     for (int i = 0; i < channelCount; ++i)
-        channels.push_back (std::make_shared<ClientToServerChan> (clientRate, transmitRate, codecType, depth, bitRate));
-}
-
-ClientToServer::ChannelSet ClientToServer::buildChannels (int channelCount, double clientRate, double transmitRate,
-                                                         int codecType, int depth, int bitRate)
-{
-    ChannelSet fresh;
-    for (int i = 0; i < channelCount; ++i)
-        fresh.push_back (std::make_shared<ClientToServerChan> (clientRate, transmitRate, codecType, depth, bitRate));
+        fresh->channels.push_back (
+            std::make_shared<ClientToServerChan> (clientRate, transmitRate, codecType, depth, bitRate));
     return fresh;
 }
 
-void ClientToServer::install (std::shared_ptr<Sender> newSender, ChannelSet& fresh)
+std::unique_ptr<ClientToServer::ChannelSet> ClientToServer::install (std::unique_ptr<ChannelSet> fresh) noexcept
 {
-    std::lock_guard<std::mutex> g (setLock);
-    channels.swap (fresh);
-    sender = std::move (newSender);
+    if (fresh == nullptr)
+        return nullptr;
+    // Blocks fill the new set at once; the set "CTS" holds is no longer
+    // written and is freed by "CTS" itself once it has taken the new one.
+    blockSet.store (fresh.get(), std::memory_order_release);
+    std::unique_ptr<ChannelSet> untaken (offered.exchange (fresh.release(), std::memory_order_acq_rel));
+    wake.signal();
+    return untaken;
+}
+
+void ClientToServer::rebuild (std::shared_ptr<Sender> sender, int channelCount, double clientRate,
+                              double transmitRate, int codecType, int depth, int bitRate)
+{
+    auto untaken = install (buildChannels (std::move (sender), channelCount, clientRate, transmitRate, codecType,
+                                           depth, bitRate));
+    untaken.reset();
 }
 
 bool ClientToServer::push (const float* const* block, int blockChannels, int numSamples) noexcept
 {
+    auto& set = *blockSet.load (std::memory_order_acquire);
     bool allHadRoom = true;
-    const int n = std::min (blockChannels, int (channels.size()));
+    bool work = false;
+    const int n = std::min (blockChannels, int (set.channels.size()));
     for (int i = 0; i < n; ++i)
     {
-        auto& chan = *channels[std::size_t (i)];
+        auto& chan = *set.channels[std::size_t (i)];
         if (chan.freeSpace() == 0)
             allHadRoom = false;
         else
             chan.push (block[i], numSamples);   // what does not fit is dropped
+        work = work || chan.buffered() > ClientToServerChan::retrieveThreshold;
     }
-    wake.signal();
+    // "CTS" encodes nothing until a channel holds more than the threshold,
+    // so smaller amounts wait for a later block instead of costing a wake.
+    if (work || ! allHadRoom)
+        wake.signal();
     return allHadRoom;
 }
 
 void ClientToServer::processChannels()
 {
-    std::lock_guard<std::mutex> g (setLock);
-    for (std::size_t i = 0; i < channels.size(); ++i)
+    if (auto* fresh = offered.exchange (nullptr, std::memory_order_acq_rel))
+    {
+        roundSet.reset (fresh);
+        setsTaken.fetch_add (1);
+    }
+    auto& set = *roundSet;
+    for (std::size_t i = 0; i < set.channels.size(); ++i)
     {
         packets.clear();
-        channels[i]->retrieve (packets);
+        set.channels[i]->retrieve (packets);
         for (const auto& packet : packets)
         {
             auto envelope = makeEnvelope (ClientAudio::msg_base::AUDIO);
             auto& audio = *envelope->mutable_audio();
             audio.set_channel (int (i));
             audio.set_data (packet->data(), packet->size());
-            if (sender != nullptr)
-                sender->push (std::move (envelope));
+            if (set.sender != nullptr)
+                set.sender->push (std::move (envelope));
         }
     }
     packets.clear();

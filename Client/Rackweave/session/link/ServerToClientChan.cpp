@@ -144,6 +144,7 @@ bool ServerToClientChan::playout (float* out, int count, PositionLevelsTable& le
             available = ring.read_available();
             if (available < std::size_t (minimumEntries))
             {
+                underflowRemainder = int (available);
                 std::fill (out, out + count, 0.0f);
                 dropCount.fetch_add (count);
                 return true;
@@ -186,9 +187,17 @@ void ServerToClientChan::drain() noexcept
 
 int ServerToClientChan::discardRemainder() noexcept
 {
+    // Only the entries that were there at the underflow: whatever a writer
+    // appended since belongs after the silence and stays. Records are
+    // published whole, so a marker among them brings its whole record.
     int samples = 0;
     int recordLeft = 0;
-    ring.consume_all ([&] (double v) {
+    int left = underflowRemainder;
+    underflowRemainder = 0;
+    double v = 0.0;
+    while ((left > 0 || recordLeft > 0) && ring.pop (v))
+    {
+        --left;
         if (recordLeft > 0)
             --recordLeft;
         else if (v >= levelsBase)
@@ -197,7 +206,7 @@ int ServerToClientChan::discardRemainder() noexcept
             recordLeft = 2;
         else
             ++samples;
-    });
+    }
     int owed = dropCount.load();
     while (owed > 0 && ! dropCount.compare_exchange_weak (owed, owed - std::min (owed, samples)))
     {

@@ -60,10 +60,11 @@ public:
     // applying the records met on the way. True when it had to play silence.
     bool playout (float* out, int count, PositionLevelsTable& levels, IndicatorSink* sink) noexcept;
     void drain() noexcept;
-    // After an underflow: takes the few entries left in the ring (records
-    // skipped whole) and counts their samples against dropCount, so that no
-    // sample of the silenced stretch plays late. Returns the samples taken.
-    // The caller holds the set's lock, so no append interleaves.
+    // After an underflow: takes the few entries the ring held when playout
+    // ran short (records skipped whole) and counts their samples against
+    // dropCount, so that no sample of the silenced stretch plays late.
+    // Returns the samples taken. Reader side only: needs no lock, and what a
+    // writer appended meanwhile is left for the next play-out.
     int discardRemainder() noexcept;
 
     int getDropCount() const noexcept { return dropCount.load(); }
@@ -83,6 +84,7 @@ private:
     double transmitRate;
     std::unique_ptr<Resampler> converter;
     FillHistory fill;
+    int underflowRemainder = 0;   // reader only
     std::vector<float> decoded;
     std::vector<float> converted;
 };

@@ -66,6 +66,14 @@ void ServerToClientChans::pushInput (const float* const* block, int inputChannel
     if (inputChannels <= 0 || numSamples <= 0)
         return;
     std::lock_guard<std::mutex> g (lock);
+    pushInputLocked (block, inputChannels, outputChannels, numSamples);
+}
+
+void ServerToClientChans::pushInputLocked (const float* const* block, int inputChannels, int outputChannels,
+                                           int numSamples) noexcept
+{
+    if (inputChannels <= 0 || numSamples <= 0)
+        return;
     const int n = std::min (outputChannels, int (channels.size()));
     for (int i = 0; i < n; ++i)
         channels[std::size_t (i)]->pushSamples (block[std::min (i, inputChannels - 1)], numSamples);

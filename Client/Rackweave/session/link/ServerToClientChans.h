@@ -26,6 +26,9 @@ public:
     // locks. Must not overlap a play-out.
     using ChannelSet = std::vector<std::shared_ptr<ServerToClientChan>>;
     void install (ChannelSet& fresh);
+    // install, by a caller that already holds getLock() (the audio thread,
+    // which only ever tries the lock).
+    void installLocked (ChannelSet& fresh) noexcept { channels.swap (fresh); }
 
     // "Session" thread: decodes one AUDIO packet into its channel. False for
     // a channel that does not exist.
@@ -38,6 +41,8 @@ public:
     // Local play-out: channel i gets block channel i below inputChannels,
     // later channels below outputChannels get the block's last channel.
     void pushInput (const float* const* block, int inputChannels, int outputChannels, int numSamples);
+    // pushInput by a caller that holds getLock().
+    void pushInputLocked (const float* const* block, int inputChannels, int outputChannels, int numSamples) noexcept;
 
     // Audio thread. A channel that does not exist plays silence.
     bool playout (int channel, float* out, int count, PositionLevelsTable& levels,
