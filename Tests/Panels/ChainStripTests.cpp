@@ -126,6 +126,58 @@ TEST_F (TitleStripTest, PresetItemsNumberFactoryFrom1001AndUserFrom2001WithASepa
     store.deleteUnitPreset ("UA_1176", "Mine");
 }
 
+TEST_F (TitleStripTest, PlusSavesTheTypedNameEscapeSavesNothingAndMinusDeletesTheSelection)
+{
+    auto& store = rig.session().getPresetStore();
+    ASSERT_TRUE (pumpUntil ([&] { return store.userEquipment != nullptr; }, 3000));
+    auto strip = single (ChainRig::ua1176);
+    auto& label = strip->presetNameLabel;
+    // Types into the field that "+" opens and ends with the key.
+    const auto type = [&] (const juce::String& name, int key) {
+        strip->plusButton.triggerClick();
+        if (! pumpUntil ([&] { return label.getCurrentTextEditor() != nullptr; }, 3000))
+            return false;
+        EXPECT_TRUE (label.isVisible());
+        EXPECT_EQ (label.getBounds(), strip->presetBox.getBounds());
+        // Typed without a change message: off screen the field never has the
+        // keyboard focus, and a change without focus counts as leaving the field.
+        label.getCurrentTextEditor()->setText (name, false);
+        label.getCurrentTextEditor()->keyPressed (juce::KeyPress (key));
+        return pumpUntil ([&] { return ! label.isVisible(); }, 3000);
+    };
+
+    ASSERT_TRUE (type ("Crush", juce::KeyPress::returnKey));
+    EXPECT_EQ (itemsOf (strip->presetBox), (std::vector<Item> { { 2001, "Crush" } }));
+    EXPECT_EQ (label.getText(), "");
+
+    ASSERT_TRUE (type ("Discarded", juce::KeyPress::escapeKey));
+    EXPECT_EQ (itemsOf (strip->presetBox), (std::vector<Item> { { 2001, "Crush" } }));
+
+    strip->minusButton.triggerClick();   // nothing selected: nothing deleted
+    pumpUntil ([] { return false; }, 50);
+    EXPECT_EQ (itemsOf (strip->presetBox).size(), 1u);
+
+    rkw::test::LogLines log;
+    strip->presetBox.setSelectedId (2001, juce::sendNotificationSync);
+    EXPECT_EQ (log.countContaining ("KQ-user preset selected: Crush"), 1);
+    EXPECT_EQ (strip->presetBox.getText(), "Crush");
+    strip->minusButton.triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return itemsOf (strip->presetBox).empty(); }, 3000));
+}
+
+TEST_F (TitleStripTest, MidSideIsWrittenAndSentAtOnceLinkIsOnlyWritten)
+{
+    auto strip = single (ChainRig::ua1176);
+    pumpUntil ([] { return false; }, 150);   // the stored settings' own notifications and their sends
+    rig.sim.sim().clearRecords();
+    strip->linkBox.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ ((int) rig.position (0)[RackModel::link], 3);
+    strip->midSideBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ ((int) rig.position (0)[RackModel::midSide], 2);
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.audioLinks (0).empty(); }, 3000));
+    EXPECT_TRUE (rig.audioLinks (0).front().envelope->set_audio_link().mid_side());
+}
+
 TEST_F (TitleStripTest, TimeBankAndPreviewFollowTheUnit)
 {
     struct Case
