@@ -222,6 +222,12 @@ TEST_F (TitleStripTest, ASingleStripShowsTheUnitAndItsStereoChoices)
     EXPECT_EQ (strip->getLeftGain()->getBounds(), juce::Rectangle<int> (16, 38, 139, 395));
     EXPECT_EQ (strip->getRightGain()->getBounds(), juce::Rectangle<int> (1124, 38, 139, 395));
     EXPECT_EQ (strip->getRightGain()->getPosition(), 1);
+    auto& in = *strip->getLeftGain();
+    auto& out = *strip->getRightGain();
+    EXPECT_TRUE (pumpUntil ([&] {
+        return in.ioLinkButton.isVisible() && ! in.balanceButton.isVisible() && out.balanceButton.isVisible()
+               && ! out.ioLinkButton.isVisible();
+    }, 3000)) << "I/O Link on the left half of the editor, Balance on the right";
     auto* panel = strip->getCurrentPanel();
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getBounds().getCentre().x, 640);
