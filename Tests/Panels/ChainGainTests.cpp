@@ -96,6 +96,28 @@ TEST_F (GainStripTest, LinkedFadersKeepTheirOffsetWithASingleWrite)
     p.removeListener (&counter);
 }
 
+TEST_F (GainStripTest, ABurstOfFaderMovesSendsOneAudioLink100msAfterTheFirst)
+{
+    StereoMeterGainComp strip (0, rig.session(), false);
+    // The strip's own start-up send, then a clean record.
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.audioLinks (0).empty(); }, 3000));
+    rig.sim.sim().clearRecords();
+
+    const auto first = std::chrono::steady_clock::now();
+    for (const double gain : { -1.0, -2.0, -3.0 })
+        strip.leftFader.setValue (gain, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.audioLinks (0).empty(); }, 3000));
+    const auto links = rig.audioLinks (0);
+    using Ms = std::chrono::duration<double, std::milli>;
+    EXPECT_GE (Ms (links.front().time - first).count(), 90.0);
+    EXPECT_NEAR (links.front().envelope->set_audio_link().gain_left(), std::pow (10.0, -3.0 / 20.0), 1.0e-4);
+
+    // A link sent after the strip's would arrive behind any second one of the strip's.
+    rig.session().sendAudioLink (1);
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.audioLinks (1).empty(); }, 3000));
+    EXPECT_EQ (rig.audioLinks (0).size(), 1u);
+}
+
 TEST_F (GainStripTest, IoLinkMirrorsTheInputGainsIntoTheNextPositionAndSendsBoth)
 {
     struct Case

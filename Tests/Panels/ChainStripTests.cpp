@@ -124,6 +124,14 @@ TEST_F (TitleStripTest, PresetItemsNumberFactoryFrom1001AndUserFrom2001WithASepa
         << "an empty name keeps its number";
     EXPECT_EQ (strip->presetBox.getTextWhenNothingSelected(), "<Equipment Presets>");
     store.deleteUnitPreset ("UA_1176", "Mine");
+
+    // Choosing 1001 applies the first factory preset: one CONTROLS for the unit.
+    rkw::test::LogLines log;
+    rig.sim.sim().clearRecords();
+    strip->presetBox.setSelectedId (1001, juce::sendNotificationSync);
+    EXPECT_EQ (log.countContaining ("KQ-factory preset selected: Vocal"), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.sim.received (ClientAudio::msg_base::CONTROLS).empty(); }, 3000));
+    EXPECT_EQ (rig.sim.received (ClientAudio::msg_base::CONTROLS).front()->controls().equip_id(), ChainRig::ua1176);
 }
 
 TEST_F (TitleStripTest, PlusSavesTheTypedNameEscapeSavesNothingAndMinusDeletesTheSelection)
