@@ -369,6 +369,33 @@ TEST_F (DualStripTest, BuildsBothPanelsWithTheLeftInFrontAndPairsTheirControls)
                strip->getIndexOfChildComponent (strip->getLeftPanel()));
 }
 
+TEST_F (DualStripTest, ThePresetControlsActOnTheUnitInFront)
+{
+    auto& store = rig.session().getPresetStore();
+    ASSERT_TRUE (pumpUntil ([&] { return store.userEquipment != nullptr; }, 3000));
+    auto strip = dual (ChainRig::ua1176, ChainRig::ua1176b);
+    strip->linkBox.setSelectedId (EquipComp::linkNone, juce::sendNotificationSync);
+    strip->getSliderPairs()[0].a->setValue (0.1, juce::sendNotificationSync);
+    strip->getSliderPairs()[0].b->setValue (0.9, juce::sendNotificationSync);
+    strip->presetBox.setSelectedId (0, juce::dontSendNotification);
+
+    strip->rightButton.setToggleState (true, juce::sendNotificationSync);
+    auto& label = strip->presetNameLabel;
+    strip->plusButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return label.getCurrentTextEditor() != nullptr; }, 3000));
+    label.getCurrentTextEditor()->setText ("Right side", false);
+    label.getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return ! label.isVisible(); }, 3000));
+
+    const juce::ScopedLock sl (store.getLock());
+    auto* saved = rkw::PresetStore::findEquipPreset (store.userEquipment, "UA_1176", "Right side");
+    ASSERT_NE (saved, nullptr);
+    auto* input = saved->getChildByAttribute ("id", "0");
+    ASSERT_NE (input, nullptr);
+    EXPECT_NEAR (input->getDoubleAttribute ("value"), 0.9, 1.0e-6) << "the right unit's Input";
+    store.deleteUnitPreset ("UA_1176", "Right side");
+}
+
 TEST_F (DualStripTest, RelativeLinkKeepsTheDeltaAndPullsBackAtTheRangeEnd)
 {
     auto strip = dual (ChainRig::ua1176, ChainRig::ua1176b);
