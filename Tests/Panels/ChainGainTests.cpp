@@ -215,6 +215,37 @@ TEST_F (GainStripTest, AnalogPositionsDisableTheirFadersAndTheBalanceAfterThem)
     }
 }
 
+TEST_F (GainStripTest, APartnerStudioServerShowsNeitherBalanceNorIoLink)
+{
+    struct Parent : juce::Component
+    {
+    } parent;
+    parent.setSize (1280, 433);
+    StereoMeterGainComp left (1, rig.session(), false), right (1, rig.session(), false);
+    parent.addAndMakeVisible (left);
+    parent.addAndMakeVisible (right);
+    left.setBounds (16, 38, 139, 395);
+    right.setBounds (1124, 38, 139, 395);
+    ASSERT_TRUE (pumpUntil ([&] { return left.ioLinkButton.isVisible() && right.balanceButton.isVisible(); }, 3000));
+
+    auto& settings = rig.session().getUserSettings();
+    // The settings file outlives the test: leave no server selected behind.
+    struct NoServerAfterwards
+    {
+        rkw::UserSettings& s;
+        ~NoServerAfterwards() { s.setServerList (juce::Array<juce::var>()); }
+    } restore { settings };
+    auto* entry = new juce::DynamicObject();
+    entry->setProperty ("name", "Dunmarrow Studio B");
+    settings.setServerList (juce::Array<juce::var> { juce::var (entry) });
+    settings.setValue ("server", 0);
+    ASSERT_TRUE (settings.isStudioServer());
+    EXPECT_TRUE (pumpUntil ([&] {
+        return ! left.ioLinkButton.isVisible() && ! left.balanceButton.isVisible() && ! right.ioLinkButton.isVisible()
+               && ! right.balanceButton.isVisible();
+    }, 3000));
+}
+
 TEST_F (GainStripTest, ARackWriteFromAWorkerWhileTheMessageThreadIsBusyCompletes)
 {
     StereoMeterGainComp strip (0, rig.session(), false);
