@@ -198,6 +198,7 @@ public:
     int getConnectionState() const { return connectionState.load(); }
     int getBufferState() const { return bufferState.load(); }
     int getLatencySamples() const { return latencySamples.load(); }
+    int getNumOutputChannels() const { return numOutputChannels.load(); }
     double getDelayMs() const { return delayMs.load(); }
     double getSampleRate() const { return sampleRate.load(); }
     StreamFormat getStreamFormat() const;

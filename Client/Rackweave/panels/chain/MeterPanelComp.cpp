@@ -1,0 +1,30 @@
+#include "MeterPanelComp.h"
+
+MeterPanelComp::MeterPanelComp (int positionIndex, rkw::Session& s) : position (positionIndex), session (s)
+{
+}
+
+void MeterPanelComp::refresh()
+{
+    const auto levels = session.getPositionLevels (position);
+    leftMeter.setLevel (levels.left);
+    rightMeter.setLevel (levels.right);
+    leftMeter.lamp = levels.clipLeft;
+    rightMeter.lamp = levels.clipRight;
+    leftMeter.repaint();
+    rightMeter.repaint();
+}
+
+void MeterPanelComp::layOut (bool both)
+{
+    const int h = getHeight();
+    if (both)
+    {
+        leftMeter.setBounds (3, 0, 4, h);
+        rightMeter.setBounds (9, 0, 4, h);
+    }
+    else
+    {
+        leftMeter.setBounds (6, 0, 4, h);
+    }
+}
