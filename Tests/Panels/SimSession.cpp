@@ -47,11 +47,17 @@ bool SimSession::connect()
 
 bool SimSession::flush()
 {
-    // The simulator only logs this message; no test here starts a bounce.
-    const auto before = simulator->recordedMessages (ClientAudio::msg_base::CANCEL_BOUNCE).size();
-    session().sendCancelBounce();
-    return pumpUntil ([&] { return simulator->recordedMessages (ClientAudio::msg_base::CANCEL_BOUNCE).size() > before; },
-                      failAfterMs);
+    // A marker the simulator only records; it travels the same queue as the
+    // control messages, behind everything queued before it.
+    const auto markers = [this] {
+        size_t n = 0;
+        for (auto& m : simulator->recordedMessages (ClientAudio::msg_base::ERROR_MESSAGE))
+            n += m.envelope->error_message().error_message() == flushMarker ? 1 : 0;
+        return n;
+    };
+    const auto before = markers();
+    session().sendErrorMessage (flushMarker);
+    return pumpUntil ([&] { return markers() > before; }, failAfterMs);
 }
 
 std::vector<std::shared_ptr<const ClientAudio::msg_base>> SimSession::received (int id) const

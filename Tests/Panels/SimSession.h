@@ -43,6 +43,7 @@ public:
     // waits until the simulator has it: whatever was queued before has
     // arrived by then, so a count taken afterwards is final.
     bool flush();
+    static constexpr const char* flushMarker = "test flush marker";
 
     // What the simulator received of one message id.
     std::vector<std::shared_ptr<const ClientAudio::msg_base>> received (int id) const;
