@@ -180,6 +180,13 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
         { "ETEC_DK", { 8.0, 15.0 }, { 4, 4 }, { 4, 4 } },   // segment masks: the highest lit bit
         { "ETEC_DK", { 16.0, 1.0 }, { 0, 1 }, { 0, 1 } },
         { "ETEC_DK", { 5.9, -3.0 }, { 3, 4 }, { 3, 4 } },   // -3 keeps its low bits set
+        { "OVER_3706", { 0, 1 }, { 0, 1 }, { 0, 1 } },
+        { "OVER_3706", { 3, 5.9 }, { 2, 3 }, { 2, 3 } },
+        { "OVER_3706", { 128, 255 }, { 8, 8 }, { 8, 8 } },
+        { "OVER_3706", { 256 }, { 0, 0 }, { 0, 0 } },   // only the low eight bits count
+        { "ELY_ALPHA", { 1, 3, 0.49, 0.5 }, { 0, 0, 0, 0 }, { 1, 2, 0, 1 } },   // not read when built
+        { "ELY_ALPHA", { 32768, 65535, 1.7 }, { 0, 0, 0, 0 }, { 16, 16, 1, 0 } },
+        { "ELY_ALPHA", { 65536, 2 }, { 0, 0, 0, 0 }, { 0, 2, 0, 0 } },
     };
     for (const auto& c : cases)
     {
@@ -425,6 +432,7 @@ TEST_F (PanelTest, TwoChannelCompressorsTieTheirSidesButNotTheirMiddleControls)
         { "MA_VAMSTR", 10, 4, { 7 } },   // pairs by name: "Output R" moves "Output L"
         { "ETEC_DK", 4, 1, {} },
         { "DUNM_CON", 8, 10, {} },
+        { "ELY_ALPHA", 42, 18, { 21, 22, 23 } },   // "Ratio Right" moves "Ratio Left"; the shared switches stay
     };
     for (const auto& c : cases)
     {
@@ -475,6 +483,7 @@ TEST_F (PanelTest, ButtonPairsFollowAndInsertSwitchesStayAlone)
     const Case cases[] = {
         { "MA_VAMSTR", 6, 9, { 8 } },        // "Mid Side In" moves "Mid Side Out"; "link" stays
         { "DUNM_CON", 7, 9, { 4, 5, 6 } },   // the insert switches follow nothing
+        { "ELY_ALPHA", 9, 33, { 21, 22, 23 } },  // "Attack Auto Left" moves its twin
     };
     for (const auto& c : cases)
     {
@@ -534,4 +543,23 @@ TEST_F (PanelTest, Neve33609LampsMirrorTheirSwitchesWhateverMovesThem)
     const bool stereoOn = ! control (22).getToggleState();
     stereo->setValueNotifyingHost (stereoOn ? 1.0f : 0.0f);
     EXPECT_TRUE (pumpUntil ([&] { return lamp (4) == (stereoOn ? 1 : 0) && lamp (5) == (stereoOn ? 0 : 1); }, 3000));
+}
+
+TEST_F (PanelTest, TheEngageLampShowsTheEngageSwitchFromTheStart)
+{
+    auto panel = build ("OVER_3706");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    auto& engage = sheet.get<juce::Button> ((size_t) sheet.widgetForControl (0));
+    auto& nonLinear = sheet.get<juce::Button> ((size_t) sheet.widgetForControl (1));
+    auto& lamp = sheet.get<LED> (8);
+    EXPECT_EQ (lamp.getState(), engage.getToggleState());
+    for (int i = 0; i < 2; ++i)
+    {
+        engage.setToggleState (! engage.getToggleState(), juce::sendNotificationSync);
+        EXPECT_EQ (lamp.getState(), engage.getToggleState());
+    }
+    const bool before = lamp.getState();
+    nonLinear.setToggleState (! nonLinear.getToggleState(), juce::sendNotificationSync);
+    EXPECT_EQ (lamp.getState(), before) << "Non Linear has no lamp";
 }

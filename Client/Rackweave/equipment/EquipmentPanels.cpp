@@ -11,6 +11,7 @@
 #include "DBX_165A.h"
 #include "DUNM_CON.h"
 #include "DUNM_TRANS.h"
+#include "ELY_ALPHA.h"
 #include "ETEC_DK.h"
 #include "GT_GLORY.h"
 #include "HD_BG2.h"
@@ -24,6 +25,7 @@
 #include "NEVE_1064.h"
 #include "NEVE_2057.h"
 #include "NEVE_33609N.h"
+#include "OVER_3706.h"
 #include "PU_EQP1A.h"
 #include "PYE_LIM.h"
 #include "PanelFactory.h"
@@ -51,6 +53,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "DBX_165A", &PanelFactory::make<DBX_165A> },
     { "DUNM_CON", &PanelFactory::make<DUNM_CON> },
     { "DUNM_TRANS", &PanelFactory::make<DUNM_TRANS> },
+    { "ELY_ALPHA", &PanelFactory::make<ELY_ALPHA> },
     { "ETEC_DK", &PanelFactory::make<ETEC_DK> },
     { "GT_GLORY", &PanelFactory::make<GT_GLORY> },
     { "HD_BG2", &PanelFactory::make<HD_BG2> },
@@ -64,6 +67,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "NEVE_1064", &PanelFactory::make<NEVE_1064> },
     { "NEVE_2057", &PanelFactory::make<NEVE_2057> },
     { "NEVE_33609N", &PanelFactory::make<NEVE_33609N> },
+    { "OVER_3706", &PanelFactory::make<OVER_3706> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
