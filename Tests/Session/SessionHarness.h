@@ -4,6 +4,8 @@
 #include "MessagePump.h"
 #include "RackSimulator.h"
 #include "Scenario.h"
+#include "SoakSignal.h"
+#include "TimelineChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -88,10 +90,20 @@ inline float testSignal (std::int64_t t, int channel)
 
 // Drives processBlock in real time on a thread of its own (the host's audio
 // thread) while the test thread pumps the message loop. Records the input
-// and output of channel 0 and 1.
+// (a signal whose samples name their own time and are never zero) and the
+// output of every channel, and per block whether the session reported an
+// underflow and its connection state.
 class AudioDriver
 {
 public:
+    struct Block
+    {
+        std::int64_t start = 0;
+        int n = 0;
+        bool underflow = false;
+        int connectionState = 0;
+    };
+
     AudioDriver (MainProcessor& p, int channels) : processor (p), numChannels (channels) {}
     ~AudioDriver() { stop(); }
 
@@ -101,8 +113,12 @@ public:
         blockPattern = std::move (pattern);
         rate = sampleRate;
         total = totalSamples;
+        signal = timeline::SoakSignal (sampleRate);
         input.assign (std::size_t (numChannels), {});
         output.assign (std::size_t (numChannels), {});
+        blocks.clear();
+        blocks.reserve (std::size_t (totalSamples / 16 + 16));
+        done = false;
         for (auto& v : input)
             v.reserve (std::size_t (totalSamples));
         for (auto& v : output)
@@ -121,14 +137,24 @@ public:
     bool finished() const { return done.load(); }
     std::int64_t samplesDone() const { return produced.load(); }
 
+    // The first block at or after t whose connection state is `state` (-1: none).
+    std::int64_t firstBlockInState (int state, std::int64_t from = 0) const
+    {
+        for (const auto& b : blocks)
+            if (b.start >= from && b.connectionState == state)
+                return b.start;
+        return -1;
+    }
+
     std::function<void (std::int64_t sample)> beforeBlock;
     std::vector<std::vector<float>> input, output;
+    std::vector<Block> blocks;
     bool realTime = true;
 
 private:
     void loop()
     {
-        const auto startTime = std::chrono::steady_clock::now();
+        auto startTime = std::chrono::steady_clock::now();
         juce::AudioBuffer<float> buffer (numChannels, 4096);
         juce::MidiBuffer midi;
         std::size_t k = 0;
@@ -142,24 +168,39 @@ private:
             for (int c = 0; c < numChannels; ++c)
                 for (int j = 0; j < n; ++j)
                 {
-                    const float x = testSignal (t + j, c);
+                    const float x = signal.sample (t + j, c);
                     buffer.setSample (c, j, x);
                     input[std::size_t (c)].push_back (x);
                 }
+            const auto underflowsBefore = processor.getSession().getUnderflowBlocks();
             processor.processBlock (buffer, midi);
+            blocks.push_back ({ t, n, processor.getSession().getUnderflowBlocks() != underflowsBefore,
+                                processor.getSession().getConnectionState() });
             for (int c = 0; c < numChannels; ++c)
                 for (int j = 0; j < n; ++j)
                     output[std::size_t (c)].push_back (buffer.getSample (c, j));
             t += n;
             produced = t;
             if (realTime)
-                std::this_thread::sleep_until (startTime + std::chrono::microseconds (std::int64_t (double (t) * 1.0e6 / rate)));
+            {
+                // Like a host, a late block is not made up for by a burst:
+                // after a stall the pace carries on from the current time.
+                auto due = startTime + std::chrono::microseconds (std::int64_t (double (t) * 1.0e6 / rate));
+                const auto now = std::chrono::steady_clock::now();
+                if (due < now - std::chrono::milliseconds (50))
+                {
+                    startTime += now - due;
+                    due = now;
+                }
+                std::this_thread::sleep_until (due);
+            }
         }
         done = true;
     }
 
     MainProcessor& processor;
     int numChannels;
+    timeline::SoakSignal signal { 48000.0 };
     std::vector<int> blockPattern;
     double rate = 48000.0;
     std::int64_t total = 0;
@@ -253,6 +294,42 @@ inline TimelineReport checkTimeline (const std::vector<float>& in, const std::ve
     }
     r.snrDb = error > 0.0 ? 10.0 * std::log10 (signal / error) : 300.0;
     return r;
+}
+
+using Timeline = timeline::TimelineChecker;
+
+// Checks a recorded run against the timeline rule: the rack's unit applied
+// outside the windows (the start window is always there), and every window
+// followed by returned audio.
+inline Timeline checkRun (const AudioDriver& driver, Timeline::Settings settings, const std::vector<Timeline::Window>& windows = {})
+{
+    settings.channels = int (driver.output.size());
+    Timeline checker (
+        [&driver] (std::int64_t t, int c) {
+            const auto& in = driver.input[std::size_t (c)];
+            return t >= 0 && t < std::int64_t (in.size()) ? in[std::size_t (t)] : 0.0f;
+        },
+        settings);
+    for (const auto& w : windows)
+        checker.allowWindow (w);
+    std::vector<const float*> channels (driver.output.size());
+    for (const auto& b : driver.blocks)
+    {
+        if (b.start + b.n > std::int64_t (driver.output[0].size()))
+            break;
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            channels[c] = driver.output[c].data() + b.start;
+        checker.checkBlock (channels.data(), int (channels.size()), b.start, b.n, b.underflow);
+    }
+    return checker;
+}
+
+// A transition beginning at sample `from`: silence for up to a lag, then the
+// dry input buffered before the link sent (at most a lag), then the rack's
+// audio; a few blocks more for where the transition lands in a block.
+inline Timeline::Window transitionWindow (std::int64_t from, int lag, const std::string& what, int maxBlock = 512)
+{
+    return { from, from + 2 * std::int64_t (lag) + 4 * maxBlock, what };
 }
 
 // A simulator on loopback with the committed scenario, changed by the test.

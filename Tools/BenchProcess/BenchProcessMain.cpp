@@ -219,7 +219,7 @@ BlockResult benchBlocks (const Options& options, int blockSize)
     juce::AudioBuffer<float> io (numChannels, blockSize), input (numChannels, blockSize);
     juce::MidiBuffer midi;
     BaselineCopy baseline (blockSize);
-    const rkw::bench::SoakSignal signal (sampleRate);
+    const rkw::timeline::SoakSignal signal (sampleRate);
     std::atomic<Phase*> measuring { nullptr };
 
     rkw::bench::PacedBlockDriver driver;

@@ -60,6 +60,10 @@ struct SessionOptions
     int rackReleaseWaitMs = 100;
     // Pause detection after this many block durations.
     int pauseBlocks = 3;
+    // The host as the session's host rules see it; unset: what the framework
+    // identifies. The path stands in for the host application's path when not empty.
+    std::optional<juce::PluginHostType::HostType> hostType;
+    juce::String hostPath;
 };
 
 // The hub of one plug-in instance: the client of one rack server. All
@@ -92,6 +96,8 @@ public:
     void reset (bool clearQueuedAudio);
     void process (juce::AudioBuffer<float>& buffer, bool bypassed);
     bool isSocketOpen() const { return connectionState.load() != 0; }
+    // Steinberg Cubase: the host's reset leaves the session alone.
+    bool isCubaseHost() const { return hostIsCubase; }
     void sanitiseParameterState (juce::ValueTree& state);
     void logFromAudioThread (const juce::String& text);
 
