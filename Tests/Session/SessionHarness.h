@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,8 +36,24 @@ public:
 
     void logMessage (const juce::String& message) override
     {
-        std::lock_guard<std::mutex> g (lock);
-        lines.push_back (message.trimStart().toStdString());
+        {
+            std::lock_guard<std::mutex> g (lock);
+            lines.push_back (message.trimStart().toStdString());
+        }
+        wake.notify_all();
+    }
+
+    // Waits, without running the message loop, until `count` lines begin
+    // with the prefix.
+    bool waitForPrefix (const std::string& prefix, int count, int timeoutMs) const
+    {
+        std::unique_lock<std::mutex> g (lock);
+        return wake.wait_for (g, std::chrono::milliseconds (timeoutMs), [&] {
+            int n = 0;
+            for (const auto& l : lines)
+                n += l.rfind (prefix, 0) == 0 ? 1 : 0;
+            return n >= count;
+        });
     }
 
     std::vector<std::string> snapshot() const
@@ -59,6 +76,7 @@ public:
 private:
     juce::Logger* previous;
     mutable std::mutex lock;
+    mutable std::condition_variable wake;
     std::vector<std::string> lines;
 };
 
@@ -102,6 +120,7 @@ public:
         int n = 0;
         bool underflow = false;
         int connectionState = 0;
+        double microseconds = 0.0;   // spent in processBlock
     };
 
     AudioDriver (MainProcessor& p, int channels) : processor (p), numChannels (channels) {}
@@ -173,9 +192,11 @@ private:
                     input[std::size_t (c)].push_back (x);
                 }
             const auto underflowsBefore = processor.getSession().getUnderflowBlocks();
+            const auto blockStart = std::chrono::steady_clock::now();
             processor.processBlock (buffer, midi);
+            const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - blockStart;
             blocks.push_back ({ t, n, processor.getSession().getUnderflowBlocks() != underflowsBefore,
-                                processor.getSession().getConnectionState() });
+                                processor.getSession().getConnectionState(), spent.count() });
             for (int c = 0; c < numChannels; ++c)
                 for (int j = 0; j < n; ++j)
                     output[std::size_t (c)].push_back (buffer.getSample (c, j));

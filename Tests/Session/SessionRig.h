@@ -45,6 +45,8 @@ struct SessionRig
 
     ~SessionRig()
     {
+        if (processor == nullptr)
+            return;
         processor->getSession().disconnectFromServer();
         pumpFor (50);
         processor.reset();
