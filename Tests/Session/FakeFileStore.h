@@ -3,6 +3,7 @@
 #include "FileStoreLink.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -35,6 +36,9 @@ public:
         std::atomic<bool> bouncing { false }, uploads { false }, downloads { false };
         std::atomic<int> handled { 0 }, resets { 0 };
         std::atomic<CountingUpload*> lastUpload { nullptr };
+        std::atomic<int> uploadsCreated { 0 };
+        // The completion of the last live upload, for the test to call (message thread).
+        std::function<void (int)> lastCompletion;
     };
 
     explicit FakeFileStore (std::shared_ptr<State> s) : state (std::move (s)) {}
@@ -44,10 +48,12 @@ public:
     bool isBouncing() const override { return state->bouncing.load(); }
     bool hasPendingUploads() const override { return state->uploads.load(); }
     bool hasPendingDownloads() const override { return state->downloads.load(); }
-    std::unique_ptr<LiveUpload> createLiveUpload (double, int, std::function<void (int)>) override
+    std::unique_ptr<LiveUpload> createLiveUpload (double, int, std::function<void (int)> onComplete) override
     {
         auto upload = std::make_unique<CountingUpload>();
         state->lastUpload = upload.get();
+        state->lastCompletion = std::move (onComplete);
+        ++state->uploadsCreated;
         return upload;
     }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -68,3 +69,38 @@ TEST (SessionStream, TheRoundTripIsMeasuredAtTheEmulatedDelay)
     EXPECT_LE (rtd, int (2 * oneWayMs + frameMs) + 5);
 }
 
+
+TEST (SessionStream, AResetBuildsTheLinkWithoutHoldingUpTheAudioThread)
+{
+    // A host thread resets over and over while blocks stream. The new
+    // channels and delay line are built before the locks are taken, so a
+    // block meets at most the swap, never the build (megabytes of rings).
+    Rig rig;
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    driver.start ({ 512 }, 48000.0, 48000 * 60);
+    ASSERT_TRUE (pumpUntil ([&] { return driver.samplesDone() >= 24000; }, 10000));
+    constexpr int resets = 20;
+    std::atomic<int> done { 0 };
+    std::thread host ([&] {
+        for (int i = 0; i < resets; ++i)
+        {
+            rig.processor->reset();
+            ++done;
+        }
+    });
+    const bool finished = pumpUntil ([&] { return done.load() == resets; }, 30000);
+    host.join();
+    driver.stop();
+    ASSERT_TRUE (finished);
+
+    std::vector<double> spent;
+    for (const auto& b : driver.blocks)
+        spent.push_back (b.microseconds);
+    std::sort (spent.begin(), spent.end());
+    // The slowest blocks, one per reset at most, against a tenth of a block.
+    const double slowest = spent.back();
+    const double tenthOfABlock = 512.0 / 48000.0 * 1.0e6 / 10.0;
+    const auto slow = std::count_if (spent.begin(), spent.end(), [&] (double us) { return us > tenthOfABlock; });
+    EXPECT_LE (slow, 3) << "blocks held up by a reset; the slowest took " << slowest << " us";
+}
