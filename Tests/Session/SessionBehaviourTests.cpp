@@ -171,6 +171,9 @@ TEST (SessionRequests, TheQueueGateDropsWhatABusyStoreWouldDelay)
     };
     Rig rig;
     ASSERT_TRUE (rig.connect());
+    // The granted response sends a playback status of its own; it must be in
+    // before the records are cleared.
+    ASSERT_TRUE (rig.simulator->waitForReceived (Id::PLAYBACK_STATUS, 1, 5000));
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
