@@ -32,14 +32,15 @@ public:
     {
         if (juce::Logger::getCurrentLogger() == this)
             juce::Logger::setCurrentLogger (nullptr);
+        // A line being written as the log goes finishes first.
+        std::lock_guard<std::mutex> g (lock);
     }
 
     void logMessage (const juce::String& message) override
     {
-        {
-            std::lock_guard<std::mutex> g (lock);
-            lines.push_back (message.trimStart().toStdString());
-        }
+        // Notified under the lock, so the log can go as soon as the lock is free.
+        std::lock_guard<std::mutex> g (lock);
+        lines.push_back (message.trimStart().toStdString());
         wake.notify_all();
     }
 
