@@ -75,7 +75,8 @@ TEST_P (SessionPingProbe, TenExchangesSetTheConnectionDelayAndALargeChangeResets
     const int connDelay = rig.session().getConnDelayMs();
     EXPECT_GE (connDelay, half);
     EXPECT_LE (connDelay, half + 25) << "half of the mean answer time";
-    EXPECT_EQ (rig.session().getUserSettings().getIntValue ("connDelayMs"), connDelay);
+    // Kept in the settings right after it is logged.
+    EXPECT_TRUE (pumpUntil ([&] { return rig.session().getUserSettings().getIntValue ("connDelayMs") == connDelay; }, stepTimeoutMs));
     // The granted response resets once itself; a change above 50 ms once more.
     EXPECT_EQ (rig.resetsBetweenGrantAnd ("connDelayMs: "), c.resets ? 2 : 1);
 }

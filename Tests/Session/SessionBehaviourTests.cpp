@@ -369,7 +369,10 @@ TEST (SessionSettings, ChangingTheDelayOrFormatActsOnlyOnAChange)
     rig.session().setDelaySize (3);
     EXPECT_TRUE (rig.log->containsPrefix ("set delay, old: 2, new: 3"));
     EXPECT_EQ (rig.session().getLatencySamples(), 28800);
-    EXPECT_TRUE (pumpUntil ([&] { return rig.processor->getLatencySamples() == 28800; }, 3000));
+    // The reset that reports the new latency logs after it (a plain field of
+    // the processor, so it is read once that line is in).
+    ASSERT_TRUE (pumpUntil ([&] { return rig.log->containsPrefix ("reset, delayMs: 600"); }, 3000));
+    EXPECT_EQ (rig.processor->getLatencySamples(), 28800);
     rig.session().setFormat (9);
     EXPECT_EQ (rig.session().getStreamFormat().codecType, 1u);
     rig.session().setDelaySize (2);

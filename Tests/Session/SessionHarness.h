@@ -121,7 +121,9 @@ public:
         int n = 0;
         bool underflow = false;
         int connectionState = 0;
-        double microseconds = 0.0;   // spent in processBlock
+        int bufferState = 0;            // after the block
+        bool rebuildPending = false;    // the dry path holds the stream while the link is rebuilt
+        double microseconds = 0.0;      // spent in processBlock
     };
 
     AudioDriver (MainProcessor& p, int channels) : processor (p), numChannels (channels) {}
@@ -196,8 +198,9 @@ private:
             const auto blockStart = std::chrono::steady_clock::now();
             processor.processBlock (buffer, midi);
             const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - blockStart;
-            blocks.push_back ({ t, n, processor.getSession().getUnderflowBlocks() != underflowsBefore,
-                                processor.getSession().getConnectionState(), spent.count() });
+            auto& session = processor.getSession();
+            blocks.push_back ({ t, n, session.getUnderflowBlocks() != underflowsBefore, session.getConnectionState(),
+                                session.getBufferState(), session.isLinkRebuildPending(), spent.count() });
             for (int c = 0; c < numChannels; ++c)
                 for (int j = 0; j < n; ++j)
                     output[std::size_t (c)].push_back (buffer.getSample (c, j));
@@ -320,9 +323,47 @@ inline TimelineReport checkTimeline (const std::vector<float>& in, const std::ve
 
 using Timeline = timeline::TimelineChecker;
 
+// A transition beginning at sample `from`: silence for up to a lag, then the
+// dry input buffered before the link sent (at most a lag), then the rack's
+// audio; a few blocks more for where the transition lands in a block.
+inline Timeline::Window transitionWindow (std::int64_t from, int lag, const std::string& what, int maxBlock = 512)
+{
+    return { from, from + 2 * std::int64_t (lag) + 4 * maxBlock, what };
+}
+
+// The transitions the session went through on its own, as the blocks saw
+// them: every reflow of a connected link (whatever asked for it: a reset, a
+// ping that moved, a rebuild) and every stretch in which the dry path held
+// the stream while the link was rebuilt.
+inline std::vector<Timeline::Window> sessionTransitions (const AudioDriver& driver, int lag)
+{
+    std::vector<Timeline::Window> windows;
+    bool buffering = false;
+    std::int64_t rebuildFrom = -1;
+    for (const auto& b : driver.blocks)
+    {
+        const bool nowBuffering = b.connectionState != 0 && b.bufferState == Session::CLIENT_BUFFERING;
+        if (nowBuffering && ! buffering)
+            windows.push_back (transitionWindow (b.start, lag, "reflow"));
+        buffering = nowBuffering;
+        if (b.rebuildPending && rebuildFrom < 0)
+            rebuildFrom = b.start;
+        if (! b.rebuildPending && rebuildFrom >= 0)
+        {
+            auto w = transitionWindow (b.start, lag, "link rebuild");
+            w.from = rebuildFrom;
+            windows.push_back (w);
+            rebuildFrom = -1;
+        }
+    }
+    if (rebuildFrom >= 0)
+        windows.push_back ({ rebuildFrom, std::int64_t (driver.output[0].size()), "link rebuild" });
+    return windows;
+}
+
 // Checks a recorded run against the timeline rule: the rack's unit applied
-// outside the windows (the start window is always there), and every window
-// followed by returned audio.
+// outside the windows (the start window and the session's own transitions
+// are always there), and every window followed by returned audio.
 inline Timeline checkRun (const AudioDriver& driver, Timeline::Settings settings, const std::vector<Timeline::Window>& windows = {})
 {
     settings.channels = int (driver.output.size());
@@ -334,6 +375,8 @@ inline Timeline checkRun (const AudioDriver& driver, Timeline::Settings settings
         settings);
     for (const auto& w : windows)
         checker.allowWindow (w);
+    for (const auto& w : sessionTransitions (driver, settings.lag))
+        checker.allowWindow (w);
     std::vector<const float*> channels (driver.output.size());
     for (const auto& b : driver.blocks)
     {
@@ -344,14 +387,6 @@ inline Timeline checkRun (const AudioDriver& driver, Timeline::Settings settings
         checker.checkBlock (channels.data(), int (channels.size()), b.start, b.n, b.underflow);
     }
     return checker;
-}
-
-// A transition beginning at sample `from`: silence for up to a lag, then the
-// dry input buffered before the link sent (at most a lag), then the rack's
-// audio; a few blocks more for where the transition lands in a block.
-inline Timeline::Window transitionWindow (std::int64_t from, int lag, const std::string& what, int maxBlock = 512)
-{
-    return { from, from + 2 * std::int64_t (lag) + 4 * maxBlock, what };
 }
 
 // A simulator on loopback with the committed scenario, changed by the test.
@@ -370,6 +405,9 @@ inline SessionOptions testOptions()
 {
     SessionOptions o;
     o.rackReleaseWaitMs = 10;
+    // A host pause only where a test makes one: a block late under a
+    // sanitizer's load is not a pause.
+    o.pauseBlocks = 40;
     return o;
 }
 }

@@ -18,8 +18,15 @@ namespace
 struct Rig : SessionRig
 {
     explicit Rig (double rate = 48000.0, const std::function<void (sim::Scenario&)>& change = {})
-        : SessionRig (rate, { { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" } }, change, testOptions())
+        : SessionRig (rate, { { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" } }, change, options())
     {
+    }
+
+    static SessionOptions options()
+    {
+        auto o = testOptions();
+        o.pauseBlocks = 3;
+        return o;
     }
 };
 }
