@@ -137,6 +137,10 @@ TEST (SessionHandOver, ALiveUploadIsWithdrawnWhileTheAudioThreadFeedsIt)
         auto* upload = rig.store->lastUpload.load();
         ASSERT_NE (upload, nullptr);
         fed += pumpUntil ([&] { return upload->frames.load() > 0; }, stepTimeoutMs) ? 1 : 0;
+        // Withdrawn while the audio thread is inside the upload.
+        upload->holdNextPush = true;
+        ASSERT_TRUE (pumpUntil ([&] { return upload->inPush.load(); }, stepTimeoutMs));
+        upload->letGo = true;
         rig.session().finishAudioStreamSend();
         rig.session().clearLiveUploadName();
     }
