@@ -16,6 +16,10 @@ namespace rkw
 {
 namespace
 {
+// The connection whose reader runs on this thread. Asked instead of the
+// reader's std::thread, which the opening thread may still be assigning.
+thread_local const FramedConnection* readingFor = nullptr;
+
 constexpr std::size_t readPieceBytes = 65536;
 
 void configureSocket (int s)
@@ -155,7 +159,7 @@ void FramedConnection::shutdownSocket()
 
 void FramedConnection::disconnect()
 {
-    if (reader.joinable() && reader.get_id() == std::this_thread::get_id())
+    if (readingFor == this)
     {
         // Called from a callback: the loop ends once the callback returns.
         stopping = true;
@@ -213,6 +217,7 @@ bool FramedConnection::sendFrame (const void* payload, std::size_t size)
 
 void FramedConnection::readerLoop()
 {
+    readingFor = this;
     listener.connectionMade();
 
     FrameParser parser;

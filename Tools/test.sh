@@ -34,6 +34,9 @@ configure() { # dir, extra args...
 
 # Tests that need a Secret Service run inside their own D-Bus session (see
 # Tests/Stores); everything else shares one X server for the GUI tests.
+# Labels: realtime (streams on the clock; runs under the sanitizers too),
+# timing (assertions that hold only in the optimised build), notsan (cannot
+# run under a sanitizer), gui, tsan (built and run under ThreadSanitizer).
 run_ctest() { # dir, ctest args...
   local dir="$1"; shift
   (cd "$dir" && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$jobs" --timeout 600 "$@")
@@ -46,7 +49,7 @@ stage_asan() {
   cmake --build "$build/asan" -j "$jobs" --target rkw_all_tests
   stamp "sanitizer tests"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_ctest "$build/asan" -LE "realtime|gui|notsan"
+    run_ctest "$build/asan" -LE "timing|gui|notsan"
 }
 
 stage_tsan() {
@@ -55,7 +58,7 @@ stage_tsan() {
   cmake --build "$build/tsan" -j "$jobs" --target rkw_tsan_tests
   stamp "thread sanitizer tests"
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/Tests/tsan.supp" \
-    run_ctest "$build/tsan" -L tsan -LE "realtime|gui|notsan"
+    run_ctest "$build/tsan" -L tsan -LE "timing|gui|notsan"
 }
 
 stage_fuzz() {

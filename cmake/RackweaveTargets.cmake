@@ -78,8 +78,11 @@ function(rkw_add_test name)
     list(APPEND labels gui)
   endif()
   include(GoogleTest)
-  # The discovery script splits lists itself: keep several labels one value.
-  string(REPLACE ";" "\\;" escaped_labels "${labels}")
+  # Several labels must reach the discovery script as one value: its
+  # semicolons pass CMake's quoting here, the build tool's shell command and
+  # three list expansions inside GoogleTestAddTests.cmake, each of which
+  # halves the backslashes in front of them (checked with ctest -N -L).
+  string(REPLACE ";" "\\\\\\\\\\\\\\\\;" escaped_labels "${labels}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${escaped_labels}")
   # Sanitizer configurations build only the test programs they run.
   set_property(GLOBAL APPEND PROPERTY RKW_TEST_TARGETS ${name})

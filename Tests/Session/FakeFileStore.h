@@ -3,8 +3,11 @@
 #include "FileStoreLink.h"
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace rkw::test
@@ -13,7 +16,23 @@ namespace rkw::test
 class CountingUpload : public LiveUpload
 {
 public:
-    void pushAudio (const juce::AudioBuffer<float>&, int numSamples) override { frames += numSamples; }
+    void pushAudio (const juce::AudioBuffer<float>&, int numSamples) override
+    {
+        if (holdNextPush.exchange (false))
+        {
+            // Stays inside this call until the test lets go, and a moment
+            // longer: a withdrawal that does not wait for the audio thread
+            // deletes the upload under it.
+            inPush = true;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+            while (! letGo.load() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            const auto moment = std::chrono::steady_clock::now() + std::chrono::milliseconds (2);
+            while (std::chrono::steady_clock::now() < moment)
+                std::this_thread::yield();
+        }
+        frames += numSamples;
+    }
     void setStartPosition (std::int64_t samples) override { start = samples; }
     void setSkipFrames (int f) override { skip = f; }
     void setSilenceFrames (int f) override { silence = f; }
@@ -22,6 +41,7 @@ public:
     bool hasStarted() const override { return start.load() >= 0; }
 
     std::atomic<std::int64_t> frames { 0 }, start { -1 };
+    std::atomic<bool> holdNextPush { false }, inPush { false }, letGo { false };
     std::atomic<int> skip { 0 }, silence { 0 };
     std::atomic<bool> finished { false };
 };
@@ -35,6 +55,9 @@ public:
         std::atomic<bool> bouncing { false }, uploads { false }, downloads { false };
         std::atomic<int> handled { 0 }, resets { 0 };
         std::atomic<CountingUpload*> lastUpload { nullptr };
+        std::atomic<int> uploadsCreated { 0 };
+        // The completion of the last live upload, for the test to call (message thread).
+        std::function<void (int)> lastCompletion;
     };
 
     explicit FakeFileStore (std::shared_ptr<State> s) : state (std::move (s)) {}
@@ -44,10 +67,12 @@ public:
     bool isBouncing() const override { return state->bouncing.load(); }
     bool hasPendingUploads() const override { return state->uploads.load(); }
     bool hasPendingDownloads() const override { return state->downloads.load(); }
-    std::unique_ptr<LiveUpload> createLiveUpload (double, int, std::function<void (int)>) override
+    std::unique_ptr<LiveUpload> createLiveUpload (double, int, std::function<void (int)> onComplete) override
     {
         auto upload = std::make_unique<CountingUpload>();
         state->lastUpload = upload.get();
+        state->lastCompletion = std::move (onComplete);
+        ++state->uploadsCreated;
         return upload;
     }
 

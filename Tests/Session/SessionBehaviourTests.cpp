@@ -61,25 +61,25 @@ struct Rig : FileStoreHolder, SessionRig
     std::size_t received (int id) const { return simulator->recordedMessages (id).size(); }
 };
 
-void expectOnTimeline (AudioDriver& driver, int lag, const char* what)
+void expectTimeline (const Rig& rig, const AudioDriver& driver, const std::vector<Timeline::Window>& windows = {})
 {
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const auto report = checkTimeline (driver.input[std::size_t (ch)], driver.output[std::size_t (ch)], lag, 1.0f,
-                                           lsb24 / 2, lsb24);
-        EXPECT_EQ (report.wrongSamples, 0) << what << ", channel " << ch << ": " << report.describe();
-    }
+    const auto check = checkRun (driver, rig.timelineAfterRun(), windows);
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
 }
 }
 
 TEST (SessionStream, ATransferThatStartsAndEndsKeepsTheTimeline)
 {
     Rig rig;
+    ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    driver.beforeBlock = [&] (std::int64_t t) { rig.store->uploads = t >= 48000 && t < 72000; };
+    const std::int64_t from = 48000, to = 72000;
+    driver.beforeBlock = [&] (std::int64_t t) { rig.store->uploads = t >= from && t < to; };
     rig.run (driver, { 512 }, 3.0);
-    expectOnTimeline (driver, rig.session().getLatencySamples(), "transfer");
+    // The transfer holds the stream on the dry path; the link is rebuilt after it.
+    const int lag = rig.session().getLatencySamples();
+    expectTimeline (rig, driver, { { from, to, "transfer" }, transitionWindow (to, lag, "rebuild after the transfer") });
     EXPECT_EQ (rig.session().getBufferState(), Session::CLIENT_PLAYING);
     // The link was armed again after the transfer.
     EXPECT_GE (rig.simulator->recordedMessages (Id::AUDIO_CMD).size(), 4u);
@@ -88,21 +88,29 @@ TEST (SessionStream, ATransferThatStartsAndEndsKeepsTheTimeline)
 TEST (SessionStream, AConnectionLostMidStreamKeepsTheTimeline)
 {
     Rig rig;
+    ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
     std::atomic<bool> closed { false };
+    const std::int64_t closeAt = 60000;
     driver.beforeBlock = [&] (std::int64_t t) {
-        if (t >= 60000 && ! closed.exchange (true))
+        if (t >= closeAt && ! closed.exchange (true))
             rig.simulator->closeConnection();
     };
     rig.run (driver, { 256 }, 2.5);
     EXPECT_EQ (rig.session().getConnectionState(), 0);
-    expectOnTimeline (driver, rig.session().getLatencySamples(), "connection lost");
+    // From the loss on, the dry input delayed (a silent lag after the reset
+    // that the loss runs), to the end of the run.
+    Timeline::Window lost { closeAt, std::int64_t (driver.output[0].size()), "connection lost" };
+    lost.mustEnd = false;
+    const auto check = checkRun (driver, rig.timelineAfterRun(), { lost });
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
+    EXPECT_GT (check.report().drySamples, 2 * 48000) << check.describe();
     // Delayed dry input follows the loss.
-    int nonzero = 0;
+    int dry = 0;
     for (std::size_t t = driver.output[0].size() - 4800; t < driver.output[0].size(); ++t)
-        nonzero += driver.output[0][t] != 0.0f ? 1 : 0;
-    EXPECT_GT (nonzero, 4000);
+        dry += driver.output[0][t] == driver.input[0][t - std::size_t (rig.session().getLatencySamples())] ? 1 : 0;
+    EXPECT_EQ (dry, 4800);
 }
 
 TEST (SessionStream, BypassedBlocksGiveTheDelayedInputWhileConnected)
@@ -130,65 +138,23 @@ TEST (SessionStream, BypassedBlocksGiveTheDelayedInputWhileConnected)
     EXPECT_EQ (out[16320 + 100], in[100]);
 }
 
-TEST (SessionStream, APausedHostIsReportedOnceAndResumedOnce)
-{
-    Rig rig;
-    ASSERT_TRUE (rig.connect());
-    AudioDriver driver (*rig.processor, 2);
-    std::atomic<bool> paused { false };
-    driver.beforeBlock = [&] (std::int64_t t) {
-        // 1.5 s in: after the one-second grace of the last reset.
-        if (t >= 72000 && ! paused.exchange (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (300));
-    };
-    rig.run (driver, { 512 }, 2.5);
-    // The end of the run is a pause as well; what counts is the order.
-    const auto commands = [&] {
-        std::string sequence;
-        for (const auto& m : rig.simulator->recordedMessages (Id::AUDIO_CMD))
-        {
-            const auto cmd = m.envelope->audio_cmd().cmd();
-            sequence += cmd == ClientAudio::msg_audio_cmd::PAUSE ? "P" : cmd == ClientAudio::msg_audio_cmd::RESUME ? "R" : "";
-        }
-        return sequence;
-    };
-    EXPECT_TRUE (pumpUntil ([&] { return commands().find ('R') != std::string::npos; }, failAfterMs));
-    const auto sequence = commands();
-    EXPECT_TRUE (sequence == "PR" || sequence == "PRP") << sequence;
-    EXPECT_EQ (rig.log->countPrefix ("audio resume"), 1);
-    expectOnTimeline (driver, rig.session().getLatencySamples(), "pause");
-}
-
-TEST (SessionStream, TheRoundTripIsMeasuredAtTheEmulatedDelay)
-{
-    const double oneWayMs = 40.0;
-    Rig rig (48000.0, [&] (sim::Scenario& s) { s.networkDelayMs = oneWayMs; });
-    ASSERT_TRUE (rig.connect());
-    AudioDriver driver (*rig.processor, 2);
-    rig.run (driver, { 512 }, 2.0);
-    ASSERT_EQ (rig.log->countPrefix ("measured rtd: "), 1);
-    int rtd = 0;
-    for (const auto& line : rig.log->snapshot())
-        if (line.rfind ("measured rtd: ", 0) == 0)
-            rtd = std::stoi (line.substr (14));
-    const double frameMs = 540.0 / 48.0;   // one lossless packet of the simulator
-    EXPECT_GE (rtd, int (2 * oneWayMs) - 5);
-    EXPECT_LE (rtd, int (2 * oneWayMs + frameMs) + 5);
-}
-
 TEST (SessionStream, ABalancingStopMovesTheBuffersWithoutChangingTheLag)
 {
     Rig rig;
+    ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
+    const std::int64_t stopAt = 48000 * 3;
     driver.beforeBlock = [&] (std::int64_t t) {
         rig.playHead.position = t;
-        rig.playHead.playing = t >= 24000 && t < 48000 * 3;
+        rig.playHead.playing = t >= 24000 && t < stopAt;
     };
-    rig.run (driver, { 512 }, 4.5);
+    rig.run (driver, { 512 }, 5.0);
     EXPECT_TRUE (rig.log->containsPrefix ("filtered rtd: "));
     EXPECT_EQ (rig.received (Id::MODIFY_QUEUE_SIZE), 2u);
-    expectOnTimeline (driver, rig.session().getLatencySamples(), "balancing stop");
+    // The silence window of the stop is timed by the wall clock: slack of a fifth of a second.
+    const int lag = rig.session().getLatencySamples();
+    expectTimeline (rig, driver, { { stopAt, stopAt + 3 * lag + 4 * 512 + 9600, "stop" } });
 }
 
 TEST (SessionRequests, TheQueueGateDropsWhatABusyStoreWouldDelay)
@@ -401,7 +367,10 @@ TEST (SessionSettings, ChangingTheDelayOrFormatActsOnlyOnAChange)
     rig.session().setDelaySize (3);
     EXPECT_TRUE (rig.log->containsPrefix ("set delay, old: 2, new: 3"));
     EXPECT_EQ (rig.session().getLatencySamples(), 28800);
-    EXPECT_TRUE (pumpUntil ([&] { return rig.processor->getLatencySamples() == 28800; }, 3000));
+    // The reset that reports the new latency logs after it (a plain field of
+    // the processor, so it is read once that line is in).
+    ASSERT_TRUE (pumpUntil ([&] { return rig.log->containsPrefix ("reset, delayMs: 600"); }, 3000));
+    EXPECT_EQ (rig.processor->getLatencySamples(), 28800);
     rig.session().setFormat (9);
     EXPECT_EQ (rig.session().getStreamFormat().codecType, 1u);
     rig.session().setDelaySize (2);
@@ -427,5 +396,13 @@ TEST (SessionSettings, AStalledPeerIsCutOffByTheSendWatchdog)
     rig.run (driver, { 512 }, 3.0);
     EXPECT_TRUE (pumpUntil ([&] { return rig.session().getConnectionState() == 0; }, 5000));
     EXPECT_TRUE (rig.log->containsPrefix (":0 send, timeout"));
-    expectOnTimeline (driver, rig.session().getLatencySamples(), "stalled peer");
+    // No audio comes back from a peer that reads nothing: silence or the dry
+    // input on the lag, never anything else.
+    Timeline::Window stalled { 0, std::int64_t (driver.output[0].size()), "stalled peer" };
+    stalled.mustEnd = false;
+    auto settings = rig.timelineAfterRun();
+    settings.startWindow = 0;
+    const auto check = checkRun (driver, settings, { stalled });
+    EXPECT_EQ (check.report().wrongSamples, 0) << check.describe();
+    EXPECT_EQ (check.report().returnedSamples, 0) << check.describe();
 }

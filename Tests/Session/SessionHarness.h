@@ -4,12 +4,15 @@
 #include "MessagePump.h"
 #include "RackSimulator.h"
 #include "Scenario.h"
+#include "SoakSignal.h"
+#include "TimelineChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,12 +32,29 @@ public:
     {
         if (juce::Logger::getCurrentLogger() == this)
             juce::Logger::setCurrentLogger (nullptr);
+        // A line being written as the log goes finishes first.
+        std::lock_guard<std::mutex> g (lock);
     }
 
     void logMessage (const juce::String& message) override
     {
+        // Notified under the lock, so the log can go as soon as the lock is free.
         std::lock_guard<std::mutex> g (lock);
         lines.push_back (message.trimStart().toStdString());
+        wake.notify_all();
+    }
+
+    // Waits, without running the message loop, until `count` lines begin
+    // with the prefix.
+    bool waitForPrefix (const std::string& prefix, int count, int timeoutMs) const
+    {
+        std::unique_lock<std::mutex> g (lock);
+        return wake.wait_for (g, std::chrono::milliseconds (timeoutMs), [&] {
+            int n = 0;
+            for (const auto& l : lines)
+                n += l.rfind (prefix, 0) == 0 ? 1 : 0;
+            return n >= count;
+        });
     }
 
     std::vector<std::string> snapshot() const
@@ -57,6 +77,7 @@ public:
 private:
     juce::Logger* previous;
     mutable std::mutex lock;
+    mutable std::condition_variable wake;
     std::vector<std::string> lines;
 };
 
@@ -88,10 +109,23 @@ inline float testSignal (std::int64_t t, int channel)
 
 // Drives processBlock in real time on a thread of its own (the host's audio
 // thread) while the test thread pumps the message loop. Records the input
-// and output of channel 0 and 1.
+// (a signal whose samples name their own time and are never zero) and the
+// output of every channel, and per block whether the session reported an
+// underflow and its connection state.
 class AudioDriver
 {
 public:
+    struct Block
+    {
+        std::int64_t start = 0;
+        int n = 0;
+        bool underflow = false;
+        int connectionState = 0;
+        int bufferState = 0;            // after the block
+        bool rebuildPending = false;    // the dry path holds the stream while the link is rebuilt
+        double microseconds = 0.0;      // spent in processBlock
+    };
+
     AudioDriver (MainProcessor& p, int channels) : processor (p), numChannels (channels) {}
     ~AudioDriver() { stop(); }
 
@@ -101,8 +135,12 @@ public:
         blockPattern = std::move (pattern);
         rate = sampleRate;
         total = totalSamples;
+        signal = timeline::SoakSignal (sampleRate);
         input.assign (std::size_t (numChannels), {});
         output.assign (std::size_t (numChannels), {});
+        blocks.clear();
+        blocks.reserve (std::size_t (totalSamples / 16 + 16));
+        done = false;
         for (auto& v : input)
             v.reserve (std::size_t (totalSamples));
         for (auto& v : output)
@@ -121,14 +159,24 @@ public:
     bool finished() const { return done.load(); }
     std::int64_t samplesDone() const { return produced.load(); }
 
+    // The first block at or after t whose connection state is `state` (-1: none).
+    std::int64_t firstBlockInState (int state, std::int64_t from = 0) const
+    {
+        for (const auto& b : blocks)
+            if (b.start >= from && b.connectionState == state)
+                return b.start;
+        return -1;
+    }
+
     std::function<void (std::int64_t sample)> beforeBlock;
     std::vector<std::vector<float>> input, output;
+    std::vector<Block> blocks;
     bool realTime = true;
 
 private:
     void loop()
     {
-        const auto startTime = std::chrono::steady_clock::now();
+        auto startTime = std::chrono::steady_clock::now();
         juce::AudioBuffer<float> buffer (numChannels, 4096);
         juce::MidiBuffer midi;
         std::size_t k = 0;
@@ -142,24 +190,42 @@ private:
             for (int c = 0; c < numChannels; ++c)
                 for (int j = 0; j < n; ++j)
                 {
-                    const float x = testSignal (t + j, c);
+                    const float x = signal.sample (t + j, c);
                     buffer.setSample (c, j, x);
                     input[std::size_t (c)].push_back (x);
                 }
+            const auto underflowsBefore = processor.getSession().getUnderflowBlocks();
+            const auto blockStart = std::chrono::steady_clock::now();
             processor.processBlock (buffer, midi);
+            const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - blockStart;
+            auto& session = processor.getSession();
+            blocks.push_back ({ t, n, session.getUnderflowBlocks() != underflowsBefore, session.getConnectionState(),
+                                session.getBufferState(), session.isLinkRebuildPending(), spent.count() });
             for (int c = 0; c < numChannels; ++c)
                 for (int j = 0; j < n; ++j)
                     output[std::size_t (c)].push_back (buffer.getSample (c, j));
             t += n;
             produced = t;
             if (realTime)
-                std::this_thread::sleep_until (startTime + std::chrono::microseconds (std::int64_t (double (t) * 1.0e6 / rate)));
+            {
+                // Like a host, a late block is not made up for by a burst:
+                // after a stall the pace carries on from the current time.
+                auto due = startTime + std::chrono::microseconds (std::int64_t (double (t) * 1.0e6 / rate));
+                const auto now = std::chrono::steady_clock::now();
+                if (due < now - std::chrono::milliseconds (50))
+                {
+                    startTime += now - due;
+                    due = now;
+                }
+                std::this_thread::sleep_until (due);
+            }
         }
         done = true;
     }
 
     MainProcessor& processor;
     int numChannels;
+    timeline::SoakSignal signal { 48000.0 };
     std::vector<int> blockPattern;
     double rate = 48000.0;
     std::int64_t total = 0;
@@ -255,6 +321,74 @@ inline TimelineReport checkTimeline (const std::vector<float>& in, const std::ve
     return r;
 }
 
+using Timeline = timeline::TimelineChecker;
+
+// A transition beginning at sample `from`: silence for up to a lag, then the
+// dry input buffered before the link sent (at most a lag), then the rack's
+// audio; a few blocks more for where the transition lands in a block.
+inline Timeline::Window transitionWindow (std::int64_t from, int lag, const std::string& what, int maxBlock = 512)
+{
+    return { from, from + 2 * std::int64_t (lag) + 4 * maxBlock, what };
+}
+
+// The transitions the session went through on its own, as the blocks saw
+// them: every reflow of a connected link (whatever asked for it: a reset, a
+// ping that moved, a rebuild) and every stretch in which the dry path held
+// the stream while the link was rebuilt.
+inline std::vector<Timeline::Window> sessionTransitions (const AudioDriver& driver, int lag)
+{
+    std::vector<Timeline::Window> windows;
+    bool buffering = false;
+    std::int64_t rebuildFrom = -1;
+    for (const auto& b : driver.blocks)
+    {
+        const bool nowBuffering = b.connectionState != 0 && b.bufferState == Session::CLIENT_BUFFERING;
+        if (nowBuffering && ! buffering)
+            windows.push_back (transitionWindow (b.start, lag, "reflow"));
+        buffering = nowBuffering;
+        if (b.rebuildPending && rebuildFrom < 0)
+            rebuildFrom = b.start;
+        if (! b.rebuildPending && rebuildFrom >= 0)
+        {
+            auto w = transitionWindow (b.start, lag, "link rebuild");
+            w.from = rebuildFrom;
+            windows.push_back (w);
+            rebuildFrom = -1;
+        }
+    }
+    if (rebuildFrom >= 0)
+        windows.push_back ({ rebuildFrom, std::int64_t (driver.output[0].size()), "link rebuild" });
+    return windows;
+}
+
+// Checks a recorded run against the timeline rule: the rack's unit applied
+// outside the windows (the start window and the session's own transitions
+// are always there), and every window followed by returned audio.
+inline Timeline checkRun (const AudioDriver& driver, Timeline::Settings settings, const std::vector<Timeline::Window>& windows = {})
+{
+    settings.channels = int (driver.output.size());
+    Timeline checker (
+        [&driver] (std::int64_t t, int c) {
+            const auto& in = driver.input[std::size_t (c)];
+            return t >= 0 && t < std::int64_t (in.size()) ? in[std::size_t (t)] : 0.0f;
+        },
+        settings);
+    for (const auto& w : windows)
+        checker.allowWindow (w);
+    for (const auto& w : sessionTransitions (driver, settings.lag))
+        checker.allowWindow (w);
+    std::vector<const float*> channels (driver.output.size());
+    for (const auto& b : driver.blocks)
+    {
+        if (b.start + b.n > std::int64_t (driver.output[0].size()))
+            break;
+        for (std::size_t c = 0; c < channels.size(); ++c)
+            channels[c] = driver.output[c].data() + b.start;
+        checker.checkBlock (channels.data(), int (channels.size()), b.start, b.n, b.underflow);
+    }
+    return checker;
+}
+
 // A simulator on loopback with the committed scenario, changed by the test.
 inline std::unique_ptr<sim::RackSimulator> startSimulator (const std::function<void (sim::Scenario&)>& change = {})
 {
@@ -271,6 +405,9 @@ inline SessionOptions testOptions()
 {
     SessionOptions o;
     o.rackReleaseWaitMs = 10;
+    // A host pause only where a test makes one: a block late under a
+    // sanitizer's load is not a pause.
+    o.pauseBlocks = 40;
     return o;
 }
 }

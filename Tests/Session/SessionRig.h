@@ -3,6 +3,7 @@
 #include "SessionHarness.h"
 #include "UserSettings.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -28,8 +29,11 @@ struct SessionRig
     std::unique_ptr<SessionLog> log;
     TestPlayHead playHead;
 
-    SessionRig (double rate, SettingValues settings, const std::function<void (sim::Scenario&)>& change,
+    double rate;
+
+    SessionRig (double sampleRate, SettingValues settings, const std::function<void (sim::Scenario&)>& change,
                 SessionOptions options)
+        : rate (sampleRate)
     {
         setSettings (settings);
         simulator = startSimulator (change);
@@ -41,6 +45,8 @@ struct SessionRig
 
     ~SessionRig()
     {
+        if (processor == nullptr)
+            return;
         processor->getSession().disconnectFromServer();
         // Every connection made has run its loss job before the processor goes.
         pumpUntil ([&] { return log->countPrefix ("connection lost complete") >= log->countPrefix ("connection made"); },
@@ -50,6 +56,50 @@ struct SessionRig
 
     Session& session() { return processor->getSession(); }
     juce::ValueTree rack() { return processor->getParameterState().state.getChildWithName ("rack"); }
+
+    // The simulator's gain unit at exactly x2 in the rack, which the dry path
+    // cannot imitate; the rack goes to the server with every granted connection.
+    static constexpr int gainUnit = 1;
+    static constexpr int noEquipment = 200;
+
+    bool throughGain()
+    {
+        simulator->setUnitControl (gainUnit, 0, float (20.0 * std::log10 (2.0)));
+        auto r = rack();
+        r.removeAllChildren (nullptr);
+        r.appendChild (session().createRackPosition (gainUnit, gainUnit), nullptr);
+        r.appendChild (session().createRackPosition (noEquipment, noEquipment), nullptr);
+        if (session().getConnectionState() != 2)
+            return true;
+        session().sendConfiguration();
+        return simulator->waitFor ([&] { return simulator->rackRows().size() == 1; }, 5000);
+    }
+
+    // The timeline settings of this rig: the session's lag, the gain unit.
+    Timeline::Settings timeline (int edgeSamples = 0, double tolerance = std::ldexp (1.0, -23) / 2) const
+    {
+        Timeline::Settings s;
+        s.lag = processor->getSession().getLatencySamples();
+        s.gain = 2.0f;
+        s.tolerance = tolerance;
+        s.sampleRate = int (rate);
+        s.edgeSamples = edgeSamples;
+        return s;
+    }
+
+    // The timeline settings with the silence the simulator played for its own
+    // empty queues (returned as audio, so no client block reports it).
+    Timeline::Settings timelineAfterRun (int edgeSamples = 0, double tolerance = std::ldexp (1.0, -23) / 2) const
+    {
+        auto s = timeline (edgeSamples, tolerance);
+        const auto stats = simulator->audioStats();
+        std::int64_t filled = 0;
+        for (const auto& ch : stats.channels)
+            filled = std::max (filled, ch.silenceFilled);
+        // At the host's rate, and one block more for where it lands.
+        s.farEndSilence = filled > 0 ? std::int64_t (double (filled) * rate / stats.transmitRate) + 512 : 0;
+        return s;
+    }
 
     // Connected once the grant has run to its end ("server connected"): its
     // opening messages are out before the test sends its own.

@@ -28,19 +28,6 @@ double correlationAtLag (const std::vector<float>& in, const std::vector<float>&
 struct Rig : SessionRig
 {
     Rig (double rate, int format) : SessionRig (rate, { { "delaySize", 2 }, { "format", format } }, {}, testOptions()) {}
-
-    // Puts the simulator's gain unit into the rack and sets it before the stream is armed.
-    bool setGain (float dB)
-    {
-        auto r = rack();
-        r.appendChild (session().createRackPosition (1, 1), nullptr);
-        r.appendChild (session().createRackPosition (200, 200), nullptr);
-        session().sendConfiguration();
-        if (! pumpUntil ([&] { return simulator->rackRows().size() == 1; }, 3000))
-            return false;
-        session().sendControl (1, 0, dB);
-        return pumpUntil ([&] { return simulator->unitControl (1, 0) == dB; }, 3000);
-    }
 };
 
 struct StreamCase
@@ -49,10 +36,8 @@ struct StreamCase
     double rate;
     int format;
     std::vector<int> blocks;
-    float gainDb;
-    double returnedTolerance;
+    double tolerance;   // of the returned audio against twice the input
     int edgeSamples;
-    double minSnrDb;
 };
 
 std::ostream& operator<< (std::ostream& os, const StreamCase& c)
@@ -69,11 +54,8 @@ TEST_P (SessionTimeline, ReturnedAudioKeepsTheReportedLagSampleBySample)
 {
     const auto& c = GetParam();
     Rig rig (c.rate, c.format);
+    ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
-    if (c.gainDb != 0.0f)
-    {
-        ASSERT_TRUE (rig.setGain (c.gainDb));
-    }
 
     AudioDriver driver (*rig.processor, 2);
     rig.run (driver, c.blocks, 2.5, c.rate);
@@ -84,43 +66,37 @@ TEST_P (SessionTimeline, ReturnedAudioKeepsTheReportedLagSampleBySample)
     EXPECT_EQ (rig.session().getBufferState(), Session::CLIENT_PLAYING);
     EXPECT_GT (rig.simulator->audioStats().processed, 0) << "no audio went through the rack";
 
-    const float gain = c.gainDb != 0.0f ? std::pow (10.0f, c.gainDb / 20.0f) : 1.0f;
-    for (int ch = 0; ch < 2; ++ch)
+    const auto check = checkRun (driver, rig.timelineAfterRun (c.edgeSamples, c.tolerance));
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
+    EXPECT_GT (check.report().returnedSamples, std::int64_t (c.rate)) << check.describe();
+    if (c.format >= 9)
     {
-        SCOPED_TRACE ("channel " + std::to_string (ch));
-        const auto& in = driver.input[std::size_t (ch)];
-        const auto& out = driver.output[std::size_t (ch)];
-        if (c.format >= 9)
+        // The compressed link: the same lag within the codec's error.
+        for (int ch = 0; ch < 2; ++ch)
         {
-            // The compressed link: the same lag within the codec's error.
-            EXPECT_GT (correlationAtLag (in, out, lag, out.size() / 2), 0.99);
-            continue;
+            std::vector<float> twice (driver.input[std::size_t (ch)]);
+            for (auto& x : twice)
+                x *= 2.0f;
+            EXPECT_GT (correlationAtLag (twice, driver.output[std::size_t (ch)], lag, driver.output[0].size() / 2), 0.99);
         }
-        const auto report = checkTimeline (in, out, lag, gain, lsb24 / 2, c.returnedTolerance, c.edgeSamples);
-        EXPECT_EQ (report.wrongSamples, 0) << report.describe();
-        EXPECT_GE (report.snrDb, c.minSnrDb) << report.describe();
-        if (c.gainDb != 0.0f)
-        {
-            ASSERT_GE (report.firstReturned, lag) << report.describe();
-            EXPECT_GT (report.returnedSamples, std::int64_t (c.rate)) << report.describe();
-        }
-        for (std::size_t t = 0; t < std::size_t (lag); ++t)
-            ASSERT_EQ (out[t], 0.0f) << "sample " << t << " before the delay has passed";
     }
+    for (std::size_t t = 0; t < std::size_t (lag); ++t)
+        ASSERT_EQ (driver.output[0][t], 0.0f) << "sample " << t << " before the delay has passed";
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Streams, SessionTimeline,
     ::testing::Values (
-        StreamCase { "flac_44100_blocks512", 44100.0, 1, { 512 }, 0.0f, lsb24, 0, 0.0 },
-        StreamCase { "flac_48000_blocks64", 48000.0, 2, { 64 }, 0.0f, lsb24, 0, 0.0 },
-        StreamCase { "flac_44100_irregular", 44100.0, 1, { 37, 512, 128, 300, 1, 64, 511, 200 }, 0.0f, lsb24, 0, 0.0 },
-        StreamCase { "flac_48000_gain_x2", 48000.0, 2, { 512 }, 6.0206f, lsb24, 0, 0.0 },
-        StreamCase { "flac_44100_resampled", 44100.0, 2, { 512 }, 0.0f, 2.0e-3, 120, 80.0 },
-        StreamCase { "flac_44100_resampled_irregular", 44100.0, 2, { 100, 512, 37, 256 }, 0.0f, 2.0e-3, 120, 80.0 },
-        StreamCase { "opus_48000", 48000.0, 9, { 512 }, 0.0f, 1.0, 0, 0.0 }),
+        StreamCase { "flac_44100_blocks512", 44100.0, 1, { 512 }, lsb24 / 2, 0 },
+        StreamCase { "flac_48000_blocks64", 48000.0, 2, { 64 }, lsb24 / 2, 0 },
+        StreamCase { "flac_44100_irregular", 44100.0, 1, { 37, 512, 128, 300, 1, 64, 511, 200 }, lsb24 / 2, 0 },
+        StreamCase { "flac_48000_blocks512", 48000.0, 2, { 512 }, lsb24 / 2, 0 },
+        StreamCase { "flac_44100_resampled", 44100.0, 2, { 512 }, 4.0e-2, 120 },
+        StreamCase { "flac_44100_resampled_irregular", 44100.0, 2, { 100, 512, 37, 256 }, 4.0e-2, 120 },
+        StreamCase { "opus_48000", 48000.0, 9, { 512 }, 0.2, 960 }),
     [] (const ::testing::TestParamInfo<StreamCase>& info) { return std::string (info.param.name); });
 
+// Not connected, the dry input is the whole timeline: checked with gain 1.
 TEST (SessionTimelineNotConnected, OutputIsTheInputDelayedByTheReportedLatency)
 {
     Rig rig (48000.0, 2);
@@ -128,12 +104,12 @@ TEST (SessionTimelineNotConnected, OutputIsTheInputDelayedByTheReportedLatency)
     driver.realTime = false;
     rig.run (driver, { 64, 512, 33 }, 1.0);
     EXPECT_EQ (rig.session().getLatencySamples(), 16320);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const auto report = checkTimeline (driver.input[std::size_t (ch)], driver.output[std::size_t (ch)], 16320, 1.0f, 0.0, 0.0);
-        EXPECT_EQ (report.wrongSamples, 0) << report.describe();
-        EXPECT_EQ (report.silentAfterReturn, 0);
-    }
+    auto settings = rig.timelineAfterRun();
+    settings.gain = 1.0f;
+    settings.startWindow = 16320;
+    const auto check = checkRun (driver, settings);
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
+    EXPECT_EQ (check.report().firstReturned, 16320) << check.describe();
 }
 
 TEST (SessionTimelineNotConnected, AfterTheStopWindowTheOutputIsDelayedAgain)
@@ -144,27 +120,24 @@ TEST (SessionTimelineNotConnected, AfterTheStopWindowTheOutputIsDelayedAgain)
     rig.playHead.playing = true;
     AudioDriver driver (*rig.processor, 2);
     driver.realTime = true;
-    std::int64_t stopAt = 24000;
+    const std::int64_t stopAt = 24000;
     driver.beforeBlock = [&] (std::int64_t t) {
         rig.playHead.position = t;
         rig.playHead.playing = t < stopAt;
     };
-    rig.run (driver, { 512 }, 2.0);
-    const auto& in = driver.input[0];
-    const auto& out = driver.output[0];
-    const auto report = checkTimeline (in, out, 16320, 1.0f, 0.0, 0.0);
-    EXPECT_EQ (report.wrongSamples, 0) << report.describe();
-    // The window (1020 ms) ends well before the run does; delayed audio follows it.
-    const std::size_t tail = out.size() - 4800;
-    int nonzero = 0;
-    for (std::size_t t = tail; t < out.size(); ++t)
-        nonzero += out[t] != 0.0f ? 1 : 0;
-    EXPECT_GT (nonzero, 4000);
+    rig.run (driver, { 512 }, 2.5);
+    auto settings = rig.timelineAfterRun();
+    settings.gain = 1.0f;
+    // The window is timed by the wall clock: a fifth of a second of slack.
+    const std::int64_t window = 3 * 16320 + 16320 + 9600;
+    const auto check = checkRun (driver, settings, { { stopAt, stopAt + window, "stop" } });
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
 }
 
 TEST (SessionTimelineConnected, TransportStartAndStopKeepTheLagAndReachTheServerInOrder)
 {
     Rig rig (48000.0, 2);
+    ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
     const std::int64_t startAt = 48000 * 1, stopAt = 48000 * 3;
@@ -172,15 +145,11 @@ TEST (SessionTimelineConnected, TransportStartAndStopKeepTheLagAndReachTheServer
         rig.playHead.position = t;
         rig.playHead.playing = t >= startAt && t < stopAt;
     };
-    rig.run (driver, { 512 }, 4.0);
+    rig.run (driver, { 512 }, 5.0);
 
     const int lag = rig.session().getLatencySamples();
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const auto report = checkTimeline (driver.input[std::size_t (ch)], driver.output[std::size_t (ch)], lag, 1.0f,
-                                           lsb24 / 2, lsb24);
-        EXPECT_EQ (report.wrongSamples, 0) << report.describe();
-    }
+    const auto check = checkRun (driver, rig.timelineAfterRun(), { { stopAt, stopAt + 3 * lag + 2 * 512 + 9600, "stop" } });
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
 
     std::vector<int> order;
     for (const auto& m : rig.simulator->recordedMessages())

@@ -305,7 +305,7 @@ BlockResult benchBlocks (const Options& options, int blockSize, bool loaded)
     juce::AudioBuffer<float> io (numChannels, blockSize), input (numChannels, blockSize);
     juce::MidiBuffer midi;
     BaselineCopy baseline (blockSize);
-    const rkw::bench::SoakSignal signal (sampleRate);
+    const rkw::timeline::SoakSignal signal (sampleRate);
     std::atomic<Phase*> measuring { nullptr };
 
     std::unique_ptr<BusyThreads> busy;

@@ -191,8 +191,13 @@ int main (int argc, char** argv)
 
     const int latency = session.getLatencySamples();
     const float gain = options.gainUnit ? 2.0f : 1.0f;
-    const rkw::bench::SoakSignal signal (options.sampleRate);
-    rkw::bench::TimelineChecker checker (signal, { latency + options.lagOffset, gain, options.tolerance, 2, int (options.sampleRate) });
+    const rkw::timeline::SoakSignal signal (options.sampleRate);
+    rkw::timeline::TimelineChecker::Settings checkSettings;
+    checkSettings.lag = latency + options.lagOffset;
+    checkSettings.gain = gain;
+    checkSettings.tolerance = options.tolerance;
+    checkSettings.sampleRate = int (options.sampleRate);
+    rkw::timeline::TimelineChecker checker ([&signal] (std::int64_t t, int c) { return signal.sample (t, c); }, checkSettings);
     std::printf ("latencySamples %d (reported to the host: %d)%s\n", latency, processor->getLatencySamples(),
                  options.lagOffset != 0 ? (", checked against a lag off by " + std::to_string (options.lagOffset)).c_str() : "");
 
@@ -287,16 +292,12 @@ int main (int argc, char** argv)
     std::vector<std::string> faults;
     if (! stillConnected || live.blocksNotConnected.load() > 0)
         faults.push_back ("the stream did not stay connected");
-    if (r.firstReturned < 0)
-        faults.push_back ("no returned audio");
     if (live.localUnderflowBlocks.load() > 0)
         faults.push_back ("local underflows");
     if (stats.underflows > 0 || serverSilence > 0)
         faults.push_back ("server underflows");
-    if (r.wrongSamples > 0)
-        faults.push_back ("samples off the timeline");
-    if (r.silentUnexplained > 0)
-        faults.push_back ("silence outside the allowed windows");
+    for (const auto& problem : checker.problems())
+        faults.push_back (problem);
     if (faults.empty())
     {
         std::printf ("PASSED\n");

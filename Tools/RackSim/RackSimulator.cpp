@@ -67,6 +67,7 @@ RackSimulator::RackSimulator (Scenario s)
     networkDelayMs = scenario.networkDelayMs;
     networkJitterMs = scenario.networkJitterMs;
     processingDelayMs = scenario.processingDelayMs;
+    pingDelayMs = scenario.pingDelayMs;
     credits = scenario.credits;
     creditRate = scenario.creditRate;
     loop.setPacing (scenario.immediatePacing ? Pacing::immediate : Pacing::realTime);
@@ -407,7 +408,8 @@ void RackSimulator::handle (const msg_base& e, TimePoint now)
         {
             auto rsp = envelopeOf (msg_base::PING_RSP);
             rsp->mutable_ping_rsp();
-            queue (SimConnection::Lane::control, std::move (rsp), now);
+            if (current != nullptr)
+                current->queueEnvelope (SimConnection::Lane::control, std::move (rsp), dueTime (now, pingDelayMs, 0.0));
             break;
         }
 
@@ -995,6 +997,23 @@ void RackSimulator::setProcessingDelayMs (double ms)
 {
     std::lock_guard<std::mutex> g (stateLock);
     processingDelayMs = std::max (0.0, ms);
+}
+
+void RackSimulator::setPingDelayMs (double ms)
+{
+    std::lock_guard<std::mutex> g (stateLock);
+    pingDelayMs = std::max (0.0, ms);
+}
+
+bool RackSimulator::setUnitControl (int equipId, int index, float value)
+{
+    bool known = false;
+    {
+        std::lock_guard<std::mutex> g (stateLock);
+        known = rack.setControl (equipId, index, value);
+    }
+    changed();
+    return known;
 }
 
 void RackSimulator::setNetworkEmulation (double delayMs, double jitterMs)

@@ -81,6 +81,10 @@ public:
     void setPacing (Pacing pacing);
     void setProcessingDelayMs (double ms);
     void setNetworkEmulation (double delayMs, double jitterMs);
+    // Every PING_RSP from now on leaves this much later (a slow probe path).
+    void setPingDelayMs (double ms);
+    // Sets a unit's control as a SET_CONTROL from the client would.
+    bool setUnitControl (int equipId, int index, float value);
     void setGrant (bool granted, const std::string& refusal = {});
     void setCredits (float credits, float creditRate);
     // Arms a fault on the current connection, or on the next one when no
@@ -155,6 +159,7 @@ private:
     double networkDelayMs = 0.0;
     double networkJitterMs = 0.0;
     double processingDelayMs = 0.0;
+    double pingDelayMs = 0.0;
     double audioDelayMs = 0.0;
     double audioJitterMs = 0.0;
     float credits = 0.0f;

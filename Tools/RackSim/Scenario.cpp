@@ -256,13 +256,14 @@ Scenario readScenario (const Reader& r, const ptree& root)
     }
     if (const auto nw = root.get_child_optional ("network"))
     {
-        r.onlyKeys (*nw, { "delay_ms", "jitter_ms", "seed", "receive_buffer_bytes" }, "network");
+        r.onlyKeys (*nw, { "delay_ms", "jitter_ms", "seed", "receive_buffer_bytes", "ping_delay_ms" }, "network");
         r.get (*nw, "delay_ms", s.networkDelayMs, "network");
         r.get (*nw, "jitter_ms", s.networkJitterMs, "network");
         r.get (*nw, "seed", s.seed, "network");
         r.get (*nw, "receive_buffer_bytes", s.receiveBufferBytes, "network");
-        if (s.networkDelayMs < 0.0 || s.networkJitterMs < 0.0)
-            r.fail ("network", "delay and jitter cannot be negative");
+        r.get (*nw, "ping_delay_ms", s.pingDelayMs, "network");
+        if (s.networkDelayMs < 0.0 || s.networkJitterMs < 0.0 || s.pingDelayMs < 0.0)
+            r.fail ("network", "delays and jitter cannot be negative");
     }
     r.forEach (root, "faults", "", [&] (const ptree& e, const std::string& w) {
         SimFault f;

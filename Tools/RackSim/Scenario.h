@@ -98,6 +98,7 @@ struct Scenario
     double networkJitterMs = 0.0;
     unsigned seed = 1;
     int receiveBufferBytes = 0;  // SO_RCVBUF of accepted sockets; 0 keeps the system's
+    double pingDelayMs = 0.0;    // added to the answer of every PING_REQ (a slow probe)
 
     std::vector<SimFault> faults;  // armed afresh for every connection
 

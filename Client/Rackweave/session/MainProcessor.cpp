@@ -74,7 +74,7 @@ void MainProcessor::reset()
 {
     log ("MainProcessor::reset");
     // Cubase calls reset at moments where rebuilding the link would drop audio.
-    if (juce::PluginHostType().isCubase())
+    if (session.isCubaseHost())
         return;
     session.reset (true);
 }

@@ -55,9 +55,11 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& s
     logger.applyLogSettings (userSettings.getValue ("logToFile"), userSettings.getValue ("logFileName"));
 
     {
-        const juce::PluginHostType host;
+        juce::PluginHostType host;
+        if (options.hostType.has_value())
+            host.type = *options.hostType;
         hostDescription = host.getHostDescription();
-        const auto path = juce::PluginHostType::getHostPath().toLowerCase();
+        const auto path = (options.hostPath.isNotEmpty() ? options.hostPath : juce::PluginHostType::getHostPath()).toLowerCase();
         hostNeedsBlockReset = path.contains ("cakewalk") || host.isProTools() || host.isWavelab();
         hostIsCubase = host.isCubase();
         hostIsLogic = host.isLogic();

@@ -61,6 +61,10 @@ struct SessionOptions
     int rackReleaseWaitMs = 100;
     // Pause detection after this many block durations.
     int pauseBlocks = 3;
+    // The host as the session's host rules see it; unset: what the framework
+    // identifies. The path stands in for the host application's path when not empty.
+    std::optional<juce::PluginHostType::HostType> hostType;
+    juce::String hostPath;
 };
 
 // The hub of one plug-in instance: the client of one rack server. All
@@ -97,6 +101,8 @@ public:
     // that the "Session" thread logs; never touches a lock or the logger.
     void logFromAudioThread (const char* text) noexcept;
     void logFromAudioThread (const juce::String& text) noexcept;
+    // Steinberg Cubase: the host's reset leaves the session alone.
+    bool isCubaseHost() const { return hostIsCubase; }
 
     // --- connection -------------------------------------------------------------
     // Opens the socket (any thread but the connection's reader). On success

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace rkw::bench
+namespace rkw::timeline
 {
 namespace
 {

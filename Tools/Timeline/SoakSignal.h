@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace rkw::bench
+namespace rkw::timeline
 {
 // A test input whose samples identify their own time: a slow linear chirp
 // (30 Hz to 3 kHz every 10 s) plus low-level noise coded from the sample

@@ -1,0 +1,214 @@
+// The rules that depend on the host application, with the host given to the
+// session instead of identified: Cubase's skipped reset and its latency
+// report from the audio thread, the link rebuild at playback start for the
+// hosts that change their block size there, and the live upload's alignment.
+#include "FakeFileStore.h"
+#include "SessionRig.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace rkw;
+using namespace rkw::test;
+using Id = ClientAudio::msg_base;
+using Host = juce::PluginHostType::HostType;
+
+namespace
+{
+constexpr int stepTimeoutMs = 20000;
+
+struct HostCase
+{
+    const char* name;
+    std::optional<Host> type;
+    const char* path;
+};
+
+struct Rig : SessionRig
+{
+    std::shared_ptr<FakeFileStore::State> store;
+
+    Rig (const HostCase& host, std::shared_ptr<FakeFileStore::State> s = std::make_shared<FakeFileStore::State>())
+        : SessionRig (48000.0, { { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" } }, {}, options (host, s)),
+          store (std::move (s))
+    {
+    }
+
+    static SessionOptions options (const HostCase& host, const std::shared_ptr<FakeFileStore::State>& store)
+    {
+        auto o = testOptions();
+        o.hostType = host.type;
+        o.hostPath = host.path;
+        o.fileStoreFactory = FakeFileStore::factory (store);
+        return o;
+    }
+
+    // One block by hand with the transport at `position`.
+    void block (std::int64_t position, bool playing)
+    {
+        playHead.position = position;
+        playHead.playing = playing;
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+    }
+};
+
+struct ResetCase
+{
+    HostCase host;
+    bool hostResetResetsTheSession;
+};
+
+std::ostream& operator<< (std::ostream& os, const ResetCase& c)
+{
+    return os << c.host.name;
+}
+
+class SessionHostReset : public ::testing::TestWithParam<ResetCase>
+{
+};
+}
+
+TEST_P (SessionHostReset, CubaseSkipsTheHostResetAndHearsOfTheLatencyFromTheAudioThread)
+{
+    const auto& c = GetParam();
+    Rig rig (c.host);
+    const int resetsBefore = rig.log->countPrefix ("reset, delayMs: ");
+    rig.processor->reset();
+    EXPECT_TRUE (rig.log->containsPrefix ("MainProcessor::reset"));
+    EXPECT_EQ (rig.log->countPrefix ("reset, delayMs: "), resetsBefore + (c.hostResetResetsTheSession ? 1 : 0));
+    // prepareToPlay resets the session for every host.
+    rig.processor->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (rig.log->countPrefix ("reset, delayMs: "), resetsBefore + (c.hostResetResetsTheSession ? 2 : 1));
+
+    // A new delay while connected: Cubase learns the latency from the next
+    // connected block, every other host from the reset itself.
+    ASSERT_TRUE (rig.connect());
+    rig.block (0, false);
+    EXPECT_EQ (rig.processor->getLatencySamples(), 16320);
+    rig.session().setDelaySize (3);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.log->containsPrefix ("reset, delayMs: 600"); }, stepTimeoutMs));
+    EXPECT_EQ (rig.processor->getLatencySamples(), c.hostResetResetsTheSession ? 28800 : 16320);
+    rig.block (512, false);
+    EXPECT_EQ (rig.processor->getLatencySamples(), 28800);
+    rig.session().setDelaySize (2);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Hosts, SessionHostReset,
+    ::testing::Values (ResetCase { { "cubase10", Host::SteinbergCubase10, "" }, false },
+                       ResetCase { { "cubase_generic", Host::SteinbergCubaseGeneric, "" }, false },
+                       ResetCase { { "nuendo", Host::SteinbergNuendoGeneric, "" }, true },
+                       ResetCase { { "reaper", Host::Reaper, "" }, true }),
+    [] (const ::testing::TestParamInfo<ResetCase>& info) { return std::string (info.param.host.name); });
+
+namespace
+{
+struct RebuildCase
+{
+    HostCase host;
+    bool rebuildsAtStart;
+};
+
+std::ostream& operator<< (std::ostream& os, const RebuildCase& c)
+{
+    return os << c.host.name;
+}
+
+class SessionHostRebuild : public ::testing::TestWithParam<RebuildCase>
+{
+};
+}
+
+TEST_P (SessionHostRebuild, BlockSizeHostsRebuildTheLinkAtPlaybackStartAndKeepTheTimeline)
+{
+    const auto& c = GetParam();
+    Rig rig (c.host);
+    ASSERT_TRUE (rig.throughGain());
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    const std::int64_t startAt = 48000;
+    driver.beforeBlock = [&] (std::int64_t t) {
+        rig.playHead.position = t;
+        rig.playHead.playing = t >= startAt;
+    };
+    rig.run (driver, { 512 }, 3.5);
+
+    EXPECT_EQ (rig.log->containsPrefix ("Session::cakewalkReset() start"), c.rebuildsAtStart);
+    // The link was armed again after the playback start only where the rule applies.
+    const auto messages = rig.simulator->recordedMessages();
+    int armsAfterStart = 0;
+    bool started = false;
+    for (const auto& m : messages)
+    {
+        started = started || m.id() == Id::START_PLAYBACK;
+        armsAfterStart += started && m.id() == Id::AUDIO_CMD && m.envelope->audio_cmd().cmd() == ClientAudio::msg_audio_cmd::ARM ? 1 : 0;
+    }
+    EXPECT_EQ (armsAfterStart, c.rebuildsAtStart ? 1 : 0);
+    EXPECT_FALSE (rig.session().isLinkRebuildPending());
+
+    std::vector<Timeline::Window> windows;
+    if (c.rebuildsAtStart)
+        windows.push_back (transitionWindow (startAt, rig.session().getLatencySamples(), "rebuild at playback start"));
+    const auto check = checkRun (driver, rig.timelineAfterRun(), windows);
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Hosts, SessionHostRebuild,
+    ::testing::Values (RebuildCase { { "cakewalk_path", std::nullopt, "/opt/Cakewalk/Cakewalk.exe" }, true },
+                       RebuildCase { { "pro_tools", Host::AvidProTools, "" }, true },
+                       RebuildCase { { "wavelab", Host::SteinbergWavelabGeneric, "" }, true },
+                       RebuildCase { { "reaper", Host::Reaper, "/usr/bin/reaper" }, false }),
+    [] (const ::testing::TestParamInfo<RebuildCase>& info) { return std::string (info.param.host.name); });
+
+namespace
+{
+struct AlignCase
+{
+    HostCase host;
+    std::int64_t stoppedAt, startedAt;
+    std::int64_t start;
+    int skip, silence;
+};
+
+std::ostream& operator<< (std::ostream& os, const AlignCase& c)
+{
+    return os << c.host.name;
+}
+
+class SessionUploadAlignment : public ::testing::TestWithParam<AlignCase>
+{
+};
+}
+
+TEST_P (SessionUploadAlignment, TheLiveUploadStartsWhereTheHostRuleSays)
+{
+    const auto& c = GetParam();
+    Rig rig (c.host);
+    ASSERT_TRUE (rig.connect());
+    rig.session().startAudioStreamSend();
+    auto* upload = rig.store->lastUpload.load();
+    ASSERT_NE (upload, nullptr);
+    rig.block (c.stoppedAt, false);
+    rig.block (c.startedAt, true);
+    EXPECT_EQ (upload->start.load(), c.start);
+    EXPECT_EQ (upload->skip.load(), c.skip);
+    EXPECT_EQ (upload->silence.load(), c.silence);
+    rig.block (c.startedAt + 512, true);
+    EXPECT_EQ (upload->frames.load(), 1024) << "the upload is fed while the host plays";
+    rig.session().finishAudioStreamSend();
+}
+
+// Delay setting 2 at 48 kHz: 16320 samples.
+INSTANTIATE_TEST_SUITE_P (
+    Hosts, SessionUploadAlignment,
+    ::testing::Values (AlignCase { { "logic_lead_in", Host::AppleLogic, "" }, 0, 96000, 96000 - 16320, 0, 16320 },
+                       AlignCase { { "logic_back_off", Host::AppleLogic, "" }, 100000, 95000, 95000 - 16320, 0, 16320 },
+                       AlignCase { { "other_back_off", Host::Reaper, "" }, 100000, 95000, 100000, 5000, 0 },
+                       AlignCase { { "other_jump_back", Host::Reaper, "" }, 120000, 96000, 96000, 0, 0 },
+                       AlignCase { { "other_jump_ahead", Host::Reaper, "" }, 0, 96000, 96000, 0, 0 }),
+    [] (const ::testing::TestParamInfo<AlignCase>& info) { return std::string (info.param.host.name); });

@@ -1,0 +1,280 @@
+// The timeline through the transitions of the link, each run through the
+// simulator's gain unit at x2 and checked sample by sample: a host reset
+// mid-stream, connecting and a refused connection, every framing fault the
+// simulator injects, an underflow, and a balancing transport stop with the
+// link resampled.
+#include "SessionRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace rkw;
+using namespace rkw::test;
+using Id = ClientAudio::msg_base;
+
+namespace
+{
+constexpr int stepTimeoutMs = 20000;
+
+struct Rig : SessionRig
+{
+    explicit Rig (double rate = 48000.0, const std::function<void (sim::Scenario&)>& change = {},
+                  const std::function<void (SessionOptions&)>& tune = {}, int format = 2)
+        : SessionRig (rate, { { "delaySize", 2 }, { "format", format }, { "enableIdleTimeout", "no" } }, change, tuned (tune))
+    {
+    }
+
+    static SessionOptions tuned (const std::function<void (SessionOptions&)>& tune)
+    {
+        auto o = testOptions();
+        if (tune)
+            tune (o);
+        return o;
+    }
+
+    int lag() { return session().getLatencySamples(); }
+
+    // Pumps until the driver has produced `samples`.
+    bool reach (const AudioDriver& driver, std::int64_t samples)
+    {
+        return pumpUntil ([&] { return driver.samplesDone() >= samples; }, stepTimeoutMs);
+    }
+
+    bool finish (AudioDriver& driver)
+    {
+        const bool done = pumpUntil ([&] { return driver.finished(); }, 60000);
+        driver.stop();
+        return done;
+    }
+};
+
+void expectHolds (const Timeline& check)
+{
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
+}
+
+// A connection that ends and a later one that is granted, as the test saw
+// them: the end begins at `endFrom` (a fault armed, a connection refused) and
+// is complete by `endSeen`; the next connection is asked for at `connectAt`.
+// Silence and the dry input are allowed through each transition, only the
+// dry input between them.
+std::vector<Timeline::Window> endAndReconnect (const AudioDriver& driver, int lag, const std::string& what, std::int64_t endFrom,
+                                               std::int64_t endSeen, std::int64_t connectAt)
+{
+    auto ending = transitionWindow (endFrom, lag, what);
+    ending.to = std::max (ending.to, transitionWindow (endSeen, lag, what).to);
+    std::vector<Timeline::Window> w { ending };
+    if (ending.to < connectAt)
+        w.push_back ({ ending.to, connectAt, what + ", dry until the next connection", false });
+    auto back = transitionWindow (connectAt, lag, what + ", next connection");
+    const auto granted = driver.firstBlockInState (2, connectAt);
+    if (granted >= 0)
+        back.to = std::max (back.to, transitionWindow (granted, lag, what).to);
+    w.push_back (back);
+    return w;
+}
+}
+
+TEST (SessionTransitions, AHostResetMidStreamNeverDecodesOldPacketsIntoTheNewStream)
+{
+    // Packets in flight both ways when the host resets.
+    Rig rig (48000.0, [] (sim::Scenario& s) { s.networkDelayMs = 30.0; });
+    ASSERT_TRUE (rig.throughGain());
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    const std::vector<std::int64_t> resets { 57600, 115200 };
+    std::size_t next = 0;
+    driver.beforeBlock = [&] (std::int64_t t) {
+        if (next < resets.size() && t >= resets[next])
+        {
+            ++next;
+            rig.processor->reset();
+        }
+    };
+    rig.run (driver, { 512 }, 4.0);
+    const int lag = rig.lag();
+    std::vector<Timeline::Window> windows;
+    for (const auto t : resets)
+        windows.push_back (transitionWindow (t, lag, "host reset"));
+    expectHolds (checkRun (driver, rig.timelineAfterRun(), windows));
+    EXPECT_GE (rig.simulator->recordedMessages (Id::AUDIO_CMD).size(), 6u) << "the link was not armed again";
+}
+
+TEST (SessionTransitions, ConnectingMidStreamAfterARefusalKeepsTheTimeline)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.throughGain());
+    rig.simulator->setGrant (false, "blocked");
+    AudioDriver driver (*rig.processor, 2);
+    driver.start ({ 512 }, 48000.0, 48000 * 4);
+
+    ASSERT_TRUE (rig.reach (driver, 24000));
+    const auto refusedFrom = driver.samplesDone();
+    ASSERT_TRUE (rig.session().connectToServer ("127.0.0.1", rig.simulator->port(), 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.log->countPrefix ("connection lost complete") == 1; }, stepTimeoutMs));
+    const auto refusedSeen = driver.samplesDone();
+    EXPECT_EQ (rig.session().getConnectionStatusText(), "Account blocked");
+
+    ASSERT_TRUE (rig.reach (driver, refusedSeen + 24000));
+    rig.simulator->setGrant (true);
+    const auto connectAt = driver.samplesDone();
+    ASSERT_TRUE (rig.connect());
+    ASSERT_TRUE (rig.finish (driver));
+
+    // The dry input on the lag before, during and after the refusal; the
+    // rack's audio once the second connection is granted.
+    auto settings = rig.timelineAfterRun();
+    settings.startWindow = refusedFrom;
+    const auto check = checkRun (driver, settings,
+                                 endAndReconnect (driver, rig.lag(), "refused connection", refusedFrom, refusedSeen, connectAt));
+    expectHolds (check);
+    EXPECT_GT (check.report().drySamples, 2 * 24000) << check.describe();
+}
+
+namespace
+{
+struct FaultCase
+{
+    const char* name;
+    sim::SimFault::Action action;
+};
+
+std::ostream& operator<< (std::ostream& os, const FaultCase& c)
+{
+    return os << c.name;
+}
+
+class SessionFramingFaults : public ::testing::TestWithParam<FaultCase>
+{
+};
+}
+
+TEST_P (SessionFramingFaults, EndTheConnectionAndTheTimelineHoldsThroughTheReconnection)
+{
+    const auto& c = GetParam();
+    const bool stall = c.action == sim::SimFault::Action::stopReading;
+    Rig rig (
+        48000.0, [&] (sim::Scenario& s) { s.receiveBufferBytes = stall ? 4096 : 0; },
+        [&] (SessionOptions& o) { o.senderWatchdogMs = stall ? 300 : o.senderWatchdogMs; });
+    ASSERT_TRUE (rig.throughGain());
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    driver.start ({ 512 }, 48000.0, 48000 * 4);
+
+    const std::int64_t faultAt = 48000;
+    ASSERT_TRUE (rig.reach (driver, faultAt));
+    const auto armedAt = driver.samplesDone();
+    sim::SimFault fault;
+    fault.action = c.action;
+    rig.simulator->setFault (fault);
+    if (stall)
+    {
+        // Large messages fill the socket's buffers quickly, so the writer blocks.
+        const std::vector<char> bulk (65536, 0x7f);
+        for (int i = 0; i < 400; ++i)
+            rig.session().sendMidi (2, bulk.data(), int (bulk.size()));
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return rig.log->countPrefix ("connection lost complete") == 1; }, stepTimeoutMs));
+    const auto lostSeen = driver.samplesDone();
+    rig.simulator->clearFaults();
+    if (stall)
+    {
+        // The stalled server only sees the client gone once it reads again.
+        sim::SimFault resume;
+        resume.action = sim::SimFault::Action::resumeReading;
+        rig.simulator->setFault (resume);
+    }
+    ASSERT_TRUE (rig.simulator->waitFor ([&] { return ! rig.simulator->hasClient(); }, stepTimeoutMs));
+    const auto connectAt = driver.samplesDone();
+    ASSERT_TRUE (rig.connect());
+    ASSERT_TRUE (rig.finish (driver));
+
+    EXPECT_EQ (rig.simulator->acceptedConnections(), 2);
+    const auto check = checkRun (driver, rig.timelineAfterRun(), endAndReconnect (driver, rig.lag(), c.name, armedAt, lostSeen, connectAt));
+    expectHolds (check);
+    EXPECT_GT (check.report().returnedSamples, 2 * 48000) << check.describe();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Faults, SessionFramingFaults,
+    ::testing::Values (FaultCase { "wrong_magic", sim::SimFault::Action::wrongMagic },
+                       FaultCase { "oversize_length", sim::SimFault::Action::oversizeLength },
+                       FaultCase { "truncated_frame", sim::SimFault::Action::truncatedFrame },
+                       FaultCase { "peer_stops_reading", sim::SimFault::Action::stopReading }),
+    [] (const ::testing::TestParamInfo<FaultCase>& info) { return std::string (info.param.name); });
+
+TEST (SessionTransitions, UnderflowsRepayTheirSilenceSoTheLagStaysExact)
+{
+    // The returned audio is held back past the play-out buffer three times;
+    // the silence played meanwhile is paid back by dropping as many received
+    // samples, and whatever the ring still held when it ran short goes with it.
+    Rig rig;
+    ASSERT_TRUE (rig.throughGain());
+    ASSERT_TRUE (rig.connect());
+    for (int i = 0; i < 3; ++i)
+    {
+        sim::SimFault late;
+        late.action = sim::SimFault::Action::audioDelay;
+        late.atMs = 1200.0 + 900.0 * i;
+        late.delayMs = 250.0 + 17.0 * i;
+        rig.simulator->setFault (late);
+        sim::SimFault onTime = late;
+        onTime.atMs += 300.0;
+        onTime.delayMs = 0.0;
+        rig.simulator->setFault (onTime);
+    }
+    AudioDriver driver (*rig.processor, 2);
+    rig.run (driver, { 512 }, 5.0);
+    const auto check = checkRun (driver, rig.timelineAfterRun());
+    expectHolds (check);
+    EXPECT_GT (check.report().silentInUnderflowBlocks, 0) << "no underflow happened; " << check.describe();
+    EXPECT_GT (rig.session().getUnderflowBlocks(), 0);
+}
+
+TEST (SessionTransitions, ABalancingStopOfAResampledLinkMovesTheQueueAndKeepsTheLag)
+{
+    // 44.1 kHz in the host, 48 kHz on the link. The server keeps more queued
+    // than the client's play-out buffer, so the stop has something to move.
+    Rig rig (44100.0, [] (sim::Scenario& s) { s.processingDelayMs = 0.0; });
+    ASSERT_TRUE (rig.throughGain());
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    const std::int64_t startAt = 13230, stopAt = 44100 * 5 / 2;
+    driver.beforeBlock = [&] (std::int64_t t) {
+        rig.playHead.position = t;
+        rig.playHead.playing = t >= startAt && t < stopAt;
+    };
+    driver.start ({ 512 }, 44100.0, std::int64_t (44100 * 6.5));
+    ASSERT_TRUE (rig.reach (driver, stopAt - 8820));
+    const auto before = rig.simulator->audioStats();
+    ASSERT_EQ (rig.simulator->recordedMessages (Id::MODIFY_QUEUE_SIZE).size(), 0u);
+    ASSERT_TRUE (rig.simulator->waitForReceived (Id::MODIFY_QUEUE_SIZE, 2, stepTimeoutMs));
+    ASSERT_TRUE (rig.finish (driver));
+    const auto after = rig.simulator->audioStats();
+
+    EXPECT_TRUE (rig.log->containsPrefix ("filtered rtd: "));
+    const auto modify = rig.simulator->recordedMessages (Id::MODIFY_QUEUE_SIZE);
+    ASSERT_EQ (modify.size(), 2u);
+    const double deltaMs = modify[0].envelope->modify_queue_size().delta_ms();
+    EXPECT_NE (deltaMs, 0.0) << "the stop balanced nothing";
+    // The server's queue moved by the amount asked for, on both channels.
+    const auto moved = std::int64_t (std::abs (deltaMs) * 48000.0 / 1000.0);
+    ASSERT_EQ (after.channels.size(), 2u);
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        const auto& a = after.channels[ch];
+        const auto& b = before.channels[ch];
+        if (deltaMs > 0)
+            EXPECT_EQ (a.inserted - b.inserted, moved) << "channel " << ch;
+        else
+            EXPECT_GE ((a.dropped + a.dropDebt) - (b.dropped + b.dropDebt), moved) << "channel " << ch;
+    }
+
+    // Examined well past the stop's silent window (3 x the delay, timed by
+    // the wall clock: a fifth of a second of slack): the same lag.
+    const int lag = rig.lag();
+    const auto check = checkRun (driver, rig.timelineAfterRun (120, 4.0e-2), { { stopAt, stopAt + 3 * lag + 4 * 512 + 8820, "stop" } });
+    expectHolds (check);
+    EXPECT_GT (check.report().lastReturned, stopAt + 3 * lag + 44100) << check.describe();
+}
