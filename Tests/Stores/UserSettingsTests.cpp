@@ -396,6 +396,22 @@ TEST_F (UserSettingsTest, CorruptFileIsKeptAsideWithoutThePassword)
     EXPECT_TRUE (rkw::test::filesContaining (folder.get(), storedPassword).isEmpty());
 }
 
+TEST_F (UserSettingsTest, FileInLatin1KeepsItsCharacters)
+{
+    // Written by an editor that saves Latin-1: read byte for byte, saved back as UTF-8.
+    const std::string bytes = "<?xml version=\"1.0\"?>\r\n<user><settings email=\"ren\xe9@example.org\" delaySize=\"3\"/></user>";
+    settingsFile.getParentDirectory().createDirectory();
+    settingsFile.replaceWithData (bytes.data(), bytes.size());
+    const auto email = juce::String::fromUTF8 ("ren\xc3\xa9@example.org");
+    {
+        auto settings = open();
+        EXPECT_EQ (settings->getValue ("email"), email);
+        EXPECT_EQ (settings->getIntValue ("delaySize"), 3);
+    }
+    EXPECT_EQ (open()->getValue ("email"), email);
+    EXPECT_TRUE (settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "user.xml.bad-*").isEmpty());
+}
+
 TEST (UserSettingsStripping, PasswordAttributesOfAnyFormGo)
 {
     struct Case { const char* in; const char* out; };

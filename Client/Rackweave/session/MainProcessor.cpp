@@ -1,6 +1,10 @@
 #include "MainProcessor.h"
 
+#include "Utf8Text.h"
+
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -131,21 +135,43 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
 
     // copyState flushes the parameters into the tree; the values come from the
     // parameter objects themselves so that a change made without telling the
-    // host is never lost from a saved project.
+    // host is never lost from a saved project. One pass over the children
+    // (the first with each id): a search per parameter would take a second or
+    // more with thousands of them.
     auto copy = parameterState.copyState();
-    for (auto* p : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            if (auto child = copy.getChildWithProperty ("id", ranged->paramID); child.isValid())
-                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+    std::set<juce::String> seen;
+    for (auto child : copy)
+    {
+        const auto id = child.getProperty ("id").toString();
+        if (id.isEmpty() || ! seen.insert (id).second)
+            continue;
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameterState.getParameter (id)))
+            child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+    }
 
     if (auto xml = copy.createXml())
         copyXmlToBinary (*xml, destination);
 }
 
+std::unique_ptr<juce::XmlElement> MainProcessor::stateXml (const void* data, int sizeInBytes)
+{
+    // The framework's wrapping (copyXmlToBinary): magic number, text length,
+    // text. The framework's own reader takes the text for valid UTF-8, which a
+    // damaged project need not hold.
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+    const auto length = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto available = juce::uint32 (sizeInBytes - 8);
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto* end = std::find (text, text + std::min (length, available), '\0');
+    return juce::parseXML (rkw::Utf8Text::fromBytes (text, std::size_t (end - text)));
+}
+
 void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     log ("setStateInformation");
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = stateXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 

@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "DataPaths.h"
+#include "Utf8Text.h"
 
 namespace rkw
 {
@@ -43,7 +44,7 @@ std::unique_ptr<juce::XmlElement> PresetStore::loadDocument (const juce::File& f
     std::unique_ptr<juce::XmlElement> document;
     if (file.existsAsFile())
     {
-        document = juce::XmlDocument::parse (file);
+        document = juce::XmlDocument::parse (Utf8Text::fromFile (file));
         if (document == nullptr && file.getSize() > 0)
         {
             if (! mayMoveAside)

@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "DataPaths.h"
+#include "Utf8Text.h"
 
 #include <climits>
 #include <cstdlib>
@@ -173,7 +174,7 @@ void UserSettings::load()
     {
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
-        const auto content = bytes.toString();
+        const auto content = Utf8Text::fromBytes (bytes.getData(), bytes.getSize());
         document = juce::XmlDocument::parse (content);
         if (document == nullptr && bytes.getSize() > 0)
             keepUnreadableFile (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
