@@ -24,6 +24,10 @@ TEST (SafeServerPath, SegmentsAndResolvedPaths)
         { "tab\there.wav", nullptr },
         { "new\nline.wav", nullptr },
         { "", nullptr },
+        { "~", nullptr },              // the framework takes a leading ~ for the home folder
+        { "~/mix.wav", nullptr },
+        { "~mix.wav", nullptr },
+        { "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~a/ab", nullptr },
     };
     for (const auto& c : cases)
     {
@@ -39,6 +43,13 @@ TEST (SafeServerPath, SegmentsAndResolvedPaths)
             EXPECT_TRUE (resolved.isAChildOf (folder));
         }
     }
+
+    // Thousands of elements: checked without climbing the tree one call per level.
+    juce::String deep;
+    for (int i = 0; i < 20000; ++i)
+        deep << "d/";
+    deep << "mix.wav";
+    EXPECT_TRUE (SafeServerPath::resolve (folder, deep).getFullPathName().startsWith (folder.getFullPathName() + "/d/d/"));
 
     EXPECT_EQ (SafeServerPath::lastSegment ("Bounces/sub/mix.wav"), "mix.wav");
     EXPECT_EQ (SafeServerPath::lastSegment ("mix.wav"), "mix.wav");
