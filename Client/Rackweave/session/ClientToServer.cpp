@@ -11,12 +11,17 @@ ClientToServer::ClientToServer() : juce::Thread ("CTS")
 
 ClientToServer::~ClientToServer()
 {
+    stop();
+    std::lock_guard<std::mutex> g (setLock);
+    channels.clear();
+}
+
+void ClientToServer::stop()
+{
     signalThreadShouldExit();
     wake.signal();
     if (! waitForThreadToExit (exitWaitMs))
         juce::Logger::writeToLog (" C->S, thread did not exit");
-    std::lock_guard<std::mutex> g (setLock);
-    channels.clear();
 }
 
 void ClientToServer::rebuild (std::shared_ptr<Sender> newSender, int channelCount, double clientRate,

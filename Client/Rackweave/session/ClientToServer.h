@@ -53,6 +53,10 @@ public:
     // One round of "CTS": retrieve every channel and queue its packets.
     void processChannels();
 
+    // Ends "CTS", waiting up to exitWaitMs; nothing is sent from then on.
+    // Safe to call more than once.
+    void stop();
+
     int getNumChannels() const noexcept { return int (channels.size()); }
     FillHistory& getServerQueueHistory() noexcept { return serverQueue; }
 

@@ -138,6 +138,9 @@ Session::~Session()
     connection.disconnect();
     sender->setConnected (false);
     sender->stop();
+    // "CTS" logs through this session's logger, which goes before the
+    // members do: no thread may still be writing to it then.
+    clientToServer.stop();
     finishAudioStreamSend();
     log ("session deleted");
     if (juce::Logger::getCurrentLogger() == &logger)
