@@ -27,6 +27,7 @@ TEST (Utf8Text, EveryByteSequenceBecomesValidText)
         { "\xf4\x90\x80\x80", "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80" },  // beyond U+10FFFF
         { std::string ("a\0b\xe9", 4), "ab\xc3\xa9" },
         { std::string ("\xff\xfe" "a\0\xe9\0", 6), "a\xc3\xa9" },  // UTF-16 with its mark
+        { std::string ("\xfe\xff" "\0a\xd8\x3c\xdf\xb5\xd8\x00" "\0b\xdc", 13), "a\xf0\x9f\x8e\xb5\xef\xbf\xbd" "b" },
         { "", "" },
     };
     for (const auto& row : rows)

@@ -36,13 +36,40 @@ bool Utf8Text::isWellFormed (const void* data, std::size_t size)
     return true;
 }
 
+juce::String Utf8Text::fromUtf16 (const unsigned char* bytes, std::size_t size, bool bigEndian)
+{
+    // Read byte by byte: the buffer need not be aligned for 16-bit loads.
+    // An unpaired surrogate reads as U+FFFD.
+    auto unit = [&] (std::size_t i) {
+        return bigEndian ? std::uint32_t ((bytes[i] << 8) | bytes[i + 1]) : std::uint32_t (bytes[i] | (bytes[i + 1] << 8));
+    };
+    juce::String text;
+    text.preallocateBytes (size * 2);
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+    {
+        auto c = unit (i);
+        if (c >= 0xd800 && c <= 0xdbff && i + 3 < size && unit (i + 2) >= 0xdc00 && unit (i + 2) <= 0xdfff)
+        {
+            c = 0x10000 + ((c - 0xd800) << 10) + (unit (i + 2) - 0xdc00);
+            i += 2;
+        }
+        else if (c >= 0xd800 && c <= 0xdfff)
+        {
+            c = 0xfffd;
+        }
+        if (c != 0)
+            text += juce::juce_wchar (c);
+    }
+    return text;
+}
+
 juce::String Utf8Text::fromBytes (const void* data, std::size_t size)
 {
     if (data == nullptr || size == 0)
         return {};
     const auto* bytes = static_cast<const unsigned char*> (data);
     if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
-        return juce::String::createStringFromData (data, int (juce::jmin (size, std::size_t (INT_MAX))));
+        return fromUtf16 (bytes + 2, size - 2, bytes[0] == 0xfe);
     if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
     {
         bytes += 3;

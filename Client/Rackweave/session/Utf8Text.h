@@ -19,5 +19,8 @@ public:
 
     // Well-formed UTF-8 without NUL: shortest forms, no surrogates, at most U+10FFFF.
     static bool isWellFormed (const void* data, std::size_t size);
+
+private:
+    static juce::String fromUtf16 (const unsigned char* bytes, std::size_t size, bool bigEndian);
 };
 }
