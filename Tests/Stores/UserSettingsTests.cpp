@@ -422,9 +422,17 @@ TEST (UserSettingsStripping, PasswordAttributesOfAnyFormGo)
         { R"(<s password="abc)", R"(<s )" },
         { R"(<s password=abc b="1"/>)", R"(<s  b="1"/>)" },
         { R"(<s email="password"/>)", R"(<s email="password"/>)" },
+        { R"(<s xpasswordypassword=1 z/>)", R"(<s  z/>)" },
+        { R"(<s password>x password = "a" pw="p"/>)", R"(<s password>x  pw="p"/>)" },
+        { "<s a.passWord=\tb>", "<s >" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (UserSettings::stripPasswordAttributes (c.in), c.out) << c.in;
+
+    // A large damaged file: long runs of name characters and of a value.
+    const std::string run (4 << 20, 'a');
+    EXPECT_EQ (UserSettings::stripPasswordAttributes ("<s x=\"" + run + "\" " + run + "password=\"" + run + "\"/>"),
+               "<s x=\"" + run + "\" />");
 }
 
 TEST_F (UserSettingsTest, FailedSaveKeepsTheOldFileAndTheMemory)
