@@ -3,6 +3,7 @@
 // is the XML text of the element whose "PARAM" children are loaded. Every
 // parameter stays a finite value in 0..1, and loading what the manager then
 // saves changes nothing.
+#include "BoundedXml.h"
 #include "ControlMgr.h"
 #include "FuzzEnvironment.h"
 #include "MainProcessor.h"
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     // Read the way the files and states that hold such elements are read.
     const auto text = rkw::Utf8Text::fromBytes (data + 1, size - 1);
-    const auto element = juce::XmlDocument::parse (text);
+    const auto element = rkw::BoundedXml::parse (text);
     mgr.loadState (element.get());
     for (const float v : valuesOf (mgr))
         FuzzEnvironment::require (std::isfinite (v) && v >= 0.0f && v <= 1.0f, "a loaded parameter is a finite value in 0..1");

@@ -3,6 +3,7 @@
 // 2 the factory presets.xml, 3 webservice.xml. Whatever a file holds, it is
 // read without harm, and what the program writes back reads again: nothing
 // stored is lost to a file the program itself made.
+#include "BoundedXml.h"
 #include "FuzzEnvironment.h"
 #include "InMemoryCredentialStore.h"
 #include "PresetStore.h"
@@ -29,7 +30,7 @@ void userSettings (const juce::File& folder, const juce::MemoryBlock& bytes)
 {
     const auto file = folder.getChildFile ("user.xml");
     file.replaceWithData (bytes.getData(), bytes.getSize());
-    const bool readable = juce::XmlDocument::parse (rkw::Utf8Text::fromBytes (bytes.getData(), bytes.getSize())) != nullptr;
+    const bool readable = rkw::BoundedXml::parse (rkw::Utf8Text::fromBytes (bytes.getData(), bytes.getSize())) != nullptr;
     {
         auto settings = openSettings (file);
         settings->getDelayMs();
@@ -45,7 +46,7 @@ void userSettings (const juce::File& folder, const juce::MemoryBlock& bytes)
     if (! readable && bytes.getSize() > 0)
         FuzzEnvironment::require (hasSetAside (file), "an unreadable user.xml is kept aside");
 
-    const auto written = juce::XmlDocument::parse (file);
+    const auto written = rkw::BoundedXml::parse (rkw::Utf8Text::fromFile (file));
     FuzzEnvironment::require (written != nullptr, "the rewritten user.xml reads again");
     bool watched = false;
     for (const auto& [id, name] : openSettings (file)->getWatchList ("Tallowmere"))
@@ -59,7 +60,7 @@ void presets (const juce::File& folder, const juce::MemoryBlock& bytes, bool fac
     const auto userFile = folder.getChildFile ("presets.xml");
     factoryFile.getParentDirectory().createDirectory();
     (factory ? factoryFile : userFile).replaceWithData (bytes.getData(), bytes.getSize());
-    const bool readable = juce::XmlDocument::parse (rkw::Utf8Text::fromBytes (bytes.getData(), bytes.getSize())) != nullptr;
+    const bool readable = rkw::BoundedXml::parse (rkw::Utf8Text::fromBytes (bytes.getData(), bytes.getSize())) != nullptr;
     {
         rkw::PresetStore store (factoryFile, userFile);
         for (auto* equipment : { store.factoryEquipment, store.userEquipment })

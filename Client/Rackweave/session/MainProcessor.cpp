@@ -1,5 +1,6 @@
 #include "MainProcessor.h"
 
+#include "BoundedXml.h"
 #include "Utf8Text.h"
 
 #include <algorithm>
@@ -165,7 +166,7 @@ std::unique_ptr<juce::XmlElement> MainProcessor::stateXml (const void* data, int
     const auto available = juce::uint32 (sizeInBytes - 8);
     const auto* text = static_cast<const char*> (data) + 8;
     const auto* end = std::find (text, text + std::min (length, available), '\0');
-    return juce::parseXML (rkw::Utf8Text::fromBytes (text, std::size_t (end - text)));
+    return rkw::BoundedXml::parse (rkw::Utf8Text::fromBytes (text, std::size_t (end - text)));
 }
 
 void MainProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -1,6 +1,7 @@
 #include "PresetStore.h"
 
 #include "AtomicFileWriter.h"
+#include "BoundedXml.h"
 #include "DataPaths.h"
 #include "Utf8Text.h"
 
@@ -44,7 +45,7 @@ std::unique_ptr<juce::XmlElement> PresetStore::loadDocument (const juce::File& f
     std::unique_ptr<juce::XmlElement> document;
     if (file.existsAsFile())
     {
-        document = juce::XmlDocument::parse (Utf8Text::fromFile (file));
+        document = BoundedXml::parse (Utf8Text::fromFile (file));
         if (document == nullptr && file.getSize() > 0)
         {
             if (! mayMoveAside)

@@ -1,6 +1,7 @@
 #include "UserSettings.h"
 
 #include "AtomicFileWriter.h"
+#include "BoundedXml.h"
 #include "DataPaths.h"
 #include "Utf8Text.h"
 
@@ -175,7 +176,7 @@ void UserSettings::load()
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
         const auto content = Utf8Text::fromBytes (bytes.getData(), bytes.getSize());
-        document = juce::XmlDocument::parse (content);
+        document = BoundedXml::parse (content);
         if (document == nullptr && bytes.getSize() > 0)
             keepUnreadableFile (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
     }

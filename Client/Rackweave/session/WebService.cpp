@@ -1,5 +1,6 @@
 #include "WebService.h"
 
+#include "BoundedXml.h"
 #include "DataPaths.h"
 #include "Utf8Text.h"
 
@@ -45,7 +46,7 @@ WebServiceConfig WebServiceConfig::fromEnvironment()
     const auto file = userConfigFile();
     if (file.existsAsFile())
     {
-        if (auto xml = juce::parseXMLIfTagMatches (Utf8Text::fromFile (file), "webService"))
+        if (auto xml = BoundedXml::parse (Utf8Text::fromFile (file)); xml != nullptr && xml->hasTagName ("webService"))
         {
             config.baseUrl = xml->getStringAttribute ("url").trim();
             config.credential = xml->getStringAttribute ("credential").trim();
