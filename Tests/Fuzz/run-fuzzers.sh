@@ -11,12 +11,16 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 bin="$build/Tests/Fuzz"
 corpus="$build/fuzz-corpus"
 results="$build/fuzz-results"
-harnesses=(fuzz_envelope fuzz_frames fuzz_session fuzz_server_audio fuzz_wavpack fuzz_host_state
-           fuzz_data_files fuzz_web_replies fuzz_server_path fuzz_control_state)
+# The slowest first, so that the quick ones fill the slots beside them.
+harnesses=(fuzz_session fuzz_host_state fuzz_data_files fuzz_wavpack fuzz_server_audio fuzz_control_state
+           fuzz_web_replies fuzz_server_path fuzz_envelope fuzz_frames)
 
 parallel="${RACKWEAVE_FUZZ_PARALLEL:-$(( $(nproc) / 2 ))}"
 [ "$parallel" -ge 1 ] || parallel=1
 
+# A fresh corpus every run: libFuzzer replays its whole corpus before the
+# time limit applies, so one grown by earlier runs would stretch the stage.
+rm -rf "$corpus"
 mkdir -p "$corpus/envelope" "$corpus/frames" "$results"
 "$bin/rkw_fuzz_seeds" "$corpus/envelope" "$corpus/frames" > /dev/null
 "$bin/rkw_fuzz_app_seeds" "$corpus" > /dev/null
