@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <string>
 #include <limits>
 #include <map>
 
@@ -229,6 +231,33 @@ TEST (ServerToClientChan, RecordsAreAppendedWholeOrNotAtAll)
     EXPECT_TRUE (chan.pushMeter (1, 0, 1.0));
     EXPECT_FALSE (chan.pushMeter (1, 0, 1.0));
     EXPECT_EQ (chan.entries(), ServerToClientChan::ringSize - 1);
+}
+
+// An id the ring cannot carry is refused, never stored as a record that
+// reads back as the other kind (eating the samples after it) or as a sample.
+TEST (ServerToClientChan, RecordsOnlyForIdsTheRingCanCarry)
+{
+    struct Case { int id; bool accepted; };
+    const Case cases[] = { { 0, true }, { ServerToClientChan::maxRecordId, true }, { -1, false }, { -5000, false },
+                           { ServerToClientChan::maxRecordId + 1, false }, { 20000, false }, { INT_MAX, false }, { INT_MIN, false } };
+    for (const bool meter : { true, false })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE ((meter ? "meter " : "levels ") + std::to_string (c.id));
+            ServerToClientChan chan (48000.0, 48000.0, 0, 24, 512001);
+            PositionLevelsTable levels;
+            RecordingSink sink;
+            const auto audio = ramp (8, 0.1f, 0.01f);
+            chan.pushSamples (audio.data(), 1);
+            EXPECT_EQ (meter ? chan.pushMeter (c.id, 1, 0.5) : chan.pushLevels (c.id, 0.5f, 0.5f, false, false, false),
+                       c.accepted);
+            chan.pushSamples (audio.data() + 1, 7);
+            std::vector<float> out (3);
+            EXPECT_FALSE (chan.playout (out.data(), 3, levels, &sink));
+            EXPECT_EQ (out, (std::vector<float> { audio[0], audio[1], audio[2] }));
+            EXPECT_EQ (chan.entries(), 5);
+            EXPECT_EQ (sink.values.size(), meter && c.accepted ? 1u : 0u);
+        }
 }
 
 // Wild input on the local play-out path (NaN, infinities, huge values) must

@@ -1,23 +1,67 @@
 #!/usr/bin/env bash
 # Runs every fuzz harness of a fuzz build for a bounded time, seeded from the
-# golden byte table. Fails on any crash, leak or sanitizer report.
+# tests' fixtures and the kept regression inputs, several harnesses at once
+# (RACKWEAVE_FUZZ_PARALLEL, default half the cores). Prints each harness's
+# executed-unit count; fails on any crash, leak, time-out or sanitizer report.
 #   run-fuzzers.sh <fuzz build dir> <seconds per harness>
 set -euo pipefail
-build="$1"
+build="$(cd "$1" && pwd)"
 seconds="${2:-30}"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+bin="$build/Tests/Fuzz"
 corpus="$build/fuzz-corpus"
-mkdir -p "$corpus/envelope" "$corpus/frames"
-"$build/Tests/Fuzz/rkw_fuzz_seeds" "$corpus/envelope" "$corpus/frames" > /dev/null
+results="$build/fuzz-results"
+# The slowest first, so that the quick ones fill the slots beside them.
+harnesses=(fuzz_session fuzz_host_state fuzz_data_files fuzz_wavpack fuzz_server_audio fuzz_control_state
+           fuzz_web_replies fuzz_server_path fuzz_envelope fuzz_frames)
+
+parallel="${RACKWEAVE_FUZZ_PARALLEL:-$(( $(nproc) / 2 ))}"
+[ "$parallel" -ge 1 ] || parallel=1
+
+# A fresh corpus every run: libFuzzer replays its whole corpus before the
+# time limit applies, so one grown by earlier runs would stretch the stage.
+rm -rf "$corpus"
+mkdir -p "$corpus/envelope" "$corpus/frames" "$results"
+"$bin/rkw_fuzz_seeds" "$corpus/envelope" "$corpus/frames" > /dev/null
+"$bin/rkw_fuzz_app_seeds" "$corpus" > /dev/null
+
+# One harness: its corpus (new finds go there) and its regression inputs.
+run_one() {
+  local harness="$1"
+  local dirs=("$corpus/${harness#fuzz_}")
+  mkdir -p "${dirs[0]}"
+  [ -d "$here/regressions/$harness" ] && dirs+=("$here/regressions/$harness")
+  local status=0
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "$bin/$harness" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$results/$harness-" "${dirs[@]}" > "$results/$harness.log" 2>&1 || status=$?
+  echo "$status" > "$results/$harness.status"
+}
+
+rm -f "$results"/*.status
+echo "fuzzing ${#harnesses[@]} harnesses for ${seconds}s each, $parallel at a time"
+running=0
+for harness in "${harnesses[@]}"; do
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  run_one "$harness" &
+  running=$((running + 1))
+done
+wait
+
 status=0
-for harness in fuzz_envelope fuzz_frames; do
-  log="$build/$harness.log"
-  dir="$corpus/${harness#fuzz_}"
-  echo "fuzzing $harness for ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$build/Tests/Fuzz/$harness" -max_total_time="$seconds" \
-        -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/$harness-" "$dir" > "$log" 2>&1; then
-    echo "$harness failed:"; tail -60 "$log"; status=1
+for harness in "${harnesses[@]}"; do
+  log="$results/$harness.log"
+  units="$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -1 || true)"
+  if [ "$(cat "$results/$harness.status" 2>/dev/null || echo 1)" != 0 ] \
+     || grep -qE '^(==[0-9]+==ERROR|SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer)|runtime error:' "$log"; then
+    echo "$harness FAILED after ${units:-?} units:"
+    tail -60 "$log"
+    status=1
   else
-    grep -E "stat::number_of_executed_units|Done" "$log" | tail -2
+    printf '%-20s %10s units\n' "$harness" "${units:-0}"
   fi
 done
 exit $status

@@ -146,3 +146,26 @@ TEST (ProcessorState, StateIsSavedAndRestoredUnderADecimalCommaLocaleAsInC)
     EXPECT_EQ (textInGerman, textInC);
     EXPECT_EQ (valuesInGerman, valuesInC);
 }
+
+// A damaged project may hold bytes that are not UTF-8: the state is read
+// byte for byte as Latin-1, never walked past its end.
+TEST (ProcessorState, StateTextThatIsNotUtf8IsStillRead)
+{
+    MainProcessor processor (testOptions());
+    auto* param = firstRanged (processor);
+    ASSERT_NE (param, nullptr);
+    const float target = param->getDefaultValue() != 0.0f ? 0.0f : 1.0f;
+    const auto value = param->convertFrom0to1 (target);
+    const std::string text = "<Rackweave note=\"caf\xe9 \xff\xa3\"><settings version=\"" + std::to_string (MainProcessor::versionCode)
+                           + "\"/><PARAM id=\"" + param->paramID.toStdString() + "\" value=\"" + std::to_string (value) + "\"/></Rackweave>";
+    juce::MemoryBlock state;
+    const std::uint32_t magic = 0x21324356, length = std::uint32_t (text.size() + 1);
+    state.append (&magic, 4);
+    state.append (&length, 4);
+    state.append (text.c_str(), text.size() + 1);
+    processor.setStateInformation (state.getData(), int (state.getSize()));
+
+    EXPECT_NEAR (param->getValue(), target, 1e-4f);
+    EXPECT_EQ (processor.getParameterState().state.getProperty ("note").toString(), juce::String::fromUTF8 ("caf\xc3\xa9 \xc3\xbf\xc2\xa3"));
+    expectUsable (processor);
+}

@@ -440,6 +440,22 @@ TEST_F (UserSettingsTest, AFolderWhereTheFileBelongsIsLeftAsItIs)
     EXPECT_EQ (settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
+TEST_F (UserSettingsTest, FileInLatin1KeepsItsCharacters)
+{
+    // Written by an editor that saves Latin-1: read byte for byte, saved back as UTF-8.
+    const std::string bytes = "<?xml version=\"1.0\"?>\r\n<user><settings email=\"ren\xe9@example.org\" delaySize=\"3\"/></user>";
+    settingsFile.getParentDirectory().createDirectory();
+    settingsFile.replaceWithData (bytes.data(), bytes.size());
+    const auto email = juce::String::fromUTF8 ("ren\xc3\xa9@example.org");
+    {
+        auto settings = open();
+        EXPECT_EQ (settings->getValue ("email"), email);
+        EXPECT_EQ (settings->getIntValue ("delaySize"), 3);
+    }
+    EXPECT_EQ (open()->getValue ("email"), email);
+    EXPECT_TRUE (settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "user.xml.bad-*").isEmpty());
+}
+
 TEST (UserSettingsStripping, PasswordAttributesOfAnyFormGo)
 {
     struct Case { const char* in; const char* out; };
@@ -450,9 +466,17 @@ TEST (UserSettingsStripping, PasswordAttributesOfAnyFormGo)
         { R"(<s password="abc)", R"(<s )" },
         { R"(<s password=abc b="1"/>)", R"(<s  b="1"/>)" },
         { R"(<s email="password"/>)", R"(<s email="password"/>)" },
+        { R"(<s xpasswordypassword=1 z/>)", R"(<s  z/>)" },
+        { R"(<s password>x password = "a" pw="p"/>)", R"(<s password>x  pw="p"/>)" },
+        { "<s a.passWord=\tb>", "<s >" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (UserSettings::stripPasswordAttributes (c.in), c.out) << c.in;
+
+    // A large damaged file: long runs of name characters and of a value.
+    const std::string run (4 << 20, 'a');
+    EXPECT_EQ (UserSettings::stripPasswordAttributes ("<s x=\"" + run + "\" " + run + "password=\"" + run + "\"/>"),
+               "<s x=\"" + run + "\" />");
 }
 
 TEST_F (UserSettingsTest, FailedSaveKeepsTheOldFileAndTheMemory)

@@ -275,6 +275,26 @@ TEST_F (DownloadTest, InvalidStreamsRaiseTheError)
     EXPECT_EQ (receive.getSamplesWritten(), 0);
 }
 
+// A stream at a rate beyond what a file header holds (rate times frame size
+// overflowing its 32 bits) fails to open a writer; the target keeps what it had.
+TEST_F (DownloadTest, RatesBeyondTheFileHeaderAreRefused)
+{
+    const SampleFormat wide { 800, 32, false };   // 768 kHz x 3200 bytes per frame: beyond 32 bits
+    struct Case { int rate; SampleFormat format; bool written; };
+    for (const Case c : { Case { 768000, stereo16, true }, Case { 1000000, stereo16, false }, Case { 768000, wide, false } })
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.format.numChannels) + " channels");
+        const auto target = folder.getChildFile ("rate.wav");
+        target.replaceWithText ("before");
+        const auto stream = join (encodeBlocks (c.format, c.rate, makeInterleaved (c.format, 64, 5)));
+        {
+            AudioFileReceive receive (target, 0, 0);
+            EXPECT_EQ (throwText ([&] { pushAll (receive, stream); }).empty(), c.written);
+        }
+        EXPECT_EQ (target.loadFileAsString() == "before", ! c.written);
+    }
+}
+
 // A group whose format disagrees with the first is logged and skipped; the
 // file keeps the first format.
 TEST_F (DownloadTest, LaterGroupOfAnotherFormatIsSkipped)

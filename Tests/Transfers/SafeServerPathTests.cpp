@@ -30,6 +30,8 @@ TEST (SafeServerPath, SegmentsAndResolvedPaths)
         { "Bounces/~", nullptr },
         { "Bounces/~mix.wav", nullptr },
         { "mix~1.wav", "mix~1.wav" },
+        { "~mix.wav", nullptr },
+        { "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~a/ab", nullptr },
     };
     for (const auto& c : cases)
     {
@@ -45,6 +47,13 @@ TEST (SafeServerPath, SegmentsAndResolvedPaths)
             EXPECT_TRUE (resolved.isAChildOf (folder));
         }
     }
+
+    // Thousands of elements: checked without climbing the tree one call per level.
+    juce::String deep;
+    for (int i = 0; i < 20000; ++i)
+        deep << "d/";
+    deep << "mix.wav";
+    EXPECT_TRUE (SafeServerPath::resolve (folder, deep).getFullPathName().startsWith (folder.getFullPathName() + "/d/d/"));
 
     EXPECT_EQ (SafeServerPath::lastSegment ("Bounces/sub/mix.wav"), "mix.wav");
     EXPECT_EQ (SafeServerPath::lastSegment ("mix.wav"), "mix.wav");

@@ -168,5 +168,35 @@ TEST (AccountReply, ParseRefusesEmptyTextAndScalars)
     EXPECT_TRUE (AccountReply::parse ("[]", v));
     EXPECT_TRUE (v.isArray());
 }
+
+TEST (AccountReply, ParseRefusesWhatTheReaderCannotHold)
+{
+    // Numbers whose digits before the point overflow the framework's integer,
+    // and nesting deep enough to overflow its stack; strings may hold anything.
+    const juce::String deep = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
+    struct Row
+    {
+        juce::String text;
+        bool readable;
+    };
+    const Row rows[] = {
+        { R"({"credits": 123456789012345678})", true },
+        { R"({"credits": 1234567890123456789})", false },
+        { R"({"credits": -88888888888888888888})", false },
+        { R"({"credits": 12345678901234567890.5})", false },
+        { R"({"credits": 0.12345678901234567890123})", true },
+        { R"({"credits": 1.5e-123456789012345678901})", true },
+        { R"({"id": "12345678901234567890123", "list": "[[[[[[[[[["})", true },
+        { R"({"quote": "a \" 99999999999999999999 \\", "n": 1})", true },
+        { juce::String::repeatedString ("[", 64) + juce::String::repeatedString ("]", 64), true },
+        { juce::String::repeatedString ("[", 65) + juce::String::repeatedString ("]", 65), false },
+        { deep, false },
+    };
+    for (const auto& row : rows)
+    {
+        juce::var v;
+        EXPECT_EQ (AccountReply::parse (row.text, v), row.readable) << row.text.substring (0, 80);
+    }
+}
 }
 }

@@ -41,7 +41,12 @@ juce::File SafeServerPath::resolve (const juce::File& folder, const juce::String
         result = result.getChildFile (segment);
     }
 
-    if (! result.isAChildOf (folder))
+    // A comparison of the paths' text: the framework's own check climbs one
+    // parent per call, so a path of thousands of elements overflows the stack.
+    auto prefix = folder.getFullPathName();
+    if (! prefix.endsWithChar (juce::File::getSeparatorChar()))
+        prefix += juce::File::getSeparatorString();
+    if (! result.getFullPathName().startsWith (prefix))
         return {};
     return result;
 }

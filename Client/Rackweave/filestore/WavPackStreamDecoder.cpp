@@ -303,7 +303,9 @@ void WavPackStreamDecoder::openOutput()
     }
 
     std::unique_ptr<juce::AudioFormatWriter> created;
-    if (sampleRate > 0 && numChannels > 0 && bitsPerSample > 0 && bitsPerSample <= 32)
+    const auto bytesPerSecond = (juce::int64) sampleRate * numChannels * (containerBits() / 8);
+    if (sampleRate > 0 && sampleRate <= maxSampleRate && numChannels > 0 && bitsPerSample > 0 && bitsPerSample <= 32
+        && bytesPerSecond <= maxBytesPerSecond)
         created.reset (format->createWriterFor (stream.get(), (double) sampleRate, (unsigned int) numChannels,
                                                 writerBits, metadata, 0));
     if (created == nullptr)

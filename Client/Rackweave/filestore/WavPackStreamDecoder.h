@@ -37,6 +37,10 @@ public:
     static constexpr juce::int64 maxGroupBytes = 32ll * 1024 * 1024;
     // Bounds the unpack buffer (frames x channels 32-bit values) of one group.
     static constexpr juce::int64 maxGroupValues = 16ll * 1024 * 1024;
+    // The highest rate written, and the most bytes per second a file header
+    // holds (32 bits, signed in JUCE's WAV writer).
+    static constexpr int maxSampleRate = 768000;
+    static constexpr juce::int64 maxBytesPerSecond = 0x7fffffff;
 
     static const char* const invalidStreamText;
 

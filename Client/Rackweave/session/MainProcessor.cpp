@@ -1,9 +1,13 @@
 #include "MainProcessor.h"
 
+#include "BoundedXml.h"
 #include "NumberText.h"
 #include "ParameterState.h"
+#include "Utf8Text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -163,10 +167,25 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
         copyXmlToBinary (*xml, destination);
 }
 
+std::unique_ptr<juce::XmlElement> MainProcessor::stateXml (const void* data, int sizeInBytes)
+{
+    // The framework's wrapping (copyXmlToBinary): magic number, text length,
+    // text. The framework's own reader takes the text for valid UTF-8, which a
+    // damaged project need not hold.
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+    const auto length = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto available = juce::uint32 (sizeInBytes - 8);
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto* end = std::find (text, text + std::min (length, available), '\0');
+    return rkw::BoundedXml::parse (rkw::Utf8Text::fromBytes (text, std::size_t (end - text)));
+}
+
 void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     log ("setStateInformation");
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = stateXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <memory>
 
 // The plug-in's audio processor: a thin shell that owns the parameter store
 // and the Session, hands every block to Session::process and carries the
@@ -65,6 +66,7 @@ public:
 
 private:
     static BusesProperties stereoBuses();
+    static std::unique_ptr<juce::XmlElement> stateXml (const void* data, int sizeInBytes);
     void processAudioBlock (juce::AudioBuffer<float>&, bool bypassed);
 
     juce::AudioProcessorValueTreeState parameterState;

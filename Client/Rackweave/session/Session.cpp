@@ -115,6 +115,9 @@ Session::~Session()
     connection.disconnect();
     sender->setConnected (false);
     sender->stop();
+    // "CTS" logs through this session's logger, which goes before the
+    // members do: no thread may still be writing to it then.
+    clientToServer.stop();
     finishAudioStreamSend();
     // No block runs any more: what the audio thread was handed, or handed
     // back, is freed here.

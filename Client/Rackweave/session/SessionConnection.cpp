@@ -339,11 +339,11 @@ void Session::handleIndicator (const ClientAudio::msg_indicator& indicator)
         equip.setDisplayText (indicator.index(), juce::String::fromUTF8 (indicator.display().c_str()));
         return;
     }
-    if (! fileStore->isBouncing() && isPlaying.load())
-    {
-        serverToClient.pushMeter (indicator.equip_id(), indicator.index(), indicator.value());
+    // While playing, the reading waits in the ring for its audio; one the
+    // ring cannot carry (no room, an id beyond its records) shows at once.
+    if (! fileStore->isBouncing() && isPlaying.load()
+        && serverToClient.pushMeter (indicator.equip_id(), indicator.index(), indicator.value()))
         return;
-    }
     equip.setIndicatorValue (indicator.index(), indicator.value());
 }
 

@@ -12,13 +12,18 @@ ClientToServer::ClientToServer() : juce::Thread ("CTS"), roundSet (std::make_uni
 
 ClientToServer::~ClientToServer()
 {
+    stop();
+    // The thread has ended: roundSet and the untaken offer are the only owners.
+    delete offered.exchange (nullptr);
+    roundSet.reset();
+}
+
+void ClientToServer::stop()
+{
     signalThreadShouldExit();
     wake.signal();
     if (! waitForThreadToExit (exitWaitMs))
         juce::Logger::writeToLog (" C->S, thread did not exit");
-    // The thread has ended: roundSet and the untaken offer are the only owners.
-    delete offered.exchange (nullptr);
-    roundSet.reset();
 }
 
 std::unique_ptr<ClientToServer::ChannelSet> ClientToServer::buildChannels (std::shared_ptr<Sender> sender,

@@ -35,6 +35,10 @@ public:
     ClientToServer();
     ~ClientToServer() override;
 
+    // Ends "CTS", waiting up to exitWaitMs; nothing is sent from then on.
+    // Safe to call more than once.
+    void stop();
+
     // Builds a set without any lock: rings and codecs take long enough that
     // they must never be built where the audio thread could be kept waiting.
     static std::unique_ptr<ChannelSet> buildChannels (std::shared_ptr<Sender> sender, int channelCount,

@@ -114,6 +114,8 @@ void ServerToClientChan::pushSamples (const float* samples, int count) noexcept
 bool ServerToClientChan::pushLevels (int position, float leftLevel, float rightLevel, bool clipLeft, bool clipRight,
                                      bool hasAnalog) noexcept
 {
+    if (position < 0 || position > maxRecordId)
+        return false;
     const double record[] = { levelsBase + position, leftLevel, rightLevel,
                               clipLeft ? 1.0 : 0.0, clipRight ? 1.0 : 0.0, hasAnalog ? 1.0 : 0.0 };
     if (ring.write_available() < std::size(record))
@@ -124,6 +126,8 @@ bool ServerToClientChan::pushLevels (int position, float leftLevel, float rightL
 
 bool ServerToClientChan::pushMeter (int equipId, int index, double value) noexcept
 {
+    if (equipId < 0 || equipId > maxRecordId)
+        return false;
     const double record[] = { meterBase + equipId, double (index), value };
     if (ring.write_available() < std::size (record))
         return false;

@@ -31,6 +31,10 @@ public:
     static constexpr double meterBase = 10000.0;
     static constexpr double levelsBase = 20000.0;
     static constexpr double maxSampleMagnitude = 9999.0;
+    // The largest equipment id or position a record can carry: a larger one
+    // (or a negative one) would read back as a record of the other kind or
+    // as a sample.
+    static constexpr int maxRecordId = int (levelsBase - meterBase) - 1;
 
     // Receives the meter readings as their audio is played out. Called on
     // the audio thread: must not allocate or block.
@@ -52,7 +56,8 @@ public:
     // Appenders; each needs the set's lock (one writer at a time). Samples
     // first repay dropCount; what does not fit is dropped.
     void pushSamples (const float* samples, int count) noexcept;
-    // A record is appended whole or, without room, not at all.
+    // A record is appended whole or, without room or with an id outside
+    // 0..maxRecordId, not at all.
     bool pushLevels (int position, float leftLevel, float rightLevel, bool clipLeft, bool clipRight, bool hasAnalog) noexcept;
     bool pushMeter (int equipId, int index, double value) noexcept;
 

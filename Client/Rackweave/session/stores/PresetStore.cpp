@@ -1,8 +1,10 @@
 #include "PresetStore.h"
 
 #include "AtomicFileWriter.h"
+#include "BoundedXml.h"
 #include "DataPaths.h"
 #include "NumberText.h"
+#include "Utf8Text.h"
 
 namespace rkw
 {
@@ -44,7 +46,7 @@ std::unique_ptr<juce::XmlElement> PresetStore::loadDocument (const juce::File& f
     std::unique_ptr<juce::XmlElement> document;
     if (file.existsAsFile())
     {
-        document = juce::XmlDocument::parse (file);
+        document = BoundedXml::parse (Utf8Text::fromFile (file));
         if (document == nullptr && file.getSize() > 0)
         {
             if (! mayMoveAside)

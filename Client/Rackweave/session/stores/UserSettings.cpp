@@ -1,12 +1,14 @@
 #include "UserSettings.h"
 
 #include "AtomicFileWriter.h"
+#include "BoundedXml.h"
 #include "DataPaths.h"
 #include "NumberText.h"
+#include "Utf8Text.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <regex>
 
 namespace rkw
 {
@@ -185,7 +187,7 @@ void UserSettings::load()
         }
         else
         {
-            document = juce::XmlDocument::parse (bytes.toString());
+            document = BoundedXml::parse (Utf8Text::fromBytes (bytes.getData(), bytes.getSize()));
             if (document == nullptr && bytes.getSize() > 0)
                 keepUnreadableFile (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
         }
@@ -260,9 +262,56 @@ std::string UserSettings::stripPasswordAttributes (const std::string& text)
 {
     // Any attribute whose name ends in "password", quoted or with its quote
     // missing (then everything to the end goes too, so no part of it survives).
-    static const std::regex attribute (R"([A-Za-z_:.\-0-9]*password\s*=\s*("[^"]*"?|'[^']*'?|[^\s>]*))",
-                                       std::regex::icase | std::regex::ECMAScript);
-    return std::regex_replace (text, attribute, "");
+    // Scanned by hand: a regular expression recurses once per character on
+    // long runs and overflows the stack on a large damaged file.
+    auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    auto isNameChar = [] (char c) {
+        const auto u = static_cast<unsigned char> (c);
+        return std::isalnum (u) != 0 || c == '_' || c == ':' || c == '.' || c == '-';
+    };
+    auto passwordAt = [&text] (std::size_t p) {
+        static const char word[] = "password";
+        for (std::size_t k = 0; k < 8; ++k)
+            if (std::tolower (static_cast<unsigned char> (text[p + k])) != word[k])
+                return false;
+        return true;
+    };
+
+    const auto n = text.size();
+    std::string out;
+    out.reserve (n);
+    std::size_t kept = 0;   // text before this is decided
+    for (std::size_t p = 0; p + 8 <= n; ++p)
+    {
+        if (! passwordAt (p))
+            continue;
+        auto q = p + 8;
+        while (q < n && isSpace (text[q]))
+            ++q;
+        if (q >= n || text[q] != '=')
+            continue;
+        ++q;
+        while (q < n && isSpace (text[q]))
+            ++q;
+        if (q < n && (text[q] == '"' || text[q] == '\''))
+        {
+            const auto close = text.find (text[q], q + 1);
+            q = close == std::string::npos ? n : close + 1;
+        }
+        else
+        {
+            while (q < n && ! isSpace (text[q]) && text[q] != '>')
+                ++q;
+        }
+        auto start = p;
+        while (start > kept && isNameChar (text[start - 1]))
+            --start;
+        out.append (text, kept, start - kept);
+        kept = q;
+        p = q - 1;
+    }
+    out.append (text, kept, std::string::npos);
+    return out;
 }
 
 void UserSettings::moveLegacyPassword()

@@ -9,6 +9,52 @@ namespace
 {
 using Kind = AccountReply::Kind;
 
+// Outside strings: brackets nest at most maxNesting deep, and no number has
+// more than maxIntegerDigits digits before its point or exponent.
+bool isWithinReaderLimits (const juce::String& text)
+{
+    int depth = 0, digits = 0;
+    bool inString = false, escaped = false;
+    enum { noRun, integerRun, otherRun } run = noRun;
+    juce::juce_wchar previous = 0, beforePrevious = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c >= '0' && c <= '9')
+        {
+            // A run of digits that starts a number (not its fraction or exponent).
+            const bool exponent = previous == 'e' || previous == 'E' || previous == '+'
+                                  || (previous == '-' && (beforePrevious == 'e' || beforePrevious == 'E'));
+            if (run == noRun)
+                run = previous == '.' || exponent ? otherRun : integerRun, digits = 0;
+            if (run == integerRun && ++digits > AccountReply::maxIntegerDigits)
+                return false;
+        }
+        else
+        {
+            run = noRun;
+            if (c == '"')
+                inString = true;
+            else if ((c == '[' || c == '{') && ++depth > AccountReply::maxNesting)
+                return false;
+            else if (c == ']' || c == '}')
+                --depth;
+        }
+        beforePrevious = previous;
+        previous = c;
+    }
+    return true;
+}
+
 struct ClassifyRow
 {
     const char* needle;
@@ -129,7 +175,7 @@ bool AccountReply::parse (const juce::String& text, juce::var& result)
 {
     // The framework takes empty text for a valid empty document; a reply
     // without any body is not one.
-    if (text.trim().isEmpty())
+    if (text.trim().isEmpty() || ! isWithinReaderLimits (text))
         return false;
     return juce::JSON::parse (text, result).wasOk();
 }

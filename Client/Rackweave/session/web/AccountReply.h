@@ -20,8 +20,14 @@ public:
     // A short name for the log.
     static juce::String describe (Kind kind);
 
-    // JSON object or array; false for empty text or a parse error.
+    // JSON object or array; false for empty text, a parse error, nesting
+    // deeper than maxNesting or a number with more than maxIntegerDigits
+    // digits before its point (the framework's reader would overflow its
+    // stack or its integer on those).
     static bool parse (const juce::String& text, juce::var& result);
+
+    static constexpr int maxNesting = 64;
+    static constexpr int maxIntegerDigits = 18;
 
     // A flag key holds the text "yes" for true; anything else, a JSON true
     // included, is false.

@@ -1,6 +1,8 @@
 #include "WebService.h"
 
+#include "BoundedXml.h"
 #include "DataPaths.h"
+#include "Utf8Text.h"
 
 #include <atomic>
 #include <chrono>
@@ -44,7 +46,7 @@ WebServiceConfig WebServiceConfig::fromEnvironment()
     const auto file = userConfigFile();
     if (file.existsAsFile())
     {
-        if (auto xml = juce::parseXMLIfTagMatches (file, "webService"))
+        if (auto xml = BoundedXml::parse (Utf8Text::fromFile (file)); xml != nullptr && xml->hasTagName ("webService"))
         {
             config.baseUrl = xml->getStringAttribute ("url").trim();
             config.credential = xml->getStringAttribute ("credential").trim();
@@ -171,7 +173,9 @@ WebService::Reply WebService::post (const juce::String& path, const Form& form, 
     if (stream.connect (nullptr) && ! stream.isError())
     {
         reply.connected = true;
-        reply.body = stream.readEntireStreamAsString();
+        juce::MemoryOutputStream body;
+        body.writeFromInputStream (stream, -1);
+        reply.body = Utf8Text::fromBytes (body.getData(), body.getDataSize());
     }
     finished.store (true);
     if (watcher.joinable())

@@ -1,0 +1,110 @@
+#include "BoundedXml.h"
+
+namespace rkw
+{
+namespace
+{
+// Moves p past the next occurrence of the ASCII text end (or to the end).
+void skipPast (juce::CharPointer_UTF8& p, const char* end)
+{
+    for (; ! p.isEmpty(); ++p)
+    {
+        auto q = p;
+        const char* e = end;
+        while (*e != 0 && ! q.isEmpty() && *q == juce::juce_wchar (*e))
+            ++q, ++e;
+        if (*e == 0)
+        {
+            p = q;
+            return;
+        }
+    }
+}
+
+bool startsWith (juce::CharPointer_UTF8 p, const char* text)
+{
+    for (; *text != 0; ++text, ++p)
+        if (p.isEmpty() || *p != juce::juce_wchar (*text))
+            return false;
+    return true;
+}
+}
+
+BoundedXml::Problem BoundedXml::findProblem (const juce::String& text)
+{
+    int depth = 0;
+    auto p = text.getCharPointer();
+    while (! p.isEmpty())
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+        if (startsWith (p, "<!--"))
+            skipPast (p, "-->");
+        else if (startsWith (p, "<![CDATA["))
+            skipPast (p, "]]>");
+        else if (startsWith (p, "<?"))
+        {
+            if (depth > 0)
+                return Problem::instructionInsideElement;
+            skipPast (p, "?>");
+        }
+        else if (startsWith (p, "</"))
+        {
+            depth = juce::jmax (0, depth - 1);
+            skipPast (p, ">");
+        }
+        else if (startsWith (p, "<!"))
+            skipPast (p, ">");
+        else
+        {
+            // A start tag: to its '>', past quoted values; "/>" closes it at
+            // once. A bare '<' in it is counted as the next element's start,
+            // so that a malformed tag never hides nesting from the count.
+            ++p;
+            juce::juce_wchar quote = 0, last = 0;
+            for (; ! p.isEmpty(); ++p)
+            {
+                const auto c = *p;
+                if (c == '<' && startsWith (p, "<?"))
+                    return Problem::instructionInsideElement;
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>' || c == '<')
+                    break;
+                last = c;
+            }
+            if (! p.isEmpty() && *p == '>')
+                ++p;
+            if (depth + 1 > maxDepth)
+                return Problem::tooDeep;
+            if (last != '/')
+                ++depth;
+        }
+    }
+    return Problem::none;
+}
+
+std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
+{
+    switch (findProblem (text))
+    {
+        case Problem::tooDeep:
+            juce::Logger::writeToLog (" ERROR, XML nested deeper than " + juce::String (maxDepth) + " levels, not read");
+            return {};
+        case Problem::instructionInsideElement:
+            juce::Logger::writeToLog (" ERROR, XML with a processing instruction inside an element, not read");
+            return {};
+        case Problem::none:
+            break;
+    }
+    return juce::XmlDocument::parse (text);
+}
+}

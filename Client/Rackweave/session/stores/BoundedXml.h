@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace rkw
+{
+// XML documents from outside (the data folders' files, a host's saved
+// state), handed to JUCE's parser only when it can read them safely: it, the
+// element tree's destruction and its writing recurse once per level, so a
+// damaged or hostile file nested some thousands deep overflows the stack;
+// and a processing instruction followed by text inside an element sends the
+// parser into an endless loop. Such a document reads as unreadable.
+class BoundedXml
+{
+public:
+    static constexpr int maxDepth = 256;
+
+    enum class Problem { none, tooDeep, instructionInsideElement };
+
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+
+    // Counts element nesting the way the parser nests elements (comments,
+    // CDATA, declarations and quoted attribute values skipped).
+    static Problem findProblem (const juce::String& text);
+};
+}

@@ -1,0 +1,117 @@
+#include "FuzzEnvironment.h"
+
+#include "TempDataFolders.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace juce
+{
+// JUCE's Linux message loop step (the product never runs modal loops).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace rkw::fuzz
+{
+namespace
+{
+class SilentLogger : public juce::Logger
+{
+    void logMessage (const juce::String&) override {}
+};
+
+struct Environment
+{
+    Environment()
+    {
+        // Nothing may reach a desktop keyring, a session bus or a configured web site.
+        for (const char* name : { "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "RACKWEAVE_WEB_URL",
+                                  "RACKWEAVE_WEB_CREDENTIAL", "RACKWEAVE_SHARED_DATA" })
+            ::unsetenv (name);
+        folders = std::make_unique<test::TempDataFolders>();
+        // JUCE stays up until the process ends: its own statics go at exit
+        // in an order a shutdown from here could not follow.
+        juce::initialiseJuce_GUI();
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        juce::Logger::setCurrentLogger (&logger);
+    }
+
+    ~Environment()
+    {
+        if (juce::Logger::getCurrentLogger() == &logger)
+            juce::Logger::setCurrentLogger (nullptr);
+    }
+
+    std::unique_ptr<test::TempDataFolders> folders;
+    SilentLogger logger;
+};
+
+Environment& environment()
+{
+    static Environment e;
+    return e;
+}
+
+juce::File folderOf (const std::string& path)
+{
+    return juce::File (juce::String::fromUTF8 (path.c_str()));
+}
+
+void recreate (const juce::File& folder)
+{
+    folder.deleteRecursively();
+    folder.createDirectory();
+}
+}
+
+void FuzzEnvironment::start()
+{
+    environment();
+}
+
+juce::File FuzzEnvironment::userFolder()
+{
+    return folderOf (environment().folders->userFolder());
+}
+
+juce::File FuzzEnvironment::sharedFolder()
+{
+    return folderOf (environment().folders->sharedFolder());
+}
+
+void FuzzEnvironment::clearDataFolders()
+{
+    recreate (userFolder());
+    recreate (sharedFolder());
+}
+
+juce::File FuzzEnvironment::scratchFolder (const juce::String& name)
+{
+    const auto folder = userFolder().getChildFile (name);
+    recreate (folder);
+    return folder;
+}
+
+void FuzzEnvironment::silenceLog()
+{
+    juce::Logger::setCurrentLogger (&environment().logger);
+}
+
+void FuzzEnvironment::dispatchMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+void FuzzEnvironment::require (bool condition, const char* what)
+{
+    if (condition)
+        return;
+    std::fprintf (stderr, "property broken: %s\n", what);
+    std::abort();
+}
+}

@@ -1,0 +1,161 @@
+// libFuzzer harness for the session's handling of what the rack server
+// sends, through its real dispatch: each payload goes to the connection
+// listener's messageReceived, as the connection's reader hands it over, and
+// the session's jobs run on its own thread while the harness plays the host
+// (message thread and audio blocks). No socket is involved.
+//
+// Byte 0 picks the "format" setting (1 to 11), byte 1 the host rate; then
+// records (FuzzRecords) by tag modulo 4:
+//   0  the bytes are one received payload
+//   1  process 1 + (first byte modulo 64) audio blocks
+//   2  transport: playing when the first byte is odd
+//   3  process blocks until the returned audio plays (at most 400)
+// Every block's output is finite, and every job finishes.
+#include "FuzzEnvironment.h"
+#include "FuzzRecords.h"
+#include "MainProcessor.h"
+
+#include <chrono>
+#include <cmath>
+#include <future>
+
+using rkw::fuzz::FuzzEnvironment;
+using rkw::fuzz::FuzzRecords;
+
+namespace
+{
+constexpr double hostRates[] = { 48000.0, 44100.0, 96000.0 };
+constexpr int blockSize = 512;
+
+class HostTransport : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setTimeInSamples (position);
+        return info;
+    }
+
+    bool playing = false;
+    std::int64_t position = 0;
+};
+
+// No timer of the session fires while an input runs: what happens follows
+// from the input alone.
+rkw::SessionOptions quietOptions()
+{
+    rkw::SessionOptions o;
+    o.statusTimerMs = 24 * 3600 * 1000;
+    o.graceMs = 0;
+    o.pingTimerMs = 24 * 3600 * 1000;
+    o.idleRemovalMs = 24 * 3600 * 1000;
+    o.userIdleMs = 24 * 3600 * 1000;
+    o.rackReleaseWaitMs = 0;
+    o.pauseBlocks = 100000;
+    return o;
+}
+
+// Waits for every job posted so far, and for what they left the message thread.
+void settle (rkw::Session& session)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        auto done = std::make_shared<std::promise<void>>();
+        auto finished = done->get_future();
+        session.post ([done] { done->set_value(); });
+        // A job may wait for the message thread (the grant reads the rack
+        // there), so the message loop runs while the jobs finish.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+        while (finished.wait_for (std::chrono::milliseconds (1)) != std::future_status::ready
+               && std::chrono::steady_clock::now() < deadline)
+            FuzzEnvironment::dispatchMessages();
+        FuzzEnvironment::require (finished.wait_for (std::chrono::seconds (0)) == std::future_status::ready,
+                                  "the session's jobs finish");
+        FuzzEnvironment::dispatchMessages();
+    }
+}
+
+struct Host
+{
+    Host (MainProcessor& p, HostTransport& t) : processor (p), transport (t) {}
+
+    MainProcessor& processor;
+    HostTransport& transport;
+    juce::AudioBuffer<float> buffer { 2, blockSize };
+    juce::MidiBuffer midi;
+    std::int64_t t = 0;
+
+    void block()
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, float (0.25 * std::sin (0.01 * double (t + i) * (c + 1))));
+        processor.processBlock (buffer, midi);
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < blockSize; ++i)
+                FuzzEnvironment::require (std::isfinite (buffer.getSample (c, i)), "the plug-in's output is finite");
+        t += blockSize;
+        if (transport.playing)
+            transport.position += blockSize;
+    }
+};
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    FuzzEnvironment::start();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    FuzzRecords input (data, size);
+    const int format = input.byte() % 11 + 1;
+    const double rate = hostRates[input.byte() % std::size (hostRates)];
+
+    FuzzEnvironment::clearDataFolders();
+    rkw::UserSettings().setValue ("format", format);
+
+    {
+        HostTransport transport;
+        MainProcessor processor (quietOptions());
+        processor.setPlayHead (&transport);
+        processor.prepareToPlay (rate, blockSize);
+        auto& session = processor.getSession();
+        auto& listener = static_cast<rkw::FramedConnection::Listener&> (session);
+        Host host (processor, transport);
+        settle (session);
+
+        FuzzRecords::Record record;
+        while (input.next (record))
+        {
+            switch (record.tag % 4)
+            {
+                case 0:
+                    listener.messageReceived (std::vector<std::uint8_t> (record.data, record.data + record.size));
+                    break;
+                case 1:
+                    for (int n = 1 + (record.size > 0 ? record.data[0] % 64 : 0); n > 0; --n)
+                        host.block();
+                    break;
+                case 2:
+                    transport.playing = record.size > 0 && (record.data[0] & 1) != 0;
+                    break;
+                default:
+                    for (int n = 0; n < 400 && session.getBufferState() != rkw::Session::CLIENT_PLAYING; ++n)
+                    {
+                        host.block();
+                        settle (session);
+                    }
+                    break;
+            }
+            settle (session);
+        }
+        processor.setPlayHead (nullptr);
+    }
+    FuzzEnvironment::dispatchMessages();
+    FuzzEnvironment::silenceLog();
+    return 0;
+}
