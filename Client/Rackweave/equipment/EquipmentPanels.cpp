@@ -8,6 +8,7 @@
 #include "PU_EQP1A.h"
 #include "PanelFactory.h"
 #include "SM_C2.h"
+#include "SSL_4000.h"
 #include "SSL_GCOMP.h"
 #include "UA_1176.h"
 #include "UA_LA2A.h"
@@ -24,6 +25,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "MA_VAMU", &PanelFactory::make<MA_VAMU> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
+    { "SSL_4000", &PanelFactory::make<SSL_4000> },
     { "SSL_GCOMP", &PanelFactory::make<SSL_GCOMP> },
     { "UA_1176", &PanelFactory::make<UA_1176> },
     { "UA_LA2A", &PanelFactory::make<UA_LA2A> },

@@ -1,0 +1,268 @@
+// Panels whose meters report lit segments as bit masks, whose stepped
+// settings are changed by step buttons, and the two-page channel strip.
+#include "EquipmentPanels.h"
+#include "Indicator.h"
+#include "MessagePump.h"
+#include "PanelFactory.h"
+#include "PanelInspector.h"
+#include "PanelSheet.h"
+#include "PanelTestSupport.h"
+#include "ParameterIndexOutOfRange.h"
+#include "SSL_4000.h"
+#include "SimSession.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using rkw::test::failAfterMs;
+using rkw::test::pumpUntil;
+using rkw::test::SimSession;
+
+namespace
+{
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+struct MaskPanelTest : ::testing::Test
+{
+    static void SetUpTestSuite() { EquipmentPanels::install(); }
+
+    rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
+    SimSession sim { false };
+
+    // A unit of the model reporting the given readings, as instance 1.
+    static std::shared_ptr<rkw::Equip> unitWith (const char* code, const std::vector<double>& readings)
+    {
+        ClientAudio::equip_info info;
+        info.set_equip_id (5);
+        info.set_model (code);
+        info.set_short_name ((juce::String (code) + "_1").toStdString());
+        info.set_num_indicators ((int) readings.size());
+        auto unit = std::make_shared<rkw::Equip> (info, false);
+        for (size_t i = 0; i < readings.size(); ++i)
+            unit->setIndicatorValue ((int) i, readings[i]);
+        return unit;
+    }
+
+    std::unique_ptr<EquipComp> build (const char* code, const std::vector<double>& readings = {})
+    {
+        auto panel = PanelFactory::create (sim.session(), unitWith (code, readings));
+        if (panel != nullptr)
+        {
+            panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
+            panel->setVisible (true);   // hit tests need it
+        }
+        return panel;
+    }
+
+    const rkw::AudioParameter::ParameterList& paramsOf (const char* instance)
+    {
+        return sim.session().instanceParams (instance);
+    }
+
+    // The control index at which a list of the first length parameters stops the build.
+    template <typename Panel>
+    int failingIndex (const char* instance, size_t length)
+    {
+        const auto& full = paramsOf (instance);
+        const rkw::AudioParameter::ParameterList shortList (full.begin(), full.begin() + (long) length);
+        try
+        {
+            Panel panel (sim.session(), unitWith (instance, {}), shortList);
+        }
+        catch (const ParameterIndexOutOfRange& e)
+        {
+            return e.index;
+        }
+        return -1;
+    }
+};
+
+int frameOf (const PanelSheet& sheet, int widget)
+{
+    return sheet.get<Indicator> ((size_t) widget).getCurrentFrame();
+}
+}
+
+// ---- SSL_4000 ----
+
+TEST_F (MaskPanelTest, Ssl4000LampRowsShowTheHighestLitBitAndNeedlesTheirLevel)
+{
+    struct Case
+    {
+        double reading;
+        int lampRowFrame;   // six-frame rows: bits 0 to 4
+        int needleFrame;
+    };
+    const Case cases[] = {
+        { 0.0, 0, 0 },
+        { 7.0, 3, 89 },          // bits 0 to 2
+        { 32.0, 0, 89 },         // bit 5 alone lies beyond the row
+        { 31.0, 5, 89 },
+        { 3.0, 2, 89 },
+        { 5.9, 3, 89 },          // truncated to 5: bits 0 and 2
+        { 0.5, 0, 45 },          // round (44.5)
+        { -1.0, 5, 0 },          // every bit of the mask
+        { 1.0e300, 5, 89 },      // saturates at the mask's range
+        { notANumber, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reading);
+        // Meters 0, 1 left lamp rows, 2, 3 right lamp rows, 4, 5 needles.
+        auto panel = build ("SSL_4000", std::vector<double> (6, c.reading));
+        ASSERT_NE (panel, nullptr);
+        const auto& sheet = *panel->getSheet();
+        const int first = SSL_4000::firstIndicator;
+        // The panel opens on the unit's present state.
+        for (int row : { first, first + 1, first + 3, first + 4 })
+            EXPECT_EQ (frameOf (sheet, row), c.lampRowFrame) << "widget " << row;
+        for (int needle : { first + 2, first + 5 })
+            EXPECT_EQ (frameOf (sheet, needle), c.needleFrame) << "widget " << needle;
+
+        for (int i = 0; i < 6; ++i)
+            panel->getEquip()->setIndicatorValue (i, 0.0);
+        panel->updateMeters();
+        for (int i = first; i < first + 6; ++i)
+            EXPECT_EQ (frameOf (sheet, i), 0) << "widget " << i;
+    }
+
+    // Each indicator reads its own meter index.
+    auto panel = build ("SSL_4000", { 1.0, 3.0, 7.0, 15.0, 0.0, 1.0 });
+    ASSERT_NE (panel, nullptr);
+    const int first = SSL_4000::firstIndicator;
+    EXPECT_EQ (frameOf (*panel->getSheet(), first), 1);
+    EXPECT_EQ (frameOf (*panel->getSheet(), first + 1), 2);
+    EXPECT_EQ (frameOf (*panel->getSheet(), first + 2), 0);
+    EXPECT_EQ (frameOf (*panel->getSheet(), first + 3), 3);
+    EXPECT_EQ (frameOf (*panel->getSheet(), first + 4), 4);
+    EXPECT_EQ (frameOf (*panel->getSheet(), first + 5), 89);
+}
+
+TEST_F (MaskPanelTest, Ssl4000ShowsEachChannelOnItsOwnTabOverOneSharedPicture)
+{
+    auto panel = build ("SSL_4000");
+    ASSERT_NE (panel, nullptr);
+    auto& ssl = dynamic_cast<SSL_4000&> (*panel);
+    auto& tabs = ssl.getTabs();
+    ASSERT_EQ (tabs.getNumTabs(), 2);
+    EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "LEFT", "RIGHT" }));
+    EXPECT_EQ (tabs.getCurrentTabIndex(), 0);
+    EXPECT_EQ (tabs.getTabContentComponent (0), &ssl.getPage (false));
+    EXPECT_EQ (tabs.getTabContentComponent (1), &ssl.getPage (true));
+    EXPECT_EQ (tabs.getBounds(), panel->getLocalBounds());
+    EXPECT_EQ (tabs.getTabbedButtonBar().findColour (juce::TabbedButtonBar::frontTextColourId), juce::Colour (0xFFAFF2AFu));
+    EXPECT_EQ (tabs.getTabbedButtonBar().findColour (juce::TabbedButtonBar::tabTextColourId), juce::Colour (0x99FFFFFFu));
+
+    // The panel's size is the page picture's below the tab bar, not its background's.
+    EXPECT_EQ (panel->getPanelWidth(), 960);
+    EXPECT_EQ (panel->getPanelHeight(), 30 + 318);
+    EXPECT_NE (panel->getPanelHeight(), panel->getBackground().getHeight());
+
+    // Each page holds its channel's 23 controls, three indicators and three lamps, in that order.
+    const auto& sheet = *panel->getSheet();
+    ASSERT_EQ (sheet.size(), 58u);
+    for (bool right : { false, true })
+    {
+        SCOPED_TRACE (right ? "right" : "left");
+        auto& page = ssl.getPage (right);
+        ASSERT_EQ (page.getNumChildComponents(), 29);
+        const int controls = right ? SSL_4000::controlsPerSide : 0;
+        const int indicators = SSL_4000::firstIndicator + (right ? 3 : 0);
+        const int lamps = SSL_4000::firstLamp + (right ? 3 : 0);
+        for (int z = 0; z < 29; ++z)
+        {
+            const int widget = z < 23 ? controls + z : z < 26 ? indicators + z - 23 : lamps + z - 26;
+            EXPECT_EQ (page.getChildComponent (z), &sheet.component ((size_t) widget)) << "z " << z;
+        }
+        // The same place on both pages.
+        EXPECT_EQ (sheet.component ((size_t) controls + 12).getBounds(), sheet.component (12).getBounds());
+    }
+    EXPECT_EQ (sheet.widget (23).row.control, 1);
+    EXPECT_EQ (sheet.widget (14).row.control, 28) << "Ch In L";
+    EXPECT_EQ (sheet.widget (23 + 14).row.control, 30) << "Ch In R";
+    rkw::test::savePicture (PanelInspector::render (*panel), "ssl_4000_left");
+    tabs.setCurrentTabIndex (1);
+    rkw::test::savePicture (PanelInspector::render (*panel), "ssl_4000_right");
+}
+
+TEST_F (MaskPanelTest, Ssl4000WithoutItsPagePictureIsOnlyItsTabBar)
+{
+    const auto empty = juce::File::createTempFile ("no-pictures");
+    ASSERT_TRUE (empty.createDirectory());
+    {
+        rkw::test::ScopedSharedData nothing (empty.getFullPathName());
+        auto panel = build ("SSL_4000");
+        ASSERT_NE (panel, nullptr);
+        EXPECT_EQ (panel->getPanelWidth(), 0);
+        EXPECT_EQ (panel->getPanelHeight(), 30);
+        EXPECT_TRUE (rkw::test::isBlank (rkw::test::render (dynamic_cast<SSL_4000&> (*panel).getPage (false))));
+    }
+    empty.deleteRecursively();
+}
+
+TEST_F (MaskPanelTest, Ssl4000ReadsTheLeftColumnBeforeTheRight)
+{
+    struct Case
+    {
+        size_t length;
+        int failsAt;
+    };
+    // Left column: 0, 2, ..., 26, 28, 29, 32, 34, ..., 44; then 1, 3, ..., 27, 30, 31, 33, ..., 45.
+    for (const auto& c : { Case { 0, 0 }, Case { 1, 2 }, Case { 30, 32 }, Case { 33, 34 }, Case { 45, 45 } })
+    {
+        SCOPED_TRACE (c.length);
+        EXPECT_EQ (failingIndex<SSL_4000> ("SSL_4000_1", c.length), c.failsAt);
+    }
+}
+
+TEST_F (MaskPanelTest, Ssl4000ChannelsFollowEachOtherAndTheLampsTheirSwitches)
+{
+    auto panel = build ("SSL_4000");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    EXPECT_EQ (panel->getSliderLinks().size(), 20u);
+    EXPECT_EQ (panel->getButtonLinks().size(), 3u);
+    EXPECT_TRUE (panel->getLinkSliders().empty());
+    EXPECT_TRUE (panel->getLinkButtons().empty());
+
+    panel->setLinkMode (EquipComp::linkAbsolute);
+    auto& lmfGainLeft = sheet.get<juce::Slider> (6);
+    auto& lmfGainRight = sheet.get<juce::Slider> (23 + 6);
+    lmfGainLeft.setValue (0.8, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (lmfGainRight.getValue() - 0.8) < 1.0e-6; }, failAfterMs));
+
+    auto& chInLeft = sheet.get<juce::Button> (14);
+    auto& chInRight = sheet.get<juce::Button> (23 + 14);
+    auto& lampLeft = sheet.get<juce::Button> (SSL_4000::firstLamp + 1);
+    auto& lampRight = sheet.get<juce::Button> (SSL_4000::firstLamp + 4);
+    ASSERT_FALSE (chInRight.getToggleState());
+    chInLeft.setToggleState (true, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return chInRight.getToggleState() && lampRight.getToggleState(); }, failAfterMs));
+    EXPECT_TRUE (lampLeft.getToggleState());
+    EXPECT_FALSE (sheet.get<juce::Button> (SSL_4000::firstLamp + 2).getToggleState()) << "Ch Out's lamp stays dark";
+}
+
+TEST_F (MaskPanelTest, Ssl4000LampsLetClicksThroughToThePage)
+{
+    auto panel = build ("SSL_4000");
+    ASSERT_NE (panel, nullptr);
+    auto& ssl = dynamic_cast<SSL_4000&> (*panel);
+    const auto& sheet = *panel->getSheet();
+    for (int lamp = SSL_4000::firstLamp; lamp < SSL_4000::firstLamp + 6; ++lamp)
+    {
+        SCOPED_TRACE (lamp);
+        auto& widget = sheet.component ((size_t) lamp);
+        const bool right = lamp >= SSL_4000::firstLamp + 3;
+        ssl.getTabs().setCurrentTabIndex (right ? 1 : 0);
+        auto& page = ssl.getPage (right);
+        ASSERT_EQ (widget.getParentComponent(), &page);
+        EXPECT_FALSE (widget.getBounds().isEmpty());
+        // The mouse goes to whatever the hit test finds: the page beneath, never the lamp.
+        EXPECT_EQ (page.getComponentAt (widget.getBounds().getCentre()), &page);
+    }
+    // The switches themselves take clicks.
+    ssl.getTabs().setCurrentTabIndex (0);
+    auto& flt = sheet.component (1);
+    EXPECT_EQ (ssl.getPage (false).getComponentAt (flt.getBounds().getCentre()), &flt);
+}
