@@ -8,6 +8,7 @@
 #include "PanelSheet.h"
 #include "PanelTestSupport.h"
 #include "ParameterIndexOutOfRange.h"
+#include "LTL_SB.h"
 #include "SSL_4000.h"
 #include "SimSession.h"
 
@@ -265,4 +266,124 @@ TEST_F (MaskPanelTest, Ssl4000LampsLetClicksThroughToThePage)
     ssl.getTabs().setCurrentTabIndex (0);
     auto& flt = sheet.component (1);
     EXPECT_EQ (ssl.getPage (false).getComponentAt (flt.getBounds().getCentre()), &flt);
+}
+
+// ---- LTL_SB ----
+
+namespace
+{
+std::vector<int> mojoFrames (const PanelSheet& sheet)
+{
+    return { frameOf (sheet, LTL_SB::mojoLed1), frameOf (sheet, LTL_SB::mojoLed2), frameOf (sheet, LTL_SB::mojoLed3) };
+}
+}
+
+TEST_F (MaskPanelTest, LittleLabsStacksShowTheHighestOfTwentyBits)
+{
+    struct Case
+    {
+        double reading;
+        int frame;
+    };
+    const Case cases[] = {
+        { 0.0, 0 },
+        { 1.0, 1 },             // bit 0
+        { 524288.0, 19 },       // bit 19 alone
+        { 512.0, 10 },          // highest bit 9: round (9.5)
+        { 1024.0, 10 },         // highest bit 10: round (10.45)
+        { 1023.0, 10 },
+        { 1048576.0, 0 },       // bit 20 lies beyond the stack
+        { 1048577.0, 1 },
+        { -1.0, 19 },
+        { 3.9, 2 },             // truncated to 3
+        { notANumber, 0 },
+        { 1.0e300, 19 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reading);
+        // The readings at the lamps' meter indices must never reach them.
+        auto panel = build ("LTL_SB", { c.reading, 0.0, 1.0, 1.0, 1.0, 1.0 });
+        ASSERT_NE (panel, nullptr);
+        const auto& sheet = *panel->getSheet();
+        EXPECT_EQ (frameOf (sheet, LTL_SB::upperStack), c.frame) << "at construction";
+        EXPECT_EQ (frameOf (sheet, LTL_SB::lowerStack), 0);
+
+        panel->getEquip()->setIndicatorValue (0, 0.0);
+        panel->getEquip()->setIndicatorValue (1, c.reading);
+        panel->updateMeters();
+        EXPECT_EQ (frameOf (sheet, LTL_SB::upperStack), 0);
+        EXPECT_EQ (frameOf (sheet, LTL_SB::lowerStack), c.frame);
+        EXPECT_EQ (mojoFrames (sheet), (std::vector<int> { 0, 0, 0 })) << "Mojo is out";
+        EXPECT_EQ (frameOf (sheet, LTL_SB::toneLed), 0) << "Tone is off";
+    }
+}
+
+TEST_F (MaskPanelTest, LittleLabsMojoLampsShowTheTypeWhileMojoIsIn)
+{
+    auto panel = build ("LTL_SB");
+    ASSERT_NE (panel, nullptr);
+    auto& sb = dynamic_cast<LTL_SB&> (*panel);
+    const auto& sheet = *panel->getSheet();
+    auto& type = sheet.get<juce::Slider> (LTL_SB::mojoTypeKnob);
+    auto& mojo = sheet.get<juce::Button> (LTL_SB::mojoInOut);
+    EXPECT_EQ (mojoFrames (sheet), (std::vector<int> { 0, 0, 0 }));
+
+    mojo.setToggleState (true, juce::sendNotificationSync);
+    struct Case
+    {
+        double type;
+        std::vector<int> lamps;
+    };
+    const Case cases[] = {
+        { 0.0, { 1, 0, 0 } },
+        { 1.0, { 0, 0, 1 } },
+        { 2.0, { 1, 0, 1 } },
+        { 3.0, { 1, 1, 1 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        type.setValue (c.type, juce::sendNotificationSync);
+        EXPECT_EQ (mojoFrames (sheet), c.lamps);
+    }
+
+    // A type the table does not know leaves the lamps as they are.
+    for (int unknown : { -1, 4, 1000 })
+    {
+        sb.showMojoType (unknown);
+        EXPECT_EQ (mojoFrames (sheet), (std::vector<int> { 1, 1, 1 })) << unknown;
+    }
+    sb.showMojoType (1);
+    EXPECT_EQ (mojoFrames (sheet), (std::vector<int> { 0, 0, 1 }));
+
+    mojo.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (mojoFrames (sheet), (std::vector<int> { 0, 0, 0 })) << "Mojo out darkens all three";
+    type.setValue (2.0, juce::sendNotificationSync);
+    EXPECT_EQ (mojoFrames (sheet), (std::vector<int> { 0, 0, 0 })) << "and keeps them dark";
+
+    // Automation reaches the lamps like a click does.
+    const auto& params = paramsOf ("LTL_SB_1");
+    params[1]->setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return mojoFrames (sheet) == std::vector<int> { 1, 0, 1 }; }, failAfterMs))
+        << "Mojo in again shows the current type";
+    params[7]->setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return frameOf (sheet, LTL_SB::toneLed) == 1; }, failAfterMs));
+    params[7]->setValueNotifyingHost (0.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return frameOf (sheet, LTL_SB::toneLed) == 0; }, failAfterMs));
+}
+
+TEST_F (MaskPanelTest, LittleLabsOpensWithItsLampsShowingTheSwitches)
+{
+    const auto& params = paramsOf ("LTL_SB_1");
+    params[0]->setValueNotifyingHost (params[0]->convertTo0to1 (3.0f));   // Mojo Type 3
+    params[1]->setValueNotifyingHost (1.0f);                               // Mojo in
+    params[7]->setValueNotifyingHost (1.0f);                               // Tone on
+    auto panel = build ("LTL_SB");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    EXPECT_EQ (mojoFrames (sheet), (std::vector<int> { 1, 1, 1 }));
+    EXPECT_EQ (frameOf (sheet, LTL_SB::toneLed), 1);
+    for (int led : { LTL_SB::mojoLed1, LTL_SB::mojoLed2, LTL_SB::mojoLed3, LTL_SB::toneLed })
+        EXPECT_EQ (sheet.get<Indicator> ((size_t) led).getMeterIndex(), led - LTL_SB::mojoLed1 + 2);
 }

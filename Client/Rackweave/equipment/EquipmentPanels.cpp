@@ -3,6 +3,7 @@
 #include "API_5500.h"
 #include "DBX_165A.h"
 #include "LG_AR1.h"
+#include "LTL_SB.h"
 #include "MA_MAPA.h"
 #include "MA_VAMU.h"
 #include "PU_EQP1A.h"
@@ -21,6 +22,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "API_5500", &PanelFactory::make<API_5500> },
     { "DBX_165A", &PanelFactory::make<DBX_165A> },
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
+    { "LTL_SB", &PanelFactory::make<LTL_SB> },
     { "MA_MAPA", &PanelFactory::make<MA_MAPA> },
     { "MA_VAMU", &PanelFactory::make<MA_VAMU> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
