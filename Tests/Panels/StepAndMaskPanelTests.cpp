@@ -1,5 +1,6 @@
 // Panels whose meters report lit segments as bit masks, whose stepped
 // settings are changed by step buttons, and the two-page channel strip.
+#include "BB_HG2.h"
 #include "EquipmentPanels.h"
 #include "Indicator.h"
 #include "MessagePump.h"
@@ -10,11 +11,13 @@
 #include "ParameterIndexOutOfRange.h"
 #include "LTL_SB.h"
 #include "SSL_4000.h"
+#include "SliderCustom.h"
 #include "SimSession.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <set>
 
 using rkw::test::failAfterMs;
 using rkw::test::pumpUntil;
@@ -386,4 +389,129 @@ TEST_F (MaskPanelTest, LittleLabsOpensWithItsLampsShowingTheSwitches)
     EXPECT_EQ (frameOf (sheet, LTL_SB::toneLed), 1);
     for (int led : { LTL_SB::mojoLed1, LTL_SB::mojoLed2, LTL_SB::mojoLed3, LTL_SB::toneLed })
         EXPECT_EQ (sheet.get<Indicator> ((size_t) led).getMeterIndex(), led - LTL_SB::mojoLed1 + 2);
+}
+
+// ---- BB_HG2 ----
+
+namespace
+{
+std::set<int> litSegments (const FillBitMapIndicator& bar)
+{
+    std::set<int> lit;
+    for (int s = 0; s < (int) bar.getSegmentRects().size(); ++s)
+        if (bar.isSegmentLit (s))
+            lit.insert (s);
+    return lit;
+}
+
+std::set<int> allSegments()
+{
+    std::set<int> all;
+    for (int s = 0; s < 30; ++s)
+        all.insert (s);
+    return all;
+}
+
+// The value of a parameter in its own units.
+float plainValue (const juce::RangedAudioParameter& p)
+{
+    return p.convertFrom0to1 (p.getValue());
+}
+}
+
+TEST_F (MaskPanelTest, Hg2BarsLightOneSegmentPerBitFromTheBottomUp)
+{
+    struct Case
+    {
+        double reading;
+        std::set<int> lit;   // segment 0 at the top shows bit 29, segment 29 at the bottom bit 0
+    };
+    const Case cases[] = {
+        { 0.0, {} },
+        { 5.9, { 29, 27 } },            // mask 5: the bottom segment and the third from the bottom
+        { 1.0, { 29 } },
+        { 536870912.0, { 0 } },         // bit 29: the top segment
+        { 1073741824.0, {} },           // bit 30 has no segment
+        { -1.0, allSegments() },
+        { 1.0e300, allSegments() },     // saturates at the mask's range
+        { notANumber, {} },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reading);
+        auto panel = build ("BB_HG2", { c.reading, 0.0 });
+        ASSERT_NE (panel, nullptr);
+        auto& hg2 = dynamic_cast<BB_HG2&> (*panel);
+        EXPECT_EQ (litSegments (hg2.getBar (0)), c.lit) << "at construction";
+        EXPECT_TRUE (litSegments (hg2.getBar (1)).empty());
+
+        panel->getEquip()->setIndicatorValue (0, 0.0);
+        panel->getEquip()->setIndicatorValue (1, c.reading);
+        panel->updateMeters();
+        EXPECT_TRUE (litSegments (hg2.getBar (0)).empty());
+        EXPECT_EQ (litSegments (hg2.getBar (1)), c.lit);
+    }
+
+    auto panel = build ("BB_HG2");
+    ASSERT_NE (panel, nullptr);
+    auto& bar = dynamic_cast<BB_HG2&> (*panel).getBar (1);
+    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (453, 16, 13, 120));
+    ASSERT_EQ (bar.getSegmentRects().size(), 30u);
+    EXPECT_EQ (bar.getSegmentRects()[0], juce::Rectangle<int> (2, 1, 13, 3));
+    EXPECT_EQ (bar.getSegmentRects()[29], juce::Rectangle<int> (2, 117, 13, 3));
+}
+
+TEST_F (MaskPanelTest, Hg2MeterSelectIsSteppedByItsButtonAndItsKnobStaysHiddenButBound)
+{
+    auto panel = build ("BB_HG2");
+    ASSERT_NE (panel, nullptr);
+    auto& hg2 = dynamic_cast<BB_HG2&> (*panel);
+    const auto& sheet = *panel->getSheet();
+    auto& knob = sheet.get<SliderCustom> (BB_HG2::meterSelectKnob);
+    auto& button = hg2.getMeterSelectButton();
+    const auto& meterSelect = *paramsOf ("BB_HG2_1")[5];
+    EXPECT_EQ (knob.getParentComponent(), nullptr) << "never added";
+    EXPECT_TRUE (knob.getBounds().isEmpty()) << "never placed";
+    EXPECT_TRUE (knob.isBound());
+    EXPECT_EQ (button.getName(), "Meter Select");
+    EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (432, 141, 36, 20)) << "one half of its picture";
+    EXPECT_EQ (panel->getComponentAt (button.getBounds().getCentre()), &button);
+
+    ASSERT_EQ (plainValue (meterSelect), 0.0f);
+    for (float expected : { 1.0f, 2.0f, 0.0f })
+    {
+        SCOPED_TRACE (expected);
+        button.triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return plainValue (meterSelect) == expected; }, failAfterMs));
+        EXPECT_EQ (knob.getValue(), (double) expected);
+    }
+
+    // The hidden knob still follows its parameter, and the button steps on from there.
+    paramsOf ("BB_HG2_1")[5]->setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return knob.getValue() == 2.0; }, failAfterMs));
+    button.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return plainValue (meterSelect) == 0.0f; }, failAfterMs));
+}
+
+TEST_F (MaskPanelTest, Hg2AddsItsStepButtonBetweenTheKnobsAndLeavesMeterSelectOut)
+{
+    auto panel = build ("BB_HG2");
+    ASSERT_NE (panel, nullptr);
+    auto& hg2 = dynamic_cast<BB_HG2&> (*panel);
+    const auto& sheet = *panel->getSheet();
+    std::vector<juce::Component*> expected;
+    for (size_t w : { 0u, 1u, 2u, 3u, 4u })
+        expected.push_back (&sheet.component (w));
+    expected.push_back (&hg2.getMeterSelectButton());
+    for (size_t w : { 6u, 7u, 8u, 9u, 10u })
+        expected.push_back (&sheet.component (w));
+    expected.push_back (&hg2.getBar (0));
+    expected.push_back (&hg2.getBar (1));
+    std::vector<juce::Component*> children;
+    for (int z = 0; z < panel->getNumChildComponents(); ++z)
+        children.push_back (panel->getChildComponent (z));
+    EXPECT_EQ (children, expected);
+    EXPECT_TRUE (panel->getLinkSliders().empty());
+    EXPECT_TRUE (panel->getLinkButtons().empty());
+    EXPECT_EQ (failingIndex<BB_HG2> ("BB_HG2_1", 5), 5) << "the hidden knob is bound in its turn";
 }

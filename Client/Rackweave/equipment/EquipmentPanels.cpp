@@ -1,6 +1,7 @@
 #include "EquipmentPanels.h"
 
 #include "API_5500.h"
+#include "BB_HG2.h"
 #include "DBX_165A.h"
 #include "LG_AR1.h"
 #include "LTL_SB.h"
@@ -20,6 +21,7 @@ namespace
 // One row per panel class: adding a class is adding its row.
 const PanelFactory::Row equipmentRows[] = {
     { "API_5500", &PanelFactory::make<API_5500> },
+    { "BB_HG2", &PanelFactory::make<BB_HG2> },
     { "DBX_165A", &PanelFactory::make<DBX_165A> },
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
     { "LTL_SB", &PanelFactory::make<LTL_SB> },
