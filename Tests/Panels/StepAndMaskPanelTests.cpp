@@ -1,6 +1,7 @@
 // Panels whose meters report lit segments as bit masks, whose stepped
 // settings are changed by step buttons, and the two-page channel strip.
 #include "BB_HG2.h"
+#include "EL_DIST.h"
 #include "EquipmentPanels.h"
 #include "Indicator.h"
 #include "MessagePump.h"
@@ -12,6 +13,7 @@
 #include "LTL_SB.h"
 #include "SSL_4000.h"
 #include "SliderCustom.h"
+#include "StepButton.h"
 #include "SimSession.h"
 
 #include <gtest/gtest.h>
@@ -514,4 +516,193 @@ TEST_F (MaskPanelTest, Hg2AddsItsStepButtonBetweenTheKnobsAndLeavesMeterSelectOu
     EXPECT_TRUE (panel->getLinkSliders().empty());
     EXPECT_TRUE (panel->getLinkButtons().empty());
     EXPECT_EQ (failingIndex<BB_HG2> ("BB_HG2_1", 5), 5) << "the hidden knob is bound in its turn";
+}
+
+// ---- EL_DIST ----
+
+TEST (StepButton, StepsOnePositionAndWrapsFromTheLast)
+{
+    struct Case
+    {
+        double value;
+        int positions;
+        double next;
+    };
+    const Case cases[] = {
+        { 0.0, 3, 1.0 }, { 1.0, 3, 2.0 }, { 2.0, 3, 0.0 },
+        { 6.0, 8, 7.0 }, { 7.0, 8, 0.0 },
+        { 8.0, 8, 0.0 },      // a parameter wider than the picture still wraps
+        { 5.0, 6, 0.0 }, { 4.0, 6, 5.0 },
+        { notANumber, 8, 0.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (StepButton::nextValue (c.value, c.positions), c.next) << c.value << " of " << c.positions;
+}
+
+TEST_F (MaskPanelTest, DistressorMeterShowsTheHighestOfSixteenBitsAndTheLampsBitZero)
+{
+    struct Case
+    {
+        double reading;
+        int meterFrame;
+        int lampFrame;
+    };
+    const Case cases[] = {
+        { 0.0, 0, 0 },
+        { 261.0, 9, 1 },           // bits 0, 2 and 8
+        { 65536.0, 0, 0 },         // bit 16 alone lies beyond the meter
+        { 32768.0, 16, 0 },        // bit 15
+        { 65535.0, 16, 1 },
+        { 2.0, 2, 0 },             // the lamps read bit 0 only
+        { 3.7, 2, 1 },             // truncated to 3
+        { -1.0, 16, 1 },
+        { notANumber, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reading);
+        // Readings at the switch lamps' meter indices (6, 7) must not light them.
+        auto panel = build ("EL_DIST", { c.reading, c.reading, c.reading, 0.0, 0.0, 0.0, 1.0, 1.0 });
+        ASSERT_NE (panel, nullptr);
+        const auto& sheet = *panel->getSheet();
+        EXPECT_EQ (frameOf (sheet, EL_DIST::levelMeter), c.meterFrame) << "at construction";
+        EXPECT_EQ (frameOf (sheet, EL_DIST::yellowLamp), c.lampFrame);
+        EXPECT_EQ (frameOf (sheet, EL_DIST::redLamp), c.lampFrame);
+
+        for (int i = 0; i < 3; ++i)
+            panel->getEquip()->setIndicatorValue (i, 0.0);
+        panel->updateMeters();
+        EXPECT_EQ (frameOf (sheet, EL_DIST::levelMeter), 0);
+        panel->getEquip()->setIndicatorValue (0, c.reading);
+        panel->getEquip()->setIndicatorValue (2, c.reading);
+        panel->updateMeters();
+        EXPECT_EQ (frameOf (sheet, EL_DIST::levelMeter), c.meterFrame);
+        EXPECT_EQ (frameOf (sheet, EL_DIST::yellowLamp), 0);
+        EXPECT_EQ (frameOf (sheet, EL_DIST::redLamp), c.lampFrame);
+        EXPECT_EQ (frameOf (sheet, EL_DIST::linkLamp), 0);
+        EXPECT_EQ (frameOf (sheet, EL_DIST::britishLamp), 0);
+    }
+}
+
+TEST_F (MaskPanelTest, DistressorSwitchLampsFollowTheirSwitchesWithoutReadings)
+{
+    auto panel = build ("EL_DIST");
+    ASSERT_NE (panel, nullptr);
+    ASSERT_EQ (panel->getEquip()->getNumIndicators(), 0);
+    const auto& sheet = *panel->getSheet();
+    struct Case
+    {
+        int switchWidget;
+        int lamp;
+    };
+    for (const auto& c : { Case { 4, EL_DIST::linkLamp }, Case { 6, EL_DIST::britishLamp } })
+    {
+        SCOPED_TRACE (c.switchWidget);
+        auto& button = sheet.get<juce::Button> ((size_t) c.switchWidget);
+        button.setToggleState (true, juce::sendNotificationSync);
+        ASSERT_TRUE (pumpUntil ([&] { return frameOf (sheet, c.lamp) == 1; }, failAfterMs));
+        panel->updateMeters();
+        EXPECT_EQ (frameOf (sheet, c.lamp), 1) << "a meter update leaves it be";
+        button.setToggleState (false, juce::sendNotificationSync);
+        ASSERT_TRUE (pumpUntil ([&] { return frameOf (sheet, c.lamp) == 0; }, failAfterMs));
+    }
+}
+
+TEST_F (MaskPanelTest, DistressorStepButtonsStepTheirDisplaysAndWrap)
+{
+    auto panel = build ("EL_DIST");
+    ASSERT_NE (panel, nullptr);
+    auto& dist = dynamic_cast<EL_DIST&> (*panel);
+    const auto& sheet = *panel->getSheet();
+    const auto& params = paramsOf ("EL_DIST_1");
+    struct Case
+    {
+        int button;   // also the control it drives
+        double from;
+        float to;
+    };
+    const Case cases[] = {
+        { 0, 6.0, 7.0f }, { 0, 7.0, 0.0f }, { 0, 8.0, 0.0f }, { 0, 0.0, 1.0f },
+        { 1, 7.0, 0.0f }, { 1, 3.0, 4.0f },
+        { 2, 4.0, 5.0f }, { 2, 5.0, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.button) + " from " + juce::String (c.from));
+        auto& display = sheet.get<juce::Slider> ((size_t) c.button);
+        const auto& parameter = *params[(size_t) c.button];
+        display.setValue (c.from, juce::sendNotificationSync);
+        ASSERT_EQ (plainValue (parameter), (float) c.from);
+        dist.getStepButton (c.button).triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return plainValue (parameter) == c.to; }, failAfterMs));
+        EXPECT_EQ (display.getValue(), (double) c.to);
+    }
+    EXPECT_EQ (dist.getStepButton (0).getName(), "Ratio");
+    EXPECT_EQ (dist.getStepButton (1).getName(), "Detector");
+    EXPECT_EQ (dist.getStepButton (2).getName(), "Audio");
+}
+
+TEST_F (MaskPanelTest, DistressorDisplaysLetClicksThroughToTheStepButtonsBeneath)
+{
+    auto panel = build ("EL_DIST");
+    ASSERT_NE (panel, nullptr);
+    auto& dist = dynamic_cast<EL_DIST&> (*panel);
+    const auto& sheet = *panel->getSheet();
+
+    // The step buttons go in first, beneath everything of the sheet.
+    ASSERT_EQ (panel->getNumChildComponents(), 3 + 14);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (panel->getChildComponent (i), &dist.getStepButton (i));
+    for (int w = 0; w < 14; ++w)
+        EXPECT_EQ (panel->getChildComponent (3 + w), &sheet.component ((size_t) w)) << "widget " << w;
+
+    struct Case
+    {
+        int display;
+        juce::Point<int> overlap;   // inside the display and inside its step button
+    };
+    for (const auto& c : { Case { 0, { 290, 95 } }, Case { 1, { 370, 77 } }, Case { 2, { 418, 77 } } })
+    {
+        SCOPED_TRACE (c.display);
+        auto& display = sheet.component ((size_t) c.display);
+        auto& button = dist.getStepButton (c.display);
+        ASSERT_TRUE (display.getBounds().contains (c.overlap));
+        ASSERT_TRUE (button.getBounds().contains (c.overlap));
+        EXPECT_EQ (panel->getComponentAt (c.overlap), &button) << "the display lies above but lets the click through";
+        EXPECT_NE (panel->getComponentAt (display.getBounds().getCentre()), &display);
+    }
+    // Other controls take their own clicks.
+    auto& input = sheet.component (3);
+    EXPECT_EQ (panel->getComponentAt (input.getBounds().getCentre()), &input);
+}
+
+TEST_F (MaskPanelTest, DistressorPlacesItsStepButtonsWhenBuiltAndOffersItsControlsForLinking)
+{
+    ClientAudio::equip_info info;
+    info.set_equip_id (6);
+    info.set_model ("EL_DIST");
+    info.set_short_name ("EL_DIST_2");
+    auto panel = PanelFactory::create (sim.session(), std::make_shared<rkw::Equip> (info, false));
+    ASSERT_NE (panel, nullptr);
+    auto& dist = dynamic_cast<EL_DIST&> (*panel);
+    ASSERT_EQ (panel->getWidth(), 0) << "not laid out yet";
+    const juce::Rectangle<int> places[] = { { 286, 77, 36, 20 }, { 340, 76, 36, 20 }, { 388, 76, 36, 20 } };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (dist.getStepButton (i).getBounds(), places[i]) << i;
+    panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (dist.getStepButton (i).getBounds(), places[i]) << i;
+
+    // The second unit is bound to its own group.
+    const auto& second = paramsOf ("EL_DIST_2");
+    EXPECT_EQ (panel->getSheet()->get<SliderCustom> (3).getParamID(), second[3]->getParameterID());
+
+    const auto& sheet = *panel->getSheet();
+    std::vector<juce::Slider*> sliders;
+    for (size_t control : { 0u, 1u, 2u, 3u, 5u, 7u, 8u })
+        sliders.push_back (&sheet.get<juce::Slider> (control));
+    EXPECT_EQ (panel->getLinkSliders(), sliders);
+    EXPECT_EQ (panel->getLinkButtons(), (std::vector<juce::Button*> { &sheet.get<juce::Button> (4), &sheet.get<juce::Button> (6) }));
+    EXPECT_TRUE (panel->getSliderLinks().empty());
+    EXPECT_TRUE (panel->getButtonLinks().empty());
 }

@@ -53,12 +53,13 @@ BB_HG2::BB_HG2 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const ParameterL
     : EquipComp (s, std::move (e), "BB_HG2/hg2_bg.png"),
       barLayout (barLayoutDesc()),
       sheet (s.getParameterStore(), params, sheetRows),
-      meterSelect ("Meter Select", sheet.get<juce::Slider> (meterSelectKnob),
-                   sheet.get<SliderCustom> (meterSelectKnob).getNumFrames()),
+      meterSelect ("Meter Select"),
       leftBar (0, &barLayout),
       rightBar (1, &barLayout)
 {
     meterSelect.setPicture ("BB_HG2/hg2_push_button_2f.png");
+    auto& knob = sheet.get<SliderCustom> (meterSelectKnob);
+    meterSelect.drive (knob, knob.getNumFrames());
     sheet.addTo (*this, { 0, 1, 2, 3, 4 });
     addAndMakeVisible (meterSelect);
     sheet.addTo (*this, { 6, 7, 8, 9, 10 });

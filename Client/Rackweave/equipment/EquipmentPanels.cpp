@@ -3,6 +3,7 @@
 #include "API_5500.h"
 #include "BB_HG2.h"
 #include "DBX_165A.h"
+#include "EL_DIST.h"
 #include "LG_AR1.h"
 #include "LTL_SB.h"
 #include "MA_MAPA.h"
@@ -23,6 +24,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "API_5500", &PanelFactory::make<API_5500> },
     { "BB_HG2", &PanelFactory::make<BB_HG2> },
     { "DBX_165A", &PanelFactory::make<DBX_165A> },
+    { "EL_DIST", &PanelFactory::make<EL_DIST> },
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
     { "LTL_SB", &PanelFactory::make<LTL_SB> },
     { "MA_MAPA", &PanelFactory::make<MA_MAPA> },

@@ -4,9 +4,14 @@
 
 #include <cmath>
 
-StepButton::StepButton (const juce::String& name, juce::Slider& k, int n)
-    : juce::ImageButton (name), knob (k), positions (n)
+StepButton::StepButton (const juce::String& name) : juce::ImageButton (name)
 {
+}
+
+void StepButton::drive (juce::Slider& k, int n)
+{
+    knob = &k;
+    positions = n;
 }
 
 void StepButton::setPicture (const juce::String& picturePath)
@@ -30,5 +35,6 @@ double StepButton::nextValue (double value, int n)
 
 void StepButton::step()
 {
-    knob.setValue (nextValue (knob.getValue(), positions), juce::sendNotification);
+    if (knob != nullptr)
+        knob->setValue (nextValue (knob->getValue(), positions), juce::sendNotification);
 }

@@ -10,8 +10,12 @@
 class StepButton : public juce::ImageButton
 {
 public:
-    // The knob must outlive the button; positions is the knob's frame count.
-    StepButton (const juce::String& name, juce::Slider& knob, int positions);
+    // A panel may create its step buttons before the knobs they drive.
+    explicit StepButton (const juce::String& name);
+
+    // The knob this button steps, of the given number of positions (its frame
+    // count); the knob must outlive the button.
+    void drive (juce::Slider& knob, int positions);
 
     // Takes the two halves of the picture (relative to the equipment images
     // folder) as its normal and pressed images and sizes itself to one half.
@@ -19,16 +23,16 @@ public:
     void setPicture (const juce::String& picturePath);
 
     // Sets the knob to its next position, with change notification so that its
-    // parameter follows.
+    // parameter follows; nothing before a knob is given.
     void step();
 
     // The position after value: the first after the last one (or any beyond it), else one more.
     static double nextValue (double value, int positions);
 
-    juce::Slider& getKnob() const { return knob; }
+    juce::Slider* getKnob() const { return knob; }
     int getPositions() const { return positions; }
 
 private:
-    juce::Slider& knob;
-    int positions;
+    juce::Slider* knob = nullptr;
+    int positions = 0;
 };
