@@ -17,6 +17,7 @@ juce::var widgetEntry (const juce::String& className, int index, const juce::Com
 {
     auto* o = new juce::DynamicObject();
     o->setProperty ("class", className);
+    o->setProperty ("name", c.getName());
     o->setProperty ("index", index);
     o->setProperty ("x", c.getX());
     o->setProperty ("y", c.getY());
