@@ -129,6 +129,12 @@ TEST_F (PanelTest, EveryInstalledPanelBindsItsWholeListAndFailsCleanlyOnAShorter
             for (size_t w = 0; w < sheet->size(); ++w)
             {
                 const auto& widget = sheet->widget (w);
+                // A setting kept without a face of its own is never added, so never placed.
+                if (widget.component->getParentComponent() == nullptr)
+                {
+                    EXPECT_TRUE (widget.component->getBounds().isEmpty()) << "widget " << w << " was placed";
+                    continue;
+                }
                 EXPECT_FALSE (widget.component->getBounds().isEmpty()) << "widget " << w << " has no picture size";
                 EXPECT_TRUE (panel->getLocalBounds().contains (widget.component->getBounds()))
                     << "widget " << w << " lies outside the panel";

@@ -17,6 +17,7 @@ juce::var widgetEntry (const juce::String& className, int index, const juce::Com
 {
     auto* o = new juce::DynamicObject();
     o->setProperty ("class", className);
+    o->setProperty ("name", c.getName());
     o->setProperty ("index", index);
     o->setProperty ("x", c.getX());
     o->setProperty ("y", c.getY());
@@ -27,6 +28,14 @@ juce::var widgetEntry (const juce::String& className, int index, const juce::Com
     o->setProperty ("visible", c.isVisible());
     o->setProperty ("z", z);
     return juce::var (o);
+}
+
+// The place among its parent's children (the panel's, or a page's of a
+// panel with pages); -1 for a widget that was never added.
+int zInParent (const juce::Component& c)
+{
+    const auto* parent = c.getParentComponent();
+    return parent != nullptr ? parent->getIndexOfChildComponent (&c) : -1;
 }
 }
 
@@ -97,7 +106,7 @@ juce::var PanelInspector::describe (const juce::String& code, EquipComp& panel)
             const bool filmStrip = w.row.frames > 0;
             children.add (widgetEntry (w.className, w.row.kind == PanelSheetRow::indicator ? -1 : w.row.control,
                                        *w.component, w.row.picture, filmStrip ? w.row.frames : 0,
-                                       panel.getIndexOfChildComponent (w.component.get())));
+                                       zInParent (*w.component)));
             described.add (w.component.get());
         }
     }

@@ -3,6 +3,7 @@
 #include "ALT_1567A.h"
 #include "ALT_RS124.h"
 #include "API_5500.h"
+#include "BB_HG2.h"
 #include "CHAND_LTD2.h"
 #include "CH_KOMP.h"
 #include "DANG_BAX.h"
@@ -12,11 +13,13 @@
 #include "DUNM_CON.h"
 #include "DUNM_TRANS.h"
 #include "ELY_ALPHA.h"
+#include "EL_DIST.h"
 #include "ETEC_DK.h"
 #include "GT_GLORY.h"
 #include "HD_BG2.h"
 #include "IA_LH95.h"
 #include "LG_AR1.h"
+#include "LTL_SB.h"
 #include "MA_MAPA.h"
 #include "MA_VAMSTR.h"
 #include "MA_VAMU.h"
@@ -31,6 +34,7 @@
 #include "PanelFactory.h"
 #include "SM_C2.h"
 #include "SPL_VIT.h"
+#include "SSL_4000.h"
 #include "SSL_GCOMP.h"
 #include "STR_1660.h"
 #include "TT_CL1B.h"
@@ -45,6 +49,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "ALT_1567A", &PanelFactory::make<ALT_1567A> },
     { "ALT_RS124", &PanelFactory::make<ALT_RS124> },
     { "API_5500", &PanelFactory::make<API_5500> },
+    { "BB_HG2", &PanelFactory::make<BB_HG2> },
     { "CHAND_LTD2", &PanelFactory::make<CHAND_LTD2> },
     { "CH_KOMP", &PanelFactory::make<CH_KOMP> },
     { "DANG_BAX", &PanelFactory::make<DANG_BAX> },
@@ -54,11 +59,13 @@ const PanelFactory::Row equipmentRows[] = {
     { "DUNM_CON", &PanelFactory::make<DUNM_CON> },
     { "DUNM_TRANS", &PanelFactory::make<DUNM_TRANS> },
     { "ELY_ALPHA", &PanelFactory::make<ELY_ALPHA> },
+    { "EL_DIST", &PanelFactory::make<EL_DIST> },
     { "ETEC_DK", &PanelFactory::make<ETEC_DK> },
     { "GT_GLORY", &PanelFactory::make<GT_GLORY> },
     { "HD_BG2", &PanelFactory::make<HD_BG2> },
     { "IA_LH95", &PanelFactory::make<IA_LH95> },
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
+    { "LTL_SB", &PanelFactory::make<LTL_SB> },
     { "MA_MAPA", &PanelFactory::make<MA_MAPA> },
     { "MA_VAMSTR", &PanelFactory::make<MA_VAMSTR> },
     { "MA_VAMU", &PanelFactory::make<MA_VAMU> },
@@ -72,6 +79,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
     { "SPL_VIT", &PanelFactory::make<SPL_VIT> },
+    { "SSL_4000", &PanelFactory::make<SSL_4000> },
     { "SSL_GCOMP", &PanelFactory::make<SSL_GCOMP> },
     { "STR_1660", &PanelFactory::make<STR_1660> },
     { "TT_CL1B", &PanelFactory::make<TT_CL1B> },

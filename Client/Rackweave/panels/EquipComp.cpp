@@ -25,6 +25,11 @@ float EquipComp::meterLevel (int index) const
     return equip != nullptr ? MeterReading::toLevel (equip->getIndicatorValue (index)) : 0.0f;
 }
 
+int32_t EquipComp::meterMask (int index) const
+{
+    return equip != nullptr ? MeterReading::toMask (equip->getIndicatorValue (index)) : 0;
+}
+
 juce::String EquipComp::getModel() const
 {
     return equip != nullptr ? equip->getModel() : juce::String();

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -83,6 +84,10 @@ protected:
     // The unit's meter reading at index as an indicator level: 0 without a
     // unit, outside its readings, or for a value that is not finite.
     float meterLevel (int index) const;
+
+    // The unit's meter reading at index as a segment mask (MeterReading::toMask):
+    // 0 without a unit or outside its readings.
+    int32_t meterMask (int index) const;
 
     int linkMode = linkNone;
     std::vector<SliderLink> sliderLinks;

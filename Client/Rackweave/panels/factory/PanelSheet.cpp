@@ -140,8 +140,11 @@ juce::Rectangle<int> PanelSheet::boundsOf (const Widget& w) const
 
 void PanelSheet::place()
 {
+    // A widget a panel keeps but never adds (a setting without a face of its
+    // own) is never placed either.
     for (auto& w : widgets)
-        w.component->setBounds (boundsOf (w));
+        if (w.component->getParentComponent() != nullptr)
+            w.component->setBounds (boundsOf (w));
 }
 
 void PanelSheet::appendLinks (const std::vector<PanelLinkRow>& rows, std::vector<SliderLink>& sliderLinks,

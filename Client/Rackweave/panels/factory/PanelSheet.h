@@ -37,9 +37,10 @@ public:
     void addTo (juce::Component& panel);
     void addTo (juce::Component& panel, const std::vector<int>& order);
 
-    // Sets every widget's bounds: its row's position, and the size of its
-    // picture's frame (two-state pictures: width and half the height), or the
-    // row's size for kinds that have no picture size.
+    // Sets the bounds of every widget that has been added: its row's position
+    // in its parent, and the size of its picture's frame (two-state pictures:
+    // width and half the height), or the row's size for kinds that have no
+    // picture size.
     void place();
 
     size_t size() const { return widgets.size(); }
