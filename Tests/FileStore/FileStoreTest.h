@@ -35,7 +35,7 @@ inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
 inline juce::StringArray filesBelow (const juce::File& folder)
 {
     juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
         names.add (entry.getFile().getRelativePathFrom (folder));
     names.sort (false);
     return names;
