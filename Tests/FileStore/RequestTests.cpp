@@ -283,9 +283,10 @@ TEST_F (RequestTest, CancelTheRunningUploadLeavesNoDataBehindTheCancel)
     // The cancel goes out on the caller's thread once the socket takes it,
     // so it runs beside the test until the server reads again.
     std::thread canceller ([&] { manager->cancelUpload ("a.wav"); });
-    ASSERT_TRUE (waitUntil ([&] { return peer->sender().countQueuedFileData() == 0; }, 10000));
+    const bool purged = waitUntil ([&] { return peer->sender().countQueuedFileData() == 0; }, 10000);
     peer->pauseReading (false);
     canceller.join();
+    ASSERT_TRUE (purged);
     EXPECT_FALSE (manager->hasPendingUploads());
 
     ASSERT_TRUE (waitForCommands (3, 1));
