@@ -92,22 +92,23 @@ TEST (FileStoreEndToEnd, HostileNamesWriteNothingOutsideTheDownloadFolder)
 {
     FileStoreRig rig;
     const auto audio = SimAudio::noise (1, 48000, 16, false, 2000, 5);
-    for (const char* path : { "..", "a/../../x.aif", "/etc/x.wav", "Set/.." })
+    for (const char* path : { "..", "a/../../x.aif", "/etc/x.wav", "Set/..", "no-extension" })
         rig.server().addFile (path, audio);
     rig.server().addFile ("named.wav", audio);
     rig.server().setDownloadFaults ("named.wav", Faults { 16384, 0.0, 1.0, "../../escape.wav" });
     ASSERT_TRUE (rig.connectWithTree());
 
-    for (const char* path : { "..", "a/../../x.aif", "/etc/x.wav", "Set/.." })
+    for (const char* path : { "..", "a/../../x.aif", "/etc/x.wav", "Set/..", "no-extension" })
         rig.files().queueDownload (path);
     rig.files().queueFolderDownload ("a/..");   // a folder named ".."
     ASSERT_TRUE (rig.waitForIdle());
-    EXPECT_EQ (rig.server().stats().downloadsSent, 4);
-
+    EXPECT_EQ (rig.server().stats().downloadsSent, 5);
+    // A name no audio file can have was skipped without ending the connection.
+    EXPECT_EQ (rig.session().getConnectionState(), 2);
 
     // A start command that names another file than the one requested.
     rig.files().queueDownload ("named.wav");
-    ASSERT_TRUE (rig.server().waitFor ([&] { return rig.server().stats().downloadsSent == 5; }, 10000));
+    ASSERT_TRUE (rig.server().waitFor ([&] { return rig.server().stats().downloadsSent == 6; }, 10000));
     EXPECT_TRUE (pumpUntil ([&] { return rig.log->containsPrefix ("ERROR, cfs mgr, start of a download not requested"); }, 5000));
 
     // The two whose last element is a plain name land in the download folder itself.

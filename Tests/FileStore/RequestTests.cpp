@@ -171,6 +171,11 @@ TEST_F (RequestTest, ServerNamesNeverLeaveTheDownloadFolder)
         EXPECT_EQ (manager->getCounters().downloadsQueued, 0);
     }
 
+    // A name no audio file can have is skipped the same way.
+    manager->queueDownload ("notes.txt");
+    serve (6, "notes.txt", audio);
+    EXPECT_TRUE (log.mentions ("not a WAV or AIFF file name, download skipped: notes.txt"));
+
     // A traversal in the folders only ends in the download folder itself.
     manager->queueDownload ("a/../../x.wav");
     serve (5, "a/../../x.wav", audio);

@@ -148,6 +148,13 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
             log ("ERROR, cfs mgr, unsafe file name from the server, download skipped: " + path);
             return;
         }
+        if (! target.hasFileExtension ("wav;bwf;aif;aiff"))
+        {
+            // Only WAV and AIFF files can be written; anything else would
+            // fail inside the receiver and end the connection.
+            log ("ERROR, cfs mgr, not a WAV or AIFF file name, download skipped: " + path);
+            return;
+        }
         receivers[id] = std::make_unique<AudioFileReceive> (target, cmd.time_reference(), cmd.num_samples());
         return;
     }
