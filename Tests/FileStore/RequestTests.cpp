@@ -429,3 +429,45 @@ TEST_F (RequestTest, ResetEmptiesEverything)
         return n == 2;
     }, 5000));
 }
+
+TEST_F (RequestTest, AFullSendQueueIsLoggedAndLeavesTheLocalChange)
+{
+    // The server stops reading; the queue is filled to its limit before each
+    // request (the send thread may still move a few into the socket).
+    peer->pauseReading (true);
+    auto filler = makeEnvelope (Id::AUDIO_FILE_DUPLICATE);
+    const auto fill = [&] {
+        try
+        {
+            for (;;)
+                peer->sender().push (filler);
+        }
+        catch (const std::runtime_error&)
+        {
+        }
+    };
+
+    for (int round = 0; round < 100 && ! log.mentions ("not sent: send, queue full"); ++round)
+    {
+        fill();
+        EXPECT_NO_THROW (manager->deleteEntity ("a.wav"));
+    }
+    EXPECT_FALSE (manager->getNode ("a.wav").isValid());
+    EXPECT_TRUE (log.mentions ("ERROR, cfs mgr, delete of a.wav not sent: send, queue full"));
+
+    fill();
+    EXPECT_NO_THROW (manager->queueDownload ("b.wav"));
+    EXPECT_TRUE (log.mentions ("ERROR, cfs mgr, download request of b.wav not sent: send, queue full"));
+    EXPECT_EQ (manager->getNode ("b.wav").getProperty ("state").toString(), "pending");
+
+    // The lock was let go on the way out.
+    std::thread other ([&] { EXPECT_TRUE (manager->getNode ("b.wav").isValid()); });
+    other.join();
+
+    // Once the queue drains, the waiting download goes out with the next request.
+    peer->sender().clearQueue();
+    peer->pauseReading (false);
+    manager->queueDownload ("c.wav");
+    ASSERT_TRUE (waitForCommands (2, 1));
+    EXPECT_EQ (requested().front(), "b.wav");
+}
