@@ -273,8 +273,12 @@ TEST_F (RequestTest, CancelAQueuedUploadSendsNothing)
 
     ASSERT_TRUE (waitForCommands (1, 1, 20000));
     for (const auto& e : peer->received())
+    {
         if (e->id() == Id::AUDIO_FILE_CMD)
+        {
             EXPECT_NE (e->audio_file_cmd().file_name(), "b.wav");
+        }
+    }
     EXPECT_TRUE (commands (3).empty());
 }
 
