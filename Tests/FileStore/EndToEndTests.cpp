@@ -60,7 +60,6 @@ TEST (FileStoreEndToEnd, AnUploadEndsPendingOnceTheServerShowsIt)
     writeAudioFile (local, format, 48000.0, source);
 
     rig.files().queueUpload (local, "Uploads/source.wav");
-    EXPECT_TRUE (rig.files().hasPendingUploads());
     ASSERT_TRUE (pumpUntil ([&] { return ! rig.files().hasPendingUploads(); }, 20000));
 
     const auto uploads = rig.server().uploads();

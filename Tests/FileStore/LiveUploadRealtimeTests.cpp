@@ -7,20 +7,24 @@ using namespace rkw;
 using namespace rkw::test;
 using rkw::bench::AllocationCounter;
 
-// The host streams through the session while its audio is uploaded live to
-// the file store: in the steady blocks, before the transport starts (the
-// upload waiting for its start) and while it plays (every block pushed into
-// the upload), the audio thread allocates nothing. The blocks where the
-// transport starts and stops are the session's transitions, left out here.
-TEST (LiveUploadRealtime, TheAudioThreadAllocatesNothingWhileUploading)
+namespace
 {
-    if (! AllocationCounter::isActive())
-        GTEST_SKIP() << "this build keeps its own allocator";
+constexpr std::int64_t countFrom = 24000, playFrom = 48000, playTo = 120000, transitionFrames = 1024;
 
-    FileStoreRig rig;
-    ASSERT_TRUE (rig.connectWithTree());
+struct Run
+{
+    bool disturbed = false;   // the session saw the host's audio stall
+    std::int64_t allocations = 0, bytes = 0;
+};
 
-    constexpr std::int64_t countFrom = 24000, playFrom = 48000, playTo = 120000, transitionFrames = 1024;
+// One run: streaming, then the live upload is started, the transport plays
+// and stops. Allocations of the audio thread are counted in the steady
+// blocks: before the transport starts (the upload waiting for its start)
+// and while it plays (every block pushed into the upload). The blocks where
+// the transport starts and stops are the session's transitions, left out.
+Run measure (FileStoreRig& rig)
+{
+    Run run;
     AudioDriver driver (*rig.processor, 2);
     driver.beforeBlock = [&] (std::int64_t t) {
         rig.playHead.position = t;
@@ -30,22 +34,48 @@ TEST (LiveUploadRealtime, TheAudioThreadAllocatesNothingWhileUploading)
     };
     AllocationCounter::resetCounted();
     driver.start ({ 512 }, 48000.0, 168000);
-    ASSERT_TRUE (pumpUntil ([&] { return driver.samplesDone() >= 12000; }, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return driver.samplesDone() >= 12000; }, 10000));
     rig.session().startAudioStreamSend();
-    ASSERT_TRUE (pumpUntil ([&] { return driver.finished(); }, 30000));
+    EXPECT_TRUE (pumpUntil ([&] { return driver.finished(); }, 30000));
     driver.stop();
+    run.allocations = AllocationCounter::countedAllocations();
+    run.bytes = AllocationCounter::countedBytes();
+    run.disturbed = rig.log->containsPrefix ("audio pause");
+    return run;
+}
+}
 
-    EXPECT_EQ (AllocationCounter::countedAllocations(), 0) << AllocationCounter::countedBytes() << " bytes";
+// The host streams through the session while its audio is uploaded live to
+// the file store, and the audio thread allocates nothing on its steady path.
+// A run in which the machine stalled the host's audio thread long enough
+// for the session to see a pause (and restart its stream) is repeated.
+TEST (LiveUploadRealtime, TheAudioThreadAllocatesNothingWhileUploading)
+{
+    if (! AllocationCounter::isActive())
+        GTEST_SKIP() << "this build keeps its own allocator";
 
-    // The recording reached the server whole and the session let it go.
-    ASSERT_TRUE (pumpUntil ([&] {
-        const auto uploads = rig.server().uploads();
-        return ! uploads.empty() && uploads[0].completed;
-    }, 20000));
-    const auto upload = rig.server().uploads()[0];
-    EXPECT_EQ (upload.error, "");
-    EXPECT_TRUE (upload.audio.isFloat);
-    EXPECT_GE (upload.audio.frames(), playTo - playFrom - 2048);
-    EXPECT_TRUE (pumpUntil ([&] { return rig.session().getLiveUploadName().isNotEmpty(); }, 10000));
-    EXPECT_EQ (rig.session().getLiveUploadName(), juce::String (upload.path));
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        FileStoreRig rig;
+        ASSERT_TRUE (rig.connectWithTree());
+        const auto run = measure (rig);
+        if (run.disturbed)
+            continue;
+
+        EXPECT_EQ (run.allocations, 0) << run.bytes << " bytes";
+
+        // The recording reached the server whole and the session let it go.
+        ASSERT_TRUE (pumpUntil ([&] {
+            const auto uploads = rig.server().uploads();
+            return ! uploads.empty() && uploads[0].completed;
+        }, 20000));
+        const auto upload = rig.server().uploads()[0];
+        EXPECT_EQ (upload.error, "");
+        EXPECT_TRUE (upload.audio.isFloat);
+        EXPECT_GE (upload.audio.frames(), playTo - playFrom - 2048);
+        EXPECT_TRUE (pumpUntil ([&] { return rig.session().getLiveUploadName().isNotEmpty(); }, 10000));
+        EXPECT_EQ (rig.session().getLiveUploadName(), juce::String (upload.path));
+        return;
+    }
+    FAIL() << "the host's audio thread was stalled in every run";
 }
