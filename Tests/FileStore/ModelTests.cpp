@@ -216,6 +216,11 @@ TEST_F (ModelTest, ShortPeakDataKeepsOnlyTheWholePointsReceived)
     ASSERT_EQ (peaks.getNumChannels(), 2);
     EXPECT_EQ (peaks.getNumPoints(), 1);
     EXPECT_EQ (peaks.channels[1][0].max, 4.0f);
+
+    // A channel count far beyond the values received stores nothing.
+    body->set_num_channels (1000000000);
+    manager->handleMessage (e);
+    EXPECT_EQ (manager->getPeaks ("a.wav").getNumChannels(), 0);
 }
 
 TEST_F (ModelTest, PropertyMessages)

@@ -251,7 +251,10 @@ void CFSMgr::handleFilePeaks (const ClientAudio::msg_audio_file_peaks& message)
         // received values is read.
         const auto pointsReceived = values / (2 * (juce::int64) numChannels);
         const auto points = juce::jmin ((juce::int64) message.num_points(), pointsReceived);
-        data.channels.assign ((size_t) numChannels, std::vector<MinMax> ((size_t) points));
+        // No whole point means no peak data at all, whatever channel count
+        // the message claims.
+        if (points > 0)
+            data.channels.assign ((size_t) numChannels, std::vector<MinMax> ((size_t) points));
         for (juce::int64 p = 0; p < points; ++p)
             for (int c = 0; c < numChannels; ++c)
             {
