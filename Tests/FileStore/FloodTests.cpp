@@ -48,6 +48,17 @@ TEST (FileStoreFlood, ReadersUnderTheLockMeetNoMergeHalfWay)
     rig.server().setDownloadFaults ("", sim::SimFileStore::DownloadFaults { 2000, 0.5, 1.0, {} });
     ASSERT_TRUE (rig.connectWithTree());
 
+    // A tab that refreshes its storage label on every broadcast.
+    struct StorageLabel : juce::ActionListener
+    {
+        explicit StorageLabel (CFSMgr& m) : manager (m) {}
+        void actionListenerCallback (const juce::String&) override { bytes = manager.getTotalSize(); ++updates; }
+        CFSMgr& manager;
+        juce::int64 bytes = 0;
+        int updates = 0;
+    } label (rig.files());
+    rig.files().addActionListener (&label);
+
     ChangeFlag flag;
     juce::ValueTree root;
     {
@@ -93,4 +104,6 @@ TEST (FileStoreFlood, ReadersUnderTheLockMeetNoMergeHalfWay)
         root.removeListener (&flag);
     }
     EXPECT_TRUE (sameAudio (audio, readAudioFile (rig.downloads().getChildFile ("two.wav"))));
+    rig.files().removeActionListener (&label);
+    EXPECT_GT (label.updates, 0);
 }
