@@ -71,6 +71,45 @@ TEST (FileStoreEndToEnd, AnUploadEndsPendingOnceTheServerShowsIt)
     EXPECT_FALSE (rig.files().getNode ("Uploads/source.wav").hasProperty ("state"));
 }
 
+// Confirmation by the server's clock ("created_at" no earlier than the
+// request) or by the server showing the upload as uploading and then no
+// longer: with the server's clock behind, the second sign alone confirms.
+TEST (FileStoreEndToEnd, UploadConfirmationAndTheServersClock)
+{
+    const struct
+    {
+        const char* what;
+        std::int64_t offsetMs;
+        bool showUploading;
+        bool confirmed;
+    } cases[] = {
+        { "clocks agree, no uploading state", 0, false, true },
+        { "server clock behind, uploading state shown", -60000, true, true },
+        // Neither sign: the upload stays pending until the connection ends.
+        { "server clock behind, no uploading state", -60000, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        FileStoreRig rig;
+        rig.server().setClockOffsetMs (c.offsetMs);
+        rig.server().setShowUploading (c.showUploading);
+        ASSERT_TRUE (rig.connectWithTree());
+
+        const SampleFormat format { 1, 16, false };
+        const auto local = rig.folder.getChildFile ("up.wav");
+        writeAudioFile (local, format, 48000.0, makeInterleaved (format, 5000, 12));
+        rig.files().queueUpload (local, "up.wav");
+        ASSERT_TRUE (pumpUntil ([&] { return rig.server().hasEntry ("up.wav") && rig.server().uploads().size() == 1
+                                             && rig.server().uploads()[0].completed; }, 20000));
+        // A marker sent after the server's last status: once the client
+        // shows it, it has merged everything before it.
+        rig.server().sendProperty ("up.wav", "marker", "1");
+        ASSERT_TRUE (pumpUntil ([&] { return rig.files().getNode ("up.wav").getProperty ("marker").toString() == "1"; }, 10000));
+        EXPECT_EQ (rig.files().hasPendingUploads(), ! c.confirmed);
+    }
+}
+
 TEST (FileStoreEndToEnd, ATruncatedDownloadKeepsTheOlderFile)
 {
     FileStoreRig rig;

@@ -112,9 +112,22 @@ SimFileStore::~SimFileStore()
     worker.join();
 }
 
-std::int64_t SimFileStore::nowMs()
+std::int64_t SimFileStore::nowMs() const
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::system_clock::now().time_since_epoch()).count()
+         + clockOffsetMs;
+}
+
+void SimFileStore::setClockOffsetMs (std::int64_t offsetMs)
+{
+    std::lock_guard<std::mutex> g (lock);
+    clockOffsetMs = offsetMs;
+}
+
+void SimFileStore::setShowUploading (bool show)
+{
+    std::lock_guard<std::mutex> g (lock);
+    showUploading = show;
 }
 
 void SimFileStore::changed() const
@@ -655,6 +668,8 @@ void SimFileStore::handleFileCmd (const Cmd& cmd, Outbox& out)
             activeUploads[cmd.id()] = upload;
             decoders[cmd.id()] = SimWavPackDecoder();
             // The server shows an arriving file as uploading.
+            if (! showUploading)
+                break;
             auto* folder = makeFolders (parentOf (upload.path));
             if (find (upload.path) == nullptr)
             {
@@ -716,6 +731,12 @@ void SimFileStore::finishUpload (std::int32_t id, Outbox& out)
                      + std::to_string (upload.audio.frames());
     decoders.erase (id);
 
+    if (upload.error.empty() && find (upload.path) == nullptr)
+    {
+        auto node = std::make_unique<Node>();
+        node->name = lastOf (upload.path);
+        makeFolders (parentOf (upload.path))->children.push_back (std::move (node));
+    }
     if (auto* node = find (upload.path))
     {
         node->state.clear();

@@ -102,6 +102,11 @@ public:
     // stepMs apart before the result is stored.
     void setBounce (SimAudio result, int steps, double stepMs);
 
+    // The server's clock ("created_at") runs this far from the client's.
+    void setClockOffsetMs (std::int64_t offsetMs);
+    // Whether an upload shows as "uploading" while it arrives (default on).
+    void setShowUploading (bool show);
+
     // --- what happened --------------------------------------------------------------
     std::vector<std::string> downloadRequests() const;
     std::vector<Upload> uploads() const;
@@ -150,7 +155,7 @@ private:
     std::unique_ptr<Node> detach (const std::string& path);
     void writeXml (const Node& node, std::string& out) const;
     std::string uniqueNameIn (const Node& folder, const std::string& name) const;
-    static std::int64_t nowMs();
+    std::int64_t nowMs() const;
     void changed() const;
 
     const Send send;
@@ -167,6 +172,8 @@ private:
 
     Node root;
     bool statusOnConnect = true;
+    bool showUploading = true;
+    std::int64_t clockOffsetMs = 0;
     std::map<std::string, DownloadFaults> downloadFaults;
     std::int32_t nextTransferId = 1000;
     std::vector<std::string> requests;
