@@ -38,6 +38,7 @@ public:
     void setSilenceFrames (int f) override { silence = f; }
     void setFinished() override { finished = true; }
     juce::String getFileName() const override { return "D-test.wav"; }
+    int getTransferId() const override { return 7; }
     bool hasStarted() const override { return start.load() >= 0; }
 
     std::atomic<std::int64_t> frames { 0 }, start { -1 };

@@ -72,11 +72,15 @@ RackSimulator::RackSimulator (Scenario s)
     creditRate = scenario.creditRate;
     loop.setPacing (scenario.immediatePacing ? Pacing::immediate : Pacing::realTime);
     loop.setMaxQueueSeconds (scenario.maxQueueSeconds);
+    files = std::make_unique<SimFileStore> ([this] (const SimFileStore::Envelope& e) { sendEnvelope (*e); },
+                                            [this] (const std::string& line) { log (line); });
 }
 
 RackSimulator::~RackSimulator()
 {
     stop();
+    // After the worker: nothing hands it messages any more.
+    files.reset();
 }
 
 int RackSimulator::start (int port, const std::string& host)
@@ -532,6 +536,19 @@ void RackSimulator::handle (const msg_base& e, TimePoint now)
         case msg_base::QUEUE_SIZE:
             break;
 
+        case msg_base::AUDIO_FILE_CMD:
+        case msg_base::AUDIO_FILE_DATA:
+        case msg_base::AUDIO_FILE_MOVE:
+        case msg_base::AUDIO_FILE_DELETE:
+        case msg_base::AUDIO_FILE_RENAME:
+        case msg_base::AUDIO_FILE_NEW_DIR:
+        case msg_base::AUDIO_FILE_DUPLICATE:
+        case msg_base::START_BOUNCE:
+        case msg_base::START_FILE_SET_BOUNCE:
+        case msg_base::CANCEL_BOUNCE:
+            files->receive (e);
+            break;
+
         case msg_base::CLIENT_INFO:
         case msg_base::PLAYBACK_STATUS:
         case msg_base::START_PLAYBACK:
@@ -612,6 +629,7 @@ void RackSimulator::handleConnectionRequest (const ClientAudio::msg_conn_req& re
         loop.setChannels (inputs, outputs);
         lastCharge = now;
         sendStatus (now);
+        files->connectionStarted();
         nextStatus = now + msToDuration (scenario.statusIntervalMs);
         nextQueueSize = now + msToDuration (scenario.queueSizeIntervalMs);
         nextLevels = now + msToDuration (scenario.levelsIntervalMs);

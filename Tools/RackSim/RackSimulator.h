@@ -5,6 +5,7 @@
 #include "RecordedMessage.h"
 #include "Scenario.h"
 #include "SimConnection.h"
+#include "SimFileStore.h"
 #include "SimFault.h"
 
 #include <atomic>
@@ -94,6 +95,9 @@ public:
     // Sends any envelope to the client, in order with the control messages.
     void sendEnvelope (const ClientAudio::msg_base& envelope);
     void closeConnection();
+
+    // The cloud file store: its tree, downloads, uploads and faults.
+    SimFileStore& fileStore() { return *files; }
 
     // Every log line also goes here (from the simulator's threads).
     void setLogSink (std::function<void (const std::string&)> sink);
@@ -186,5 +190,8 @@ private:
     mutable std::mutex eventLock;
     mutable std::condition_variable eventWake;
     mutable std::uint64_t generation = 0;
+
+    // Last: its thread sends through this object until it is gone.
+    std::unique_ptr<SimFileStore> files;
 };
 }

@@ -1,3 +1,4 @@
+#include "CFSMgr.h"
 #include "EquipmentPanels.h"
 #include "MainProcessor.h"
 #include "StatusEditor.h"
@@ -11,6 +12,9 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     rkw::SessionOptions options;
     // The server list is fetched once at start, as soon as the session exists.
     options.onStartup = [] (rkw::Session& session) { session.serverListJob(); };
+    options.fileStoreFactory = [] (std::shared_ptr<rkw::Sender> sender, rkw::UserSettings& settings) {
+        return std::make_unique<rkw::CFSMgr> (std::move (sender), &settings);
+    };
 
     return new MainProcessor (std::move (options), [] (MainProcessor& processor, rkw::Session& session) -> juce::AudioProcessorEditor* {
         return new StatusEditor (processor, session);

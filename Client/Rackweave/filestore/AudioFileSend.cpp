@@ -138,6 +138,7 @@ void AudioFileSend::run()
             if (! threadShouldExit() && ! messenger.hasFailed())
             {
                 sendFileCmd (1, serverPath, length);
+                succeeded.store (true);
                 const auto endMs = juce::Time::currentTimeMillis();
                 const double reduction = fileSize > 0 ? (double) (float) ((float) (fileSize - messenger.getBytesSent()) / (float) fileSize * 100.0f) : 100.0;
                 const double seconds = (double) (float) ((float) (endMs - startMs) / 1000.0f);

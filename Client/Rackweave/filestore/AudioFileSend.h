@@ -35,7 +35,11 @@ public:
     void sendFileData (const void* bytes, int count);
 
     int getTransferId() const { return transferId; }
+    const juce::String& getServerPath() const { return serverPath; }
     juce::int64 getBytesSent() const { return messenger.getBytesSent(); }
+    // True once the complete command has gone out: the file was read and
+    // sent whole. A finished upload without it failed or was stopped.
+    bool hasSucceeded() const { return succeeded.load(); }
 
 private:
     void run() override;
@@ -47,6 +51,7 @@ private:
     Sender* const sender;
     AudioFileMessenger messenger;
     const std::function<void (int)> onFinished;
+    std::atomic<bool> succeeded { false };
     TransferCompletion completion;
 };
 }

@@ -68,7 +68,12 @@ AudioStreamSend::~AudioStreamSend()
 
 void AudioStreamSend::pushAudio (const juce::AudioBuffer<float>& block)
 {
-    const int n = block.getNumSamples();
+    pushAudio (block, block.getNumSamples());
+}
+
+void AudioStreamSend::pushAudio (const juce::AudioBuffer<float>& block, int numSamples)
+{
+    const int n = juce::jmin (numSamples, block.getNumSamples());
     if (n <= 0)
         return;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFileMessenger.h"
+#include "LiveUpload.h"
 #include "TransferCompletion.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -19,7 +20,9 @@ class Sender;
 // FIFO; the thread "AudioStreamSend" waits for the start position, encodes
 // float WavPack (lead-in silence first, skipped frames dropped) and sends it
 // through the session's queue. Its end is posted to the message thread.
-class AudioStreamSend : public juce::Thread
+// The session drives it through LiveUpload.
+class AudioStreamSend : public juce::Thread,
+                        public LiveUpload
 {
 public:
     static constexpr int maxChunkFrames = 4096;
@@ -32,13 +35,21 @@ public:
     // Audio thread: copies the block's first frames into the FIFO; what does
     // not fit is dropped and counted. Never blocks or allocates.
     void pushAudio (const juce::AudioBuffer<float>& block);
+    // The same for the block's first numSamples frames.
+    void pushAudio (const juce::AudioBuffer<float>& block, int numSamples) override;
+
+    void setStartPosition (std::int64_t samples) override { startPosition.store (samples); }
+    void setSkipFrames (int frames) override { skipFrames.store (frames); }
+    void setSilenceFrames (int frames) override { silenceFrames.store (frames); }
+    void setFinished() override { finished.store (true); }
+    juce::String getFileName() const override { return fileName; }
+    bool hasStarted() const override { return startPosition.load() >= 0; }
 
     void sendFileCmd (int cmd, const juce::String& name, juce::int64 timeReference);
     // The WavPack block output: one AUDIO_FILE_DATA per block.
     void sendFileData (const void* bytes, int count);
 
-    int getTransferId() const { return transferId; }
-    const juce::String& getFileName() const { return fileName; }
+    int getTransferId() const override { return transferId; }
     juce::int64 getDroppedFrames() const { return droppedFrames.load(); }
     int getFifoCapacityFrames() const { return fifo.getTotalSize() - 1; }
 

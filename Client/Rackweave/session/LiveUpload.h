@@ -23,6 +23,8 @@ public:
     virtual void setFinished() = 0;
 
     virtual juce::String getFileName() const = 0;
+    // The id its completion callback reports.
+    virtual int getTransferId() const = 0;
     virtual bool hasStarted() const = 0;
 };
 }

@@ -864,11 +864,11 @@ void Session::setFileSourceChannel (int channel, bool fromFile)
 void Session::startAudioStreamSend()
 {
     auto token = alive;
-    auto upload = fileStore->createLiveUpload (sampleRate.load(), numInputChannels.load(), [this, token] (int) {
-        juce::MessageManager::callAsync ([this, token] {
-            if (token->load())
-                finishAudioStreamSend();
-        });
+    // The upload posts its completion to the message thread itself; only
+    // the completion of the upload still running may end it.
+    auto upload = fileStore->createLiveUpload (sampleRate.load(), numInputChannels.load(), [this, token] (int id) {
+        if (token->load() && liveUploadOwner != nullptr && liveUploadOwner->getTransferId() == id)
+            finishAudioStreamSend();
     });
     if (upload == nullptr)
     {

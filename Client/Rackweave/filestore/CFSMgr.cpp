@@ -1,0 +1,852 @@
+#include "CFSMgr.h"
+
+#include "AudioStreamSend.h"
+#include "MessageIds.h"
+#include "SafeServerPath.h"
+#include "Sender.h"
+#include "UserSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+namespace rkw
+{
+namespace
+{
+using Id = ClientAudio::msg_base;
+
+const juce::Identifier nameId ("name");
+const juce::Identifier stateId ("state");
+const juce::Identifier progressId ("progress");
+const juce::Identifier sizeId ("size");
+const juce::Identifier createdAtId ("created_at");
+const juce::Identifier fileType ("file");
+const juce::Identifier dirType ("dir");
+
+float roundToHundredths (float x)
+{
+    return std::round (x * 100.0f) / 100.0f;
+}
+
+juce::ValueTree childNamed (const juce::ValueTree& parent, const juce::var& name)
+{
+    for (int i = 0; i < parent.getNumChildren(); ++i)
+    {
+        auto child = parent.getChild (i);
+        if (child.getProperty (nameId) == name)
+            return child;
+    }
+    return {};
+}
+
+bool isClientMark (const juce::String& state)
+{
+    return state == "pending" || state == "uploading" || state == "downloading";
+}
+
+juce::String describeEntity (const juce::String& path)
+{
+    return path.isEmpty() ? juce::String ("(root)") : path;
+}
+}
+
+// Every operation runs inside one of these: the whole body under the lock,
+// and the busy tests published from the state it leaves.
+class CFSMgr::Change
+{
+public:
+    explicit Change (const CFSMgr& m) : manager (const_cast<CFSMgr&> (m)), scoped (m.lock) {}
+    ~Change() { manager.publishBusy(); }
+
+private:
+    CFSMgr& manager;
+    const juce::ScopedLock scoped;
+};
+
+CFSMgr::CFSMgr (std::shared_ptr<Sender> s, UserSettings* settings)
+    : sender (std::move (s)),
+      userSettings (settings),
+      aliveToken (std::make_shared<int> (0))
+{
+}
+
+CFSMgr::~CFSMgr()
+{
+    // Completions still queued on the executor find no manager.
+    aliveToken.reset();
+    const juce::ScopedLock sl (lock);
+    // The upload threads end before anything they might reach goes.
+    uploads.clear();
+    receivers.clear();
+}
+
+void CFSMgr::log (const juce::String& text)
+{
+    juce::Logger::writeToLog (" " + text);
+}
+
+//==============================================================================
+// Messages from the server
+
+void CFSMgr::handleMessage (const EnvelopePtr& envelope)
+{
+    if (envelope == nullptr)
+        return;
+
+    const Change change (*this);
+    switch (envelope->id())
+    {
+        case Id::AUDIO_FILE_CMD:      handleFileCmd (envelope->audio_file_cmd()); break;
+        case Id::AUDIO_FILE_DATA:     handleFileData (envelope->audio_file_data()); break;
+        case Id::AUDIO_FILE_STATUS:   handleFileStatus (envelope->audio_file_status()); break;
+        case Id::AUDIO_FILE_PROPERTY: handleFileProperty (envelope->audio_file_property()); break;
+        case Id::AUDIO_FILE_PEAKS:    handleFilePeaks (envelope->audio_file_peaks()); break;
+        default:
+            throw std::runtime_error ("cfs mgr, unknown message: " + std::to_string ((int) envelope->id()));
+    }
+}
+
+juce::File CFSMgr::targetFor (const juce::String& path) const
+{
+    // The local name is the path's last element, or the whole path when that
+    // is empty; either way it must be one safe element.
+    auto name = SafeServerPath::lastSegment (path);
+    if (name.isEmpty())
+        name = path;
+
+    const auto downloads = getDownloadFolder();
+    const auto folder = localFolders.count (path) != 0 ? juce::File (localFolders.at (path)) : downloads;
+    const auto target = SafeServerPath::resolve (folder, name);
+    if (target == juce::File() || ! target.isAChildOf (downloads))
+        return {};
+    return target;
+}
+
+void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
+{
+    const auto path = juce::String::fromUTF8 (cmd.file_name().c_str());
+    const auto id = cmd.id();
+
+    if (cmd.cmd() == 0)
+    {
+        // Only the download this client asked for may start: a server cannot
+        // make the client write a file it did not request.
+        if (path != currentDownload || currentDownload.isEmpty())
+        {
+            log ("ERROR, cfs mgr, start of a download not requested, ignored: " + path);
+            return;
+        }
+
+        const auto target = targetFor (path);
+        receivers.erase (id);
+        downloadPaths[id] = path;
+        if (target == juce::File())
+        {
+            // No receiver: its data is ignored, its completion counts it done.
+            log ("ERROR, cfs mgr, unsafe file name from the server, download skipped: " + path);
+            return;
+        }
+        if (! target.hasFileExtension ("wav;bwf;aif;aiff"))
+        {
+            // Only WAV and AIFF files can be written; anything else would
+            // fail inside the receiver and end the connection.
+            log ("ERROR, cfs mgr, not a WAV or AIFF file name, download skipped: " + path);
+            return;
+        }
+        receivers[id] = std::make_unique<AudioFileReceive> (target, cmd.time_reference(), cmd.num_samples());
+        return;
+    }
+
+    if (cmd.cmd() == 1)
+        finishDownload (id);
+}
+
+void CFSMgr::finishDownload (int id)
+{
+    const auto known = downloadPaths.find (id);
+    if (known != downloadPaths.end())
+    {
+        const auto p = known->second;
+        if (auto node = findNode (fileTree, p); node.isValid())
+        {
+            node.removeProperty (stateId, nullptr);
+            node.removeProperty (progressId, nullptr);
+        }
+        if (p == currentDownload)
+            currentDownload.clear();
+        localFolders.erase (p);
+        downloadPaths.erase (known);
+    }
+
+    // The receiver's destructor completes or discards the local file.
+    receivers.erase (id);
+    countDownloadDone();
+    startNextDownload();
+}
+
+void CFSMgr::handleFileData (const ClientAudio::msg_audio_file_data& data)
+{
+    const auto found = receivers.find (data.id());
+    if (found == receivers.end())
+        return;
+
+    auto& receiver = *found->second;
+    receiver.push (data.data().data(), (int) data.data().size());
+
+    const auto path = downloadPaths.find (data.id());
+    if (path == downloadPaths.end())
+        return;
+
+    const auto total = receiver.getTotalSamples();
+    const float fraction = total < 1 ? 0.0f : (float) receiver.getSamplesWritten() / (float) total;
+    const float p = roundToHundredths (fraction);
+    if (auto node = findNode (fileTree, path->second); node.isValid())
+        if (! node.hasProperty (progressId) || (float) (double) node.getProperty (progressId) != p)
+            node.setProperty (progressId, (double) p, nullptr);
+}
+
+void CFSMgr::handleFileStatus (const ClientAudio::msg_audio_file_status& status)
+{
+    juce::ValueTree received;
+    if (auto xml = juce::parseXML (juce::String::fromUTF8 (status.status().c_str())))
+        received = juce::ValueTree::fromXml (*xml);
+
+    if (fileTree.isValid())
+        mergeTree (fileTree, received);
+    else if (received.isValid())
+        fileTree = received;
+
+    checkPendingUploads();
+    sendActionMessage (fileTreeUpdatedMessage);
+}
+
+void CFSMgr::handleFileProperty (const ClientAudio::msg_audio_file_property& message)
+{
+    auto node = findNode (fileTree, juce::String::fromUTF8 (message.file_name().c_str()));
+    if (! node.isValid())
+        return;
+
+    const auto property = juce::String::fromUTF8 (message.property().c_str());
+    const auto value = juce::String::fromUTF8 (message.value().c_str());
+    if (property.isEmpty())
+        return;
+    if (property == "progress")
+        node.setProperty (progressId, (double) roundToHundredths (value.getFloatValue()), nullptr);
+    else
+        node.setProperty (juce::Identifier (property), value, nullptr);
+
+    checkPendingUploads();
+}
+
+void CFSMgr::handleFilePeaks (const ClientAudio::msg_audio_file_peaks& message)
+{
+    PeakData data;
+    const auto numChannels = message.num_channels();
+    const auto values = (juce::int64) message.peaks_size();
+    if (numChannels > 0 && message.num_points() > 0)
+    {
+        // Only whole points that arrived are stored; nothing past the
+        // received values is read.
+        const auto pointsReceived = values / (2 * (juce::int64) numChannels);
+        const auto points = juce::jmin ((juce::int64) message.num_points(), pointsReceived);
+        // No whole point means no peak data at all, whatever channel count
+        // the message claims.
+        if (points > 0)
+            data.channels.assign ((size_t) numChannels, std::vector<MinMax> ((size_t) points));
+        for (juce::int64 p = 0; p < points; ++p)
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto at = (int) (2 * (p * numChannels + c));
+                data.channels[(size_t) c][(size_t) p] = { message.peaks (at), message.peaks (at + 1) };
+            }
+    }
+    peaks[juce::String::fromUTF8 (message.file_name().c_str())] = std::move (data);
+}
+
+void CFSMgr::mergeTree (juce::ValueTree local, const juce::ValueTree& remote)
+{
+    for (int i = 0; i < remote.getNumProperties(); ++i)
+    {
+        const auto name = remote.getPropertyName (i);
+        const auto& value = remote.getProperty (name);
+        if (! local.hasProperty (name) || local.getProperty (name) != value)
+            local.setProperty (name, value, nullptr);
+    }
+    for (int i = local.getNumProperties(); --i >= 0;)
+    {
+        const auto name = local.getPropertyName (i);
+        if (! remote.hasProperty (name))
+            local.removeProperty (name, nullptr);
+    }
+
+    for (int i = local.getNumChildren(); --i >= 0;)
+        if (! childNamed (remote, local.getChild (i).getProperty (nameId)).isValid())
+            local.removeChild (i, nullptr);
+
+    for (int i = 0; i < remote.getNumChildren(); ++i)
+    {
+        const auto theirs = remote.getChild (i);
+        if (auto ours = childNamed (local, theirs.getProperty (nameId)); ours.isValid())
+            mergeTree (ours, theirs);
+        else
+            local.appendChild (theirs.createCopy(), nullptr);
+    }
+}
+
+juce::ValueTree CFSMgr::findNode (const juce::ValueTree& start, const juce::String& path)
+{
+    if (path.isEmpty() || ! start.isValid())
+        return start;
+
+    juce::StringArray segments;
+    segments.addTokens (path, "/", {});
+    auto node = start;
+    for (const auto& segment : segments)
+    {
+        node = childNamed (node, segment);
+        if (! node.isValid())
+            return {};
+    }
+    return node;
+}
+
+void CFSMgr::checkPendingUploads()
+{
+    for (auto it = uploadWatch.begin(); it != uploadWatch.end();)
+    {
+        const auto node = findNode (fileTree, it->first);
+        if (! node.isValid() || ! fileTree.isValid())
+        {
+            ++it;
+            continue;
+        }
+
+        auto& entry = it->second;
+        const auto state = node.getProperty (stateId).toString();
+        const bool done = (entry.lastState == "uploading" && state != "uploading")
+                       || (entry.queuedAtMs >= 1 && (juce::int64) node.getProperty (createdAtId) >= entry.queuedAtMs);
+        entry.lastState = state;
+        if (done)
+        {
+            it = uploadWatch.erase (it);
+            countUploadDone();
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+void CFSMgr::countUploadDone()
+{
+    ++uploadsDone;
+    if (uploadsQueued > 0 && uploadsDone >= uploadsQueued)
+        uploadsQueued = uploadsDone = 0;
+}
+
+void CFSMgr::countDownloadDone()
+{
+    ++downloadsDone;
+    if (downloadsQueued > 0 && downloadsDone >= downloadsQueued)
+        downloadsQueued = downloadsDone = 0;
+}
+
+bool CFSMgr::computeBouncing() const
+{
+    const auto bounces = childNamed (fileTree, "Bounces");
+    if (! bounces.isValid())
+        return false;
+
+    std::function<bool (const juce::ValueTree&)> search = [&] (const juce::ValueTree& folder) {
+        for (int i = 0; i < folder.getNumChildren(); ++i)
+        {
+            const auto child = folder.getChild (i);
+            if (child.getProperty (stateId).toString() == "bouncing")
+                return true;
+            if (child.hasType (dirType) && search (child))
+                return true;
+        }
+        return false;
+    };
+    return search (bounces);
+}
+
+void CFSMgr::publishBusy()
+{
+    bouncing.store (computeBouncing());
+    pendingUploads.store (uploadsQueued > 0);
+    pendingDownloads.store (downloadsQueued > 0);
+}
+
+void CFSMgr::reset()
+{
+    const Change change (*this);
+    fileTree = {};
+    receivers.clear();
+    downloadPaths.clear();
+    uploads.clear();
+    uploadQueue.clear();
+    downloadQueue.clear();
+    currentDownload.clear();
+    localFolders.clear();
+    peaks.clear();
+    uploadWatch.clear();
+    nextUploadId = 0;
+    uploadsQueued = uploadsDone = downloadsQueued = downloadsDone = 0;
+}
+
+juce::File CFSMgr::getDownloadFolder() const
+{
+    const auto setting = userSettings != nullptr ? userSettings->getValue ("recorderWavDir").trim() : juce::String();
+    if (juce::File::isAbsolutePath (setting))
+    {
+        const juce::File folder (setting);
+        if (folder.isDirectory())
+            return folder;
+    }
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    log ("ERROR, cfs mgr, download folder \"" + setting + "\" is not a folder, using " + home.getFullPathName());
+    return home;
+}
+
+std::unique_ptr<LiveUpload> CFSMgr::createLiveUpload (double sampleRate, int numChannels,
+                                                      std::function<void (int)> onComplete)
+{
+    return std::make_unique<AudioStreamSend> (juce::roundToInt (sampleRate), numChannels, sender.get(),
+                                              std::move (onComplete));
+}
+
+//==============================================================================
+// Requests
+
+void CFSMgr::push (EnvelopePtr envelope)
+{
+    if (sender != nullptr)
+        sender->push (std::move (envelope));
+}
+
+void CFSMgr::queueDownload (const juce::String& path)
+{
+    try
+    {
+        const Change change (*this);
+        if (path == currentDownload || std::find (downloadQueue.begin(), downloadQueue.end(), path) != downloadQueue.end())
+            return;
+
+        auto node = findNode (fileTree, path);
+        if (fileTree.isValid() && node.isValid())
+        {
+            if (node.getProperty (stateId).toString() == "downloading")
+                return;
+            node.setProperty (stateId, "pending", nullptr);
+            node.setProperty (progressId, 0, nullptr);
+        }
+
+        downloadQueue.push_back (path);
+        ++downloadsQueued;
+        startNextDownload();
+    }
+    catch (const std::exception& e)
+    {
+        log ("ERROR, cfs mgr, download request of " + path + " not sent: " + e.what());
+    }
+}
+
+void CFSMgr::startNextDownload()
+{
+    if (currentDownload.isNotEmpty() || ! receivers.empty() || downloadQueue.empty())
+        return;
+
+    const auto path = downloadQueue.front();
+    downloadQueue.pop_front();
+    currentDownload = path;
+    auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree();
+    if (node.isValid())
+        node.setProperty (stateId, "downloading", nullptr);
+
+    auto envelope = makeEnvelope (Id::AUDIO_FILE_CMD);
+    auto* body = envelope->mutable_audio_file_cmd();
+    body->set_cmd (ClientAudio::msg_audio_file_cmd::REQUEST_DOWNLOAD);
+    body->set_file_name (path.toStdString());
+    try
+    {
+        push (envelope);
+    }
+    catch (...)
+    {
+        // Not requested after all: it waits at the head of the queue.
+        currentDownload.clear();
+        downloadQueue.push_front (path);
+        if (node.isValid())
+            node.setProperty (stateId, "pending", nullptr);
+        throw;
+    }
+}
+
+void CFSMgr::queueDownloadInto (const juce::String& path, const juce::String& subFolder)
+{
+    {
+        const Change change (*this);
+        const auto folder = SafeServerPath::resolve (getDownloadFolder(), subFolder);
+        if (folder == juce::File())
+        {
+            log ("ERROR, cfs mgr, unsafe folder name \"" + subFolder + "\", download skipped: " + path);
+            return;
+        }
+        folder.createDirectory();
+        localFolders[path] = folder.getFullPathName();
+    }
+    queueDownload (path);
+}
+
+void CFSMgr::queueFolderDownload (const juce::String& folderPath)
+{
+    juce::StringArray paths;
+    {
+        const Change change (*this);
+        const auto folderNode = fileTree.isValid() ? findNode (fileTree, folderPath) : juce::ValueTree();
+        if (! folderNode.isValid())
+            return;
+
+        const auto folderName = folderNode.getProperty (nameId).toString();
+        const auto localFolder = SafeServerPath::resolve (getDownloadFolder(), folderName);
+        if (localFolder == juce::File() || ! SafeServerPath::isSafeSegment (folderName))
+        {
+            log ("ERROR, cfs mgr, unsafe folder name \"" + folderName + "\", folder download skipped: " + folderPath);
+            return;
+        }
+        localFolder.createDirectory();
+
+        for (int i = 0; i < folderNode.getNumChildren(); ++i)
+        {
+            const auto child = folderNode.getChild (i);
+            if (! child.hasType (fileType))
+                continue;
+            const auto path = folderPath + "/" + child.getProperty (nameId).toString();
+            localFolders[path] = localFolder.getFullPathName();
+            paths.add (path);
+        }
+    }
+    for (const auto& path : paths)
+        queueDownload (path);
+}
+
+void CFSMgr::queueUpload (const juce::File& localFile, const juce::String& serverPath)
+{
+    try
+    {
+        const Change change (*this);
+        for (const auto& [id, upload] : uploads)
+            if (upload->getServerPath() == serverPath)
+                return;
+        for (const auto& request : uploadQueue)
+            if (request.serverPath == serverPath)
+                return;
+
+        auto node = findNode (fileTree, serverPath);
+        const bool exists = fileTree.isValid() && node.isValid();
+        if (exists)
+        {
+            node.setProperty (stateId, "pending", nullptr);
+            node.setProperty (progressId, 0, nullptr);
+        }
+
+        uploadQueue.push_back ({ localFile, serverPath });
+        ++uploadsQueued;
+        uploadWatch[serverPath] = { exists ? juce::String ("pending") : juce::String(), juce::Time::currentTimeMillis() };
+        startNextUpload();
+    }
+    catch (const std::exception& e)
+    {
+        log ("ERROR, cfs mgr, upload of " + serverPath + " not started: " + e.what());
+    }
+}
+
+void CFSMgr::startNextUpload()
+{
+    if (! uploads.empty() || uploadQueue.empty())
+        return;
+
+    const auto request = uploadQueue.front();
+    uploadQueue.pop_front();
+    if (auto node = findNode (fileTree, request.serverPath); fileTree.isValid() && node.isValid())
+        node.setProperty (stateId, "uploading", nullptr);
+
+    const auto id = nextUploadId++;
+    std::weak_ptr<int> alive = aliveToken;
+    auto finished = [this, alive, id] (int) {
+        if (alive.lock() != nullptr)
+            onUploadFinished (id);
+    };
+    uploads.erase (id);
+    uploads[id] = std::make_unique<AudioFileSend> (id, request.localFile, request.serverPath, sender.get(), finished);
+}
+
+void CFSMgr::onUploadFinished (int id)
+{
+    const Change change (*this);
+    const auto found = uploads.find (id);
+    if (found != uploads.end())
+    {
+        const bool succeeded = found->second->hasSucceeded();
+        const auto path = found->second->getServerPath();
+        uploads.erase (found);
+
+        if (! succeeded)
+        {
+            // The server will never show this file: the store must not stay busy.
+            log ("ERROR, cfs mgr, upload failed: " + path);
+            if (uploadWatch.erase (path) != 0)
+                countUploadDone();
+            if (auto node = findNode (fileTree, path); fileTree.isValid() && node.isValid()
+                                                       && isClientMark (node.getProperty (stateId).toString()))
+            {
+                node.removeProperty (stateId, nullptr);
+                node.removeProperty (progressId, nullptr);
+            }
+        }
+    }
+    try
+    {
+        startNextUpload();
+    }
+    catch (const std::exception& e)
+    {
+        log ("ERROR, cfs mgr, next upload not started: " + juce::String (e.what()));
+    }
+}
+
+void CFSMgr::cancelUpload (const juce::String& serverPath)
+{
+    try
+    {
+        const Change change (*this);
+        auto node = fileTree.isValid() ? findNode (fileTree, serverPath) : juce::ValueTree();
+
+        const auto queued = std::find_if (uploadQueue.begin(), uploadQueue.end(),
+                                          [&] (const UploadRequest& r) { return r.serverPath == serverPath; });
+        if (queued != uploadQueue.end())
+        {
+            uploadQueue.erase (queued);
+            if (node.isValid())
+            {
+                node.removeProperty (stateId, nullptr);
+                node.removeProperty (progressId, nullptr);
+            }
+            uploadWatch.erase (serverPath);
+            --uploadsQueued;
+            if (uploadsQueued > 0 && uploadsDone >= uploadsQueued)
+                uploadsQueued = uploadsDone = 0;
+            return;
+        }
+
+        const auto running = std::find_if (uploads.begin(), uploads.end(),
+                                           [&] (const auto& u) { return u.second->getServerPath() == serverPath; });
+        auto cancel = makeEnvelope (Id::AUDIO_FILE_CMD);
+        auto* body = cancel->mutable_audio_file_cmd();
+        body->set_cmd (ClientAudio::msg_audio_file_cmd::CANCEL_TRANSFER);
+        body->set_file_name (serverPath.toStdString());
+
+        if (running != uploads.end())
+        {
+            const auto id = running->first;
+            // The thread is stopped first, so that nothing of this upload
+            // is queued after the purge; the cancel goes ahead of the queue.
+            running->second->signalThreadShouldExit();
+            uploads.erase (running);
+            if (sender != nullptr)
+            {
+                sender->purgeFileData (id);
+                body->set_id (id);
+                sender->sendNow (cancel);
+            }
+            uploadWatch.erase (serverPath);
+            countUploadDone();
+            startNextUpload();
+            return;
+        }
+
+        if (node.isValid() && node.getProperty (stateId).toString() == "uploading" && sender != nullptr)
+            sender->sendNow (cancel);
+    }
+    catch (const std::exception& e)
+    {
+        log ("ERROR, cfs mgr, cancel of " + serverPath + ": " + e.what());
+    }
+}
+
+void CFSMgr::moveEntity (const juce::String& sourcePath, const juce::String& destinationFolderPath)
+{
+    {
+        const Change change (*this);
+        auto source = fileTree.isValid() ? findNode (fileTree, sourcePath) : juce::ValueTree();
+        auto destination = fileTree.isValid() ? findNode (fileTree, destinationFolderPath) : juce::ValueTree();
+        if (source.isValid() && destination.isValid() && source.getParent().isValid())
+        {
+            source.getParent().removeChild (source, nullptr);
+            // A folder moved below itself is refused here; the next status
+            // brings it back.
+            if (! destination.isAChildOf (source) && destination != source)
+                destination.appendChild (source, nullptr);
+        }
+    }
+
+    auto envelope = makeEnvelope (Id::AUDIO_FILE_MOVE);
+    envelope->mutable_audio_file_move()->set_source (sourcePath.toStdString());
+    envelope->mutable_audio_file_move()->set_destination (destinationFolderPath.toStdString());
+    try
+    {
+        push (envelope);
+    }
+    catch (const std::exception& e)
+    {
+        log ("ERROR, cfs mgr, move of " + describeEntity (sourcePath) + " not sent: " + e.what());
+    }
+}
+
+void CFSMgr::deleteEntity (const juce::String& path)
+{
+    {
+        const Change change (*this);
+        auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree();
+        if (node.isValid() && node.getParent().isValid())
+            node.getParent().removeChild (node, nullptr);
+    }
+
+    auto envelope = makeEnvelope (Id::AUDIO_FILE_DELETE);
+    envelope->mutable_audio_file_delete()->set_file_name (path.toStdString());
+    try
+    {
+        push (envelope);
+    }
+    catch (const std::exception& e)
+    {
+        log ("ERROR, cfs mgr, delete of " + describeEntity (path) + " not sent: " + e.what());
+    }
+}
+
+void CFSMgr::renameEntity (const juce::String& path, const juce::String& newName)
+{
+    if (! SafeServerPath::isSafeSegment (newName))
+    {
+        log ("ERROR, cfs mgr, rename of " + describeEntity (path) + " refused, not a single name: \"" + newName + "\"");
+        return;
+    }
+
+    {
+        const Change change (*this);
+        if (auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree(); node.isValid())
+            node.setProperty (nameId, newName, nullptr);
+
+        const auto folderPart = path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", true, false) : juce::String();
+        const auto newPath = folderPart + newName;
+        if (const auto found = peaks.find (path); found != peaks.end() && newPath != path)
+        {
+            auto data = std::move (found->second);
+            peaks.erase (found);
+            peaks[newPath] = std::move (data);
+        }
+    }
+
+    auto envelope = makeEnvelope (Id::AUDIO_FILE_RENAME);
+    envelope->mutable_audio_file_rename()->set_file_name (path.toStdString());
+    envelope->mutable_audio_file_rename()->set_new_name (newName.toStdString());
+    try
+    {
+        push (envelope);
+    }
+    catch (const std::exception& e)
+    {
+        log ("ERROR, cfs mgr, rename of " + describeEntity (path) + " not sent: " + e.what());
+    }
+}
+
+void CFSMgr::newFolder (const juce::String& parentPath, const juce::String& name)
+{
+    if (! SafeServerPath::isSafeSegment (name))
+    {
+        log ("ERROR, cfs mgr, new folder refused, not a single name: \"" + name + "\"");
+        return;
+    }
+
+    {
+        const Change change (*this);
+        auto parent = fileTree.isValid() ? findNode (fileTree, parentPath) : juce::ValueTree();
+        if (parent.isValid())
+        {
+            juce::ValueTree folder (dirType);
+            folder.setProperty (nameId, name, nullptr);
+            parent.appendChild (folder, nullptr);
+        }
+    }
+
+    auto envelope = makeEnvelope (Id::AUDIO_FILE_NEW_DIR);
+    envelope->mutable_audio_file_new_dir()->set_parent_path (parentPath.toStdString());
+    envelope->mutable_audio_file_new_dir()->set_dir_name (name.toStdString());
+    try
+    {
+        push (envelope);
+    }
+    catch (const std::exception& e)
+    {
+        log ("ERROR, cfs mgr, new folder " + name + " not sent: " + e.what());
+    }
+}
+
+void CFSMgr::duplicateEntity (const juce::String& path)
+{
+    auto envelope = makeEnvelope (Id::AUDIO_FILE_DUPLICATE);
+    envelope->mutable_audio_file_duplicate()->set_file_name (path.toStdString());
+    try
+    {
+        push (envelope);
+    }
+    catch (const std::exception& e)
+    {
+        log ("ERROR, cfs mgr, duplicate of " + describeEntity (path) + " not sent: " + e.what());
+    }
+}
+
+//==============================================================================
+// Getters
+
+juce::ValueTree CFSMgr::getTree() const
+{
+    const juce::ScopedLock sl (lock);
+    return fileTree;
+}
+
+juce::ValueTree CFSMgr::getNode (const juce::String& path) const
+{
+    const juce::ScopedLock sl (lock);
+    return fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree();
+}
+
+juce::int64 CFSMgr::getTotalSize() const
+{
+    const juce::ScopedLock sl (lock);
+    std::function<juce::int64 (const juce::ValueTree&)> sum = [&] (const juce::ValueTree& node) {
+        juce::int64 total = node.hasType (fileType) ? (juce::int64) node.getProperty (sizeId) : 0;
+        for (int i = 0; i < node.getNumChildren(); ++i)
+            total += sum (node.getChild (i));
+        return total;
+    };
+    return fileTree.isValid() ? sum (fileTree) : 0;
+}
+
+PeakData CFSMgr::getPeaks (const juce::String& path) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto found = peaks.find (path);
+    return found != peaks.end() ? found->second : PeakData();
+}
+
+CFSMgr::Counters CFSMgr::getCounters() const
+{
+    const juce::ScopedLock sl (lock);
+    return { uploadsQueued, uploadsDone, downloadsQueued, downloadsDone };
+}
+}

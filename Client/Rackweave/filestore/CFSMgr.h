@@ -1,0 +1,164 @@
+#pragma once
+
+#include "AudioFileReceive.h"
+#include "AudioFileSend.h"
+#include "FileStoreLink.h"
+#include "PeakData.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace rkw
+{
+class Sender;
+class UserSettings;
+
+// The client's model of the rack server's cloud file store: a mirror of the
+// server's file tree, the download and upload queues with their transfers,
+// the peak data of the server's files and the local folders of downloads.
+//
+// Threads. One re-entrant manager lock (getLock) guards every member, the
+// tree included. The "Session" thread merges the server's messages into the
+// tree under it; the message thread makes its requests under it, and every
+// reader of the tree on the message thread (rebuilding a view, painting,
+// menus, the tabs' refresh) takes it around the whole read, since a
+// juce::ValueTree is not safe to walk while another thread changes it.
+// ValueTree listeners run under the lock on the thread making the change, so
+// they only set flags (atomics) for the message thread's next refresh.
+// The three busy tests are atomics published under the lock at the end of
+// every change: the audio thread reads them without waiting, however long a
+// merge, a download's decoding or an upload's shutdown holds the lock.
+// While holding the lock the manager takes the send queue's lock, the
+// settings lock and JUCE's internal locks; none of those is ever held while
+// taking the manager lock, and the manager never calls into the session.
+//
+// Uploads count as done when the server's tree shows the file: its state
+// leaves "uploading", or its "created_at" (the server's clock) is no earlier
+// than the request time (the client's clock). A server clock running behind
+// the client's leaves only the first sign; a server that never shows the
+// state keeps the upload pending until the connection ends.
+class CFSMgr : public juce::ActionBroadcaster,
+               public FileStoreLink
+{
+public:
+    struct UploadRequest
+    {
+        juce::File localFile;
+        juce::String serverPath;
+    };
+
+    struct UploadWatchEntry
+    {
+        juce::String lastState;
+        juce::int64 queuedAtMs = 0;
+    };
+
+    struct Counters
+    {
+        int uploadsQueued = 0, uploadsDone = 0, downloadsQueued = 0, downloadsDone = 0;
+    };
+
+    static constexpr const char* fileTreeUpdatedMessage = "file tree updated";
+
+    CFSMgr (std::shared_ptr<Sender> sender, UserSettings* userSettings);
+    ~CFSMgr() override;
+
+    // --- Session thread ----------------------------------------------------------
+    // Ids 51 to 55; any other id throws "cfs mgr, unknown message: " and the id.
+    void handleMessage (const EnvelopePtr& envelope) override;
+    void reset() override;
+
+    // --- any thread, lock-free -------------------------------------------------------
+    bool isBouncing() const override { return bouncing.load(); }
+    bool hasPendingUploads() const override { return pendingUploads.load(); }
+    bool hasPendingDownloads() const override { return pendingDownloads.load(); }
+
+    std::unique_ptr<LiveUpload> createLiveUpload (double sampleRate, int numChannels,
+                                                  std::function<void (int uploadId)> onComplete) override;
+
+    // --- requests (message thread) -----------------------------------------------------
+    void queueDownload (const juce::String& path);
+    void queueDownloadInto (const juce::String& path, const juce::String& subFolder);
+    void queueFolderDownload (const juce::String& folderPath);
+    void queueUpload (const juce::File& localFile, const juce::String& serverPath);
+    void cancelUpload (const juce::String& serverPath);
+    void moveEntity (const juce::String& sourcePath, const juce::String& destinationFolderPath);
+    void deleteEntity (const juce::String& path);
+    void renameEntity (const juce::String& path, const juce::String& newName);
+    void newFolder (const juce::String& parentPath, const juce::String& name);
+    void duplicateEntity (const juce::String& path);
+
+    // --- getters ------------------------------------------------------------------------
+    // The live tree (shared nodes): walk it only while holding getLock().
+    juce::ValueTree getTree() const;
+    juce::ValueTree getNode (const juce::String& path) const;
+    juce::int64 getTotalSize() const;
+    PeakData getPeaks (const juce::String& path) const;
+    Counters getCounters() const;
+    const juce::CriticalSection& getLock() const { return lock; }
+    // "recorderWavDir" when it names an existing folder by an absolute path,
+    // else the user's home folder.
+    juce::File getDownloadFolder() const;
+
+    // The node below start named by the "/"-separated path; the empty path
+    // is start itself. Invalid when a segment matches no child.
+    static juce::ValueTree findNode (const juce::ValueTree& start, const juce::String& path);
+    // Makes local hold exactly what remote holds, changing only what differs.
+    static void mergeTree (juce::ValueTree local, const juce::ValueTree& remote);
+
+private:
+    // Holds the lock for one operation and publishes the busy tests at its end.
+    class Change;
+
+    void handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd);
+    void handleFileData (const ClientAudio::msg_audio_file_data& data);
+    void handleFileStatus (const ClientAudio::msg_audio_file_status& status);
+    void handleFileProperty (const ClientAudio::msg_audio_file_property& property);
+    void handleFilePeaks (const ClientAudio::msg_audio_file_peaks& peaks);
+
+    void checkPendingUploads();
+    void startNextDownload();
+    void startNextUpload();
+    void onUploadFinished (int uploadId);
+    void finishDownload (int transferId);
+    void countUploadDone();
+    void countDownloadDone();
+    bool computeBouncing() const;
+    void publishBusy();
+    juce::File targetFor (const juce::String& path) const;
+    void push (EnvelopePtr envelope);
+    static void log (const juce::String& text);
+
+    std::int32_t nextUploadId = 0;
+    juce::ValueTree fileTree;
+    std::shared_ptr<Sender> sender;
+    UserSettings* userSettings;
+    std::shared_ptr<int> aliveToken;
+    std::map<std::int32_t, std::unique_ptr<AudioFileReceive>> receivers;
+    std::map<std::int32_t, juce::String> downloadPaths;
+    std::map<std::int32_t, std::unique_ptr<AudioFileSend>> uploads;
+    std::deque<UploadRequest> uploadQueue;
+    std::deque<juce::String> downloadQueue;
+    juce::String currentDownload;
+    std::int32_t uploadsQueued = 0;
+    std::int32_t uploadsDone = 0;
+    std::int32_t downloadsQueued = 0;
+    std::int32_t downloadsDone = 0;
+    std::map<juce::String, UploadWatchEntry> uploadWatch;
+    std::map<juce::String, juce::String> localFolders;
+    std::map<juce::String, PeakData> peaks;
+    juce::CriticalSection lock;
+
+    std::atomic<bool> bouncing { false };
+    std::atomic<bool> pendingUploads { false };
+    std::atomic<bool> pendingDownloads { false };
+
+    JUCE_DECLARE_NON_COPYABLE (CFSMgr)
+};
+}

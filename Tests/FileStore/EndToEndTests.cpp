@@ -1,0 +1,201 @@
+#include "FileStoreRig.h"
+#include "FileStoreTest.h"
+
+#include <gtest/gtest.h>
+
+using namespace rkw;
+using namespace rkw::test;
+
+namespace
+{
+using sim::SimAudio;
+using Faults = sim::SimFileStore::DownloadFaults;
+}
+
+TEST (FileStoreEndToEnd, DownloadsOneAtATimeBitExact)
+{
+    FileStoreRig rig;
+    const struct
+    {
+        const char* path;
+        const char* local;
+        SimAudio audio;
+    } files[] = {
+        { "Bounces/one.wav", "one.wav", SimAudio::noise (2, 48000, 24, false, 30000, 1) },
+        { "two.wav", "two.wav", SimAudio::noise (1, 44100, 16, false, 20000, 2) },
+        { "Deep/Folder/three.wav", "three.wav", SimAudio::noise (2, 96000, 32, true, 25000, 3) },
+    };
+    for (const auto& f : files)
+        rig.server().addFile (f.path, f.audio);
+    // Small, slow pieces: a request for the next file while one is still
+    // arriving would show.
+    rig.server().setDownloadFaults ("", Faults { 4000, 1.0, 1.0, {} });
+    ASSERT_TRUE (rig.connectWithTree());
+
+    for (const auto& f : files)
+        rig.files().queueDownload (f.path);
+    ASSERT_TRUE (rig.waitForIdle());
+
+    EXPECT_EQ (rig.server().downloadRequests(), (std::vector<std::string> { files[0].path, files[1].path, files[2].path }));
+    EXPECT_EQ (rig.server().stats().downloadsSent, 3);
+    EXPECT_EQ (rig.server().stats().requestsWhileSending, 0);
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.path);
+        EXPECT_TRUE (sameAudio (f.audio, readAudioFile (rig.downloads().getChildFile (f.local))));
+        EXPECT_FALSE (rig.files().getNode (f.path).hasProperty ("state"));
+    }
+    EXPECT_EQ (filesBelow (rig.folder).joinIntoString (","), "dl/one.wav,dl/three.wav,dl/two.wav");
+}
+
+TEST (FileStoreEndToEnd, AnUploadEndsPendingOnceTheServerShowsIt)
+{
+    FileStoreRig rig;
+    rig.server().addFolder ("Uploads");
+    ASSERT_TRUE (rig.connectWithTree());
+
+    const SampleFormat format { 2, 24, false };
+    const auto source = makeInterleaved (format, 50000, 11);
+    const auto local = rig.folder.getChildFile ("source.wav");
+    writeAudioFile (local, format, 48000.0, source);
+
+    rig.files().queueUpload (local, "Uploads/source.wav");
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.files().hasPendingUploads(); }, 20000));
+
+    const auto uploads = rig.server().uploads();
+    ASSERT_EQ (uploads.size(), 1u);
+    EXPECT_TRUE (uploads[0].completed);
+    EXPECT_EQ (uploads[0].error, "");
+    EXPECT_EQ (uploads[0].path, "Uploads/source.wav");
+    EXPECT_TRUE (uploads[0].audio.interleaved == source);
+    EXPECT_FALSE (rig.files().getNode ("Uploads/source.wav").hasProperty ("state"));
+}
+
+// Confirmation by the server's clock ("created_at" no earlier than the
+// request) or by the server showing the upload as uploading and then no
+// longer: with the server's clock behind, the second sign alone confirms.
+TEST (FileStoreEndToEnd, UploadConfirmationAndTheServersClock)
+{
+    const struct
+    {
+        const char* what;
+        std::int64_t offsetMs;
+        bool showUploading;
+        bool confirmed;
+    } cases[] = {
+        { "clocks agree, no uploading state", 0, false, true },
+        { "server clock behind, uploading state shown", -60000, true, true },
+        // Neither sign: the upload stays pending until the connection ends.
+        { "server clock behind, no uploading state", -60000, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        FileStoreRig rig;
+        rig.server().setClockOffsetMs (c.offsetMs);
+        rig.server().setShowUploading (c.showUploading);
+        ASSERT_TRUE (rig.connectWithTree());
+
+        const SampleFormat format { 1, 16, false };
+        const auto local = rig.folder.getChildFile ("up.wav");
+        writeAudioFile (local, format, 48000.0, makeInterleaved (format, 5000, 12));
+        rig.files().queueUpload (local, "up.wav");
+        ASSERT_TRUE (pumpUntil ([&] { return rig.server().hasEntry ("up.wav") && rig.server().uploads().size() == 1
+                                             && rig.server().uploads()[0].completed; }, 20000));
+        // A marker sent after the server's last status: once the client
+        // shows it, it has merged everything before it.
+        rig.server().sendProperty ("up.wav", "marker", "1");
+        ASSERT_TRUE (pumpUntil ([&] { return rig.files().getNode ("up.wav").getProperty ("marker").toString() == "1"; }, 10000));
+        EXPECT_EQ (rig.files().hasPendingUploads(), ! c.confirmed);
+    }
+}
+
+TEST (FileStoreEndToEnd, ATruncatedDownloadKeepsTheOlderFile)
+{
+    FileStoreRig rig;
+    rig.server().addFile ("keep.wav", SimAudio::noise (2, 48000, 16, false, 40000, 4));
+    rig.server().setDownloadFaults ("keep.wav", Faults { 3000, 0.0, 0.5, {} });
+    const auto older = rig.downloads().getChildFile ("keep.wav");
+    ASSERT_TRUE (older.replaceWithText ("the user's own take"));
+    ASSERT_TRUE (rig.connectWithTree());
+
+    rig.files().queueDownload ("keep.wav");
+    ASSERT_TRUE (rig.waitForIdle());
+    EXPECT_EQ (rig.server().stats().downloadsSent, 1);
+    EXPECT_EQ (older.loadFileAsString(), "the user's own take");
+    EXPECT_EQ (filesBelow (rig.folder).joinIntoString (","), "dl/keep.wav");
+}
+
+TEST (FileStoreEndToEnd, HostileNamesWriteNothingOutsideTheDownloadFolder)
+{
+    FileStoreRig rig;
+    const auto audio = SimAudio::noise (1, 48000, 16, false, 2000, 5);
+    for (const char* path : { "..", "a/../../x.aif", "/etc/x.wav", "Set/..", "no-extension" })
+        rig.server().addFile (path, audio);
+    rig.server().addFile ("named.wav", audio);
+    rig.server().setDownloadFaults ("named.wav", Faults { 16384, 0.0, 1.0, "../../escape.wav" });
+    ASSERT_TRUE (rig.connectWithTree());
+
+    for (const char* path : { "..", "a/../../x.aif", "/etc/x.wav", "Set/..", "no-extension" })
+        rig.files().queueDownload (path);
+    rig.files().queueFolderDownload ("a/..");   // a folder named ".."
+    ASSERT_TRUE (rig.waitForIdle());
+    EXPECT_EQ (rig.server().stats().downloadsSent, 5);
+    // A name no audio file can have was skipped without ending the connection.
+    EXPECT_EQ (rig.session().getConnectionState(), 2);
+
+    // A start command that names another file than the one requested.
+    rig.files().queueDownload ("named.wav");
+    ASSERT_TRUE (rig.server().waitFor ([&] { return rig.server().stats().downloadsSent == 6; }, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return rig.log->containsPrefix ("ERROR, cfs mgr, start of a download not requested"); }, 5000));
+
+    // The two whose last element is a plain name land in the download folder itself.
+    EXPECT_EQ (filesBelow (rig.folder).joinIntoString (","), "dl/x.aif,dl/x.wav");
+    EXPECT_FALSE (rig.folder.getParentDirectory().getChildFile ("escape.wav").exists());
+    EXPECT_EQ (rig.log->countPrefix ("ERROR, cfs mgr, unsafe file name from the server"), 2);
+}
+
+TEST (FileStoreEndToEnd, TreeRequestsComeBackInTheServersStatus)
+{
+    FileStoreRig rig;
+    const auto audio = SimAudio::noise (1, 48000, 16, false, 100, 6);
+    rig.server().addFile ("a.wav", audio);
+    rig.server().addFile ("Folder/b.wav", audio);
+    ASSERT_TRUE (rig.connectWithTree());
+    const auto root = rig.files().getTree();
+    const auto folderNode = rig.files().getNode ("Folder");
+
+    rig.files().renameEntity ("a.wav", "renamed.wav");
+    rig.files().moveEntity ("renamed.wav", "Folder");
+    rig.files().newFolder ("", "New");
+    rig.files().duplicateEntity ("Folder/b.wav");
+    rig.files().deleteEntity ("Folder/b.wav");
+    ASSERT_TRUE (pumpUntil ([&] {
+        return rig.server().hasEntry ("Folder/renamed.wav") && rig.server().hasEntry ("New")
+            && rig.server().hasEntry ("Folder/b copy.wav") && ! rig.server().hasEntry ("Folder/b.wav")
+            && rig.files().getNode ("Folder/b copy.wav").isValid();
+    }, 10000));
+    // The server's tree was merged into the same nodes.
+    EXPECT_EQ (rig.files().getTree(), root);
+    EXPECT_EQ (rig.files().getNode ("Folder"), folderNode);
+    EXPECT_TRUE (rig.files().getNode ("Folder/renamed.wav").isValid());
+    EXPECT_FALSE (rig.files().getNode ("Folder/b.wav").isValid());
+}
+
+TEST (FileStoreEndToEnd, ABounceShowsWhileRenderingAndIsDownloadedAfter)
+{
+    FileStoreRig rig;
+    const auto result = SimAudio::noise (2, 48000, 24, false, 9600, 8);
+    rig.server().setBounce (result, 3, 30.0);
+    ASSERT_TRUE (rig.connectWithTree());
+    EXPECT_FALSE (rig.files().isBouncing());
+
+    rig.session().sendStartBounce (48000, 24, 2, 0, 1);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.files().isBouncing(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getBounceCompleteCount() == 1; }, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! rig.files().isBouncing(); }, 5000));
+
+    rig.files().queueDownloadInto ("Bounces/Bounce-1.wav", "Bounces");
+    ASSERT_TRUE (rig.waitForIdle());
+    EXPECT_TRUE (sameAudio (result, readAudioFile (rig.downloads().getChildFile ("Bounces/Bounce-1.wav"))));
+}
