@@ -4,6 +4,8 @@
 #include "PanelImages.h"
 #include "RadioGroupIds.h"
 
+#include <cmath>
+
 EquipComp::EquipComp (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const juce::String& path)
     : ControlMgr (s, std::move (e)),
       backgroundPath (path),
@@ -23,6 +25,14 @@ void EquipComp::paint (juce::Graphics& g)
 float EquipComp::meterLevel (int index) const
 {
     return equip != nullptr ? MeterReading::toLevel (equip->getIndicatorValue (index)) : 0.0f;
+}
+
+double EquipComp::meterReading (int index) const
+{
+    if (equip == nullptr)
+        return 0.0;
+    const double v = equip->getIndicatorValue (index);
+    return std::isfinite (v) ? v : 0.0;
 }
 
 juce::String EquipComp::getModel() const
