@@ -45,8 +45,8 @@ const std::vector<PanelSheetRow> sheetRows = {
     { R::switchCustom, 24, -1, "RND_MBT/button_red_2f.png", 0, 825, 108 },   // Bypass
     { R::indicator, -1, 0, "RND_MBT/light_green_red_3f.png", 3, 13, 108 },   // Lamp 1
     { R::indicator, -1, 1, "RND_MBT/light_green_red_3f.png", 3, 60, 108 },   // Lamp 2
-    { R::led, -1, -1, "RND_MBT/light_green_2f.png", 0, 408, 110 },   // green lamp, opacity from reading 2
-    { R::led, -1, -1, "RND_MBT/light_red_2f.png", 0, 708, 110 },   // red lamp, opacity from reading 3
+    { R::led, -1, 2, "RND_MBT/light_green_2f.png", 0, 408, 110 },   // green lamp, opacity from reading 2
+    { R::led, -1, 3, "RND_MBT/light_red_2f.png", 0, 708, 110 },   // red lamp, opacity from reading 3
     { R::indicator, -1, 4, "RND_MBT/meter_lights_90f.png", 17, 880, 94 },   // Light bar 1, 17 of the strip's frames
     { R::indicator, -1, 5, "RND_MBT/meter_lights_90f.png", 17, 915, 93 },   // Light bar 2
 };
@@ -96,7 +96,8 @@ void RND_MBT::updateMeters()
                                                   greenThreshold, lamp.getNumFrames());
         lamp.setLevel (MeterRules::levelOfFrame (frame, lamp.getNumFrames()));
     }
-    sheet.get<LED> (greenLamp).setAlpha (MeterRules::opacity (meterReading (2), 0.4f, 0.4f, 1.0f));
-    sheet.get<LED> (redLamp).setAlpha (MeterRules::opacity (meterReading (3), 0.0f, 0.2f, 1.0f));
+    const auto readingOf = [this] (size_t w) { return meterReading (sheet.widget (w).row.meter); };
+    sheet.get<LED> (greenLamp).setAlpha (MeterRules::opacity (readingOf (greenLamp), 0.4f, 0.4f, 1.0f));
+    sheet.get<LED> (redLamp).setAlpha (MeterRules::opacity (readingOf (redLamp), 0.0f, 0.2f, 1.0f));
     showLightBars();
 }
