@@ -274,13 +274,14 @@ TEST_F (ControlMgrOnSim, UntrustedEntriesAreSkippedAndLoggedAndListeningResumes)
     });
     mgr->loadState (preset.get());
 
-    EXPECT_EQ (log.countContaining ("control mgr, load state, entry skipped"), 10);
+    EXPECT_EQ (log.countContaining ("control mgr, load state, entry skipped"), 11);
+    EXPECT_EQ (log.countContaining ("entry skipped: id missing"), 1);
     settle (Id::CONTROLS, 1);
     const auto controls = sim.received (Id::CONTROLS);
     ASSERT_EQ (controls.size(), 1u);
-    // Clamped to the ends, a missing value is 0, a missing id is control 0.
-    EXPECT_EQ (entriesOf (*controls[0]), (std::vector<Sent> { { 7, 1.0f }, { 8, 0.0f }, { 9, 0.0f }, { 0, 3.0f } }));
-    for (int skipped : { 2, 3, 4, 5, 6 })
+    // Clamped to the ends, a missing value is 0; an entry without an id is skipped.
+    EXPECT_EQ (entriesOf (*controls[0]), (std::vector<Sent> { { 7, 1.0f }, { 8, 0.0f }, { 9, 0.0f } }));
+    for (int skipped : { 0, 2, 3, 4, 5, 6 })
         EXPECT_FLOAT_EQ (param (skipped).getValue(), before[(size_t) skipped]) << skipped;
     EXPECT_FLOAT_EQ (param (7).getValue(), 1.0f);
     EXPECT_FLOAT_EQ (param (8).getValue(), 0.0f);

@@ -4,6 +4,8 @@
 #include "PanelImages.h"
 #include "RadioGroupIds.h"
 
+#include <cmath>
+
 EquipComp::EquipComp (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const juce::String& path)
     : ControlMgr (s, std::move (e)),
       backgroundPath (path),
@@ -28,6 +30,14 @@ float EquipComp::meterLevel (int index) const
 int32_t EquipComp::meterMask (int index) const
 {
     return equip != nullptr ? MeterReading::toMask (equip->getIndicatorValue (index)) : 0;
+}
+
+double EquipComp::meterReading (int index) const
+{
+    if (equip == nullptr)
+        return 0.0;
+    const double v = equip->getIndicatorValue (index);
+    return std::isfinite (v) ? v : 0.0;
 }
 
 juce::String EquipComp::getModel() const

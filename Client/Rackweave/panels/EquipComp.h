@@ -84,6 +84,9 @@ protected:
     // The unit's meter reading at index as an indicator level: 0 without a
     // unit, outside its readings, or for a value that is not finite.
     float meterLevel (int index) const;
+    // The unit's raw meter reading at index: 0 without a unit or outside its
+    // readings, and for a value that is not finite.
+    double meterReading (int index) const;
 
     // The unit's meter reading at index as a segment mask (MeterReading::toMask):
     // 0 without a unit or outside its readings.

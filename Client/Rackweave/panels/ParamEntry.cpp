@@ -37,7 +37,14 @@ ParamEntry ParamEntry::read (const juce::XmlElement& element, int numControls)
     ParamEntry entry;
 
     long long id = 0;
-    if (element.hasAttribute ("id") && ! parseInteger (element.getStringAttribute ("id"), id))
+    // Without an id the entry names no control: applying it to control 0
+    // would change a value the document never mentioned.
+    if (! element.hasAttribute ("id"))
+    {
+        entry.problem = "id missing";
+        return entry;
+    }
+    if (! parseInteger (element.getStringAttribute ("id"), id))
     {
         entry.problem = "id not a number: " + element.getStringAttribute ("id").substring (0, 40);
         return entry;

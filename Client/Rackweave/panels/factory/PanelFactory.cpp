@@ -114,9 +114,10 @@ std::unique_ptr<EquipComp> PanelFactory::create (const PanelArgs& args)
     {
         return make (args);
     }
-    catch (const ParameterIndexOutOfRange& e)
+    catch (const std::out_of_range& e)
     {
-        juce::Logger::writeToLog (juce::String (" panel factory, no panel for ") + modelCodes()[(size_t) i] + ": "
+        // The slot stays without a panel; the caller never sees the failure.
+        juce::Logger::writeToLog (juce::String (" ERROR, panel factory, no panel for ") + modelCodes()[(size_t) i] + ": "
                                   + e.what());
         return nullptr;
     }
