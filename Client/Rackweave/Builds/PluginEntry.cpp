@@ -1,6 +1,6 @@
 #include "EquipmentPanels.h"
 #include "MainProcessor.h"
-#include "StatusEditor.h"
+#include "MainEditor.h"
 
 // Every deliverable (VST3, VST 2.4, standalone) creates its processor here.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -13,6 +13,6 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     options.onStartup = [] (rkw::Session& session) { session.serverListJob(); };
 
     return new MainProcessor (std::move (options), [] (MainProcessor& processor, rkw::Session& session) -> juce::AudioProcessorEditor* {
-        return new StatusEditor (processor, session);
+        return new MainEditor (processor, session);
     });
 }

@@ -417,6 +417,11 @@ void Session::setAccountInfo (const AccountInfo& account)
 //==============================================================================
 // Web-service jobs on "Pool"
 
+void Session::applyLogSettings()
+{
+    logger.applyLogSettings (userSettings.getValue ("logToFile"), userSettings.getValue ("logFileName"));
+}
+
 void Session::connectToServer()
 {
     auto token = alive;
@@ -426,12 +431,14 @@ void Session::connectToServer()
     });
 }
 
-void Session::createAccount (const juce::String& email)
+void Session::createAccount (const juce::String& email, std::function<void()> whenDone)
 {
     auto token = alive;
-    webJobs.addJob ([this, token, email] {
+    webJobs.addJob ([this, token, email, whenDone] {
         if (token->load())
             createAccountJob (email);
+        if (whenDone)
+            whenDone();
     });
 }
 
