@@ -44,7 +44,7 @@ juce::Image EditorPictures::logo()
         }
         g.fillPath (weave);
         g.setColour (juce::Colours::white);
-        g.setFont (juce::Font (26.0f, juce::Font::bold));
+        g.setFont (juce::Font (22.0f, juce::Font::bold));
         g.drawText ("RACKWEAVE", 48, 0, w - 48, h, juce::Justification::centredLeft, false);
     });
 }
