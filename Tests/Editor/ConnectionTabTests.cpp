@@ -181,6 +181,7 @@ TEST (ConnectionTab, BufferItemsFollowTheHostBlock)
     const Row rows[] = {
         { 512, { true, true, true, true, true, true } },      // 11.6 ms at 44.1 kHz
         { 14990, { true, true, true, true, true, true } },    // 339.9 ms
+        { 14994, { false, true, true, true, true, true } },   // 340.0 ms: as long as the buffer
         { 15435, { false, true, true, true, true, true } },   // 0.35 s
         { 44100, { false, false, false, true, true, true } },  // 1 s
         { 52920, { false, false, false, false, true, true } }, // 1.2 s
