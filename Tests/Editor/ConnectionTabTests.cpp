@@ -254,4 +254,27 @@ TEST (ConnectionTab, ServerRadiosAndTheEmptyList)
     EXPECT_EQ (tab.getRackCaption().getBounds(), juce::Rectangle<int> (38, 301, 100, 25));
     EXPECT_EQ (tab.getConnectButton().getBounds(), juce::Rectangle<int> (140, 329, 150, 30));
 }
+
+// The connect button's disconnect never waits long on the message thread,
+// even when the server has stopped reading while audio is queued for it.
+TEST (ConnectionTab, DisconnectStaysShortWhenTheServerStopsReading)
+{
+    EditorRig rig ({ false, true });
+    auto& tab = rig.open().getConnectionTab();
+    auto& processor = dynamic_cast<MainProcessor&> (rig.session().getParameterStore().processor);
+    rkw::sim::SimFault stall;
+    stall.action = rkw::sim::SimFault::Action::stopReading;
+    rig.simulator().setFault (stall);
+    HostAudio audio (processor);
+    ASSERT_TRUE (pumpUntil ([&] { return audio.blocks() > 100; }, 10000));
+    ASSERT_EQ (rig.session().getConnectionState(), 2);
+
+    MessageCounter messages (rig.session());
+    const auto started = juce::Time::getMillisecondCounter();
+    tab.buttonClicked (&tab.getConnectButton());
+    const auto tookMs = juce::Time::getMillisecondCounter() - started;
+    EXPECT_LT (tookMs, 3000u);
+    ASSERT_TRUE (messages.waitFor (rkw::Session::serverDisconnectedMessage, 1, 5000));
+    EXPECT_EQ (tab.getConnectButton().getButtonText(), "Connect");
+}
 }

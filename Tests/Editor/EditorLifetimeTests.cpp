@@ -4,63 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <thread>
-
 namespace rkw::test
 {
-namespace
-{
-// Plays blocks into the processor the way a host's audio thread does, paced
-// by a wait that a stop request ends at once.
-class HostAudio
-{
-public:
-    explicit HostAudio (juce::AudioProcessor& p) : processor (p)
-    {
-        processor.prepareToPlay (48000.0, 512);
-        thread = std::thread ([this] { run(); });
-    }
-    ~HostAudio()
-    {
-        {
-            std::lock_guard<std::mutex> g (lock);
-            stopping = true;
-        }
-        wake.notify_all();
-        thread.join();
-    }
-    std::int64_t blocks() const { return played.load(); }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        std::unique_lock<std::mutex> g (lock);
-        while (! stopping)
-        {
-            g.unlock();
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (c, i, 0.25f * std::sin (float (i) * 0.05f));
-            processor.processBlock (buffer, midi);
-            ++played;
-            g.lock();
-            wake.wait_for (g, std::chrono::microseconds (10667), [this] { return stopping; });
-        }
-    }
-
-    juce::AudioProcessor& processor;
-    std::thread thread;
-    std::mutex lock;
-    std::condition_variable wake;
-    bool stopping = false;
-    std::atomic<std::int64_t> played { 0 };
-};
-}
-
 // Every editor leaves the session as it found it: after twenty of them the
 // session's and the settings' broadcasts reach only the listeners still alive.
 TEST (EditorLifetime, TwentyEditorsWhileStreaming)

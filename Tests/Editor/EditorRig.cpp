@@ -118,4 +118,39 @@ juce::Image savePicture (juce::Component& component, const juce::String& name)
         juce::PNGImageFormat().writeImageToStream (image, out);
     return image;
 }
+
+HostAudio::HostAudio (juce::AudioProcessor& p) : processor (p)
+{
+    processor.prepareToPlay (48000.0, 512);
+    thread = std::thread ([this] { run(); });
+}
+
+HostAudio::~HostAudio()
+{
+    {
+        std::lock_guard<std::mutex> g (lock);
+        stopping = true;
+    }
+    wake.notify_all();
+    thread.join();
+}
+
+void HostAudio::run()
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    std::unique_lock<std::mutex> g (lock);
+    while (! stopping)
+    {
+        g.unlock();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (c, i, 0.25f * std::sin (float (i) * 0.05f));
+        processor.processBlock (buffer, midi);
+        ++played;
+        g.lock();
+        // One block's duration at 48 kHz.
+        wake.wait_for (g, std::chrono::microseconds (10667), [this] { return stopping; });
+    }
+}
 }

@@ -6,8 +6,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace rkw::test
 {
@@ -50,6 +54,26 @@ private:
     std::shared_ptr<FakeFileStore::State> store = std::make_shared<FakeFileStore::State>();
     std::unique_ptr<SimSession> sim;
     std::unique_ptr<MainEditor> current;
+};
+
+// Plays blocks into the processor the way a host's audio thread does, paced
+// by a wait that a stop request ends at once.
+class HostAudio
+{
+public:
+    explicit HostAudio (juce::AudioProcessor& processor);
+    ~HostAudio();
+    std::int64_t blocks() const { return played.load(); }
+
+private:
+    void run();
+
+    juce::AudioProcessor& processor;
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::atomic<std::int64_t> played { 0 };
 };
 
 // Delivers every message posted so far (the queue keeps its order).
