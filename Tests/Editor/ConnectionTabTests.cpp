@@ -193,7 +193,9 @@ TEST (ConnectionTab, BufferItemsFollowTheHostBlock)
         for (int id = 2; id <= 7; ++id)
             EXPECT_EQ (box.isItemEnabled (id), row.enabled[id - 2]) << row.blockSize << " id " << id;
         if (row.blockSize == 14990)
+        {
             EXPECT_EQ (box.getSelectedId(), 2);
+        }
     }
     // The 0.35 s block moved the selected 340 ms item to the largest one.
     flushMessages();

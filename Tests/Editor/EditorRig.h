@@ -23,6 +23,11 @@ class EditorRig
 public:
     struct Options
     {
+        Options (bool standaloneProgram = false, bool connectNow = false, bool tourShown = false)
+            : standalone (standaloneProgram), connect (connectNow), showTour (tourShown)
+        {
+        }
+
         bool standalone = false;
         bool connect = false;
         bool showTour = false;

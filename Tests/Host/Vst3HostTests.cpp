@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include "TempDataFolders.h"
+#include "XErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,29 @@ TEST (Vst3Host, AnnouncesWholeNumberParametersWithTheirPositions)
     for (auto* p : plugin->getParameters())
         discrete += p->isDiscrete() ? 1 : 0;
     EXPECT_EQ (discrete, 1016 + 1);
+}
+
+// The host opens and closes the plug-in's editor as a user would, several
+// times on one instance.
+TEST (Vst3Host, OpensAndClosesTheEditor)
+{
+    rkw::test::handleXErrorsAsTheProgramDoes();
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, scan (format));
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1330);
+        EXPECT_EQ (editor->getHeight(), 900);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
 }
 
 int main (int argc, char** argv)
