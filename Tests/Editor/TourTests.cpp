@@ -18,6 +18,9 @@ TEST (Tour, WaitsAtTheConnectStepUntilConnected)
     EXPECT_FALSE (tour.getBackButton().isEnabled());
     EXPECT_TRUE (tour.getLink().isVisible());
     EXPECT_EQ (tour.getLink().getButtonText(), "Online Support");
+    EXPECT_TRUE (WebLinkButton::isOpenable (juce::URL (tour.getLink().getAddress()))) << tour.getLink().getAddress();
+    EXPECT_FALSE (WebLinkButton::isOpenable (juce::URL ("file:///etc/passwd")));
+    EXPECT_FALSE (WebLinkButton::isOpenable (juce::URL ("https://example.org/a b")));
     EXPECT_EQ (tour.getBounds(), juce::Rectangle<int> (25, 50, 350, 180));
 
     for (int i = 0; i < 4; ++i)

@@ -21,5 +21,5 @@ bool WebLinkButton::openInBrowser (const juce::URL& url)
 
 void WebLinkButton::clicked()
 {
-    openInBrowser (getURL());
+    openInBrowser (juce::URL (pageAddress));
 }

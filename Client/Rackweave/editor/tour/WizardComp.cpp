@@ -222,7 +222,7 @@ void WizardComp::showStep()
         if (c.linkText != nullptr)
         {
             link.setButtonText (c.linkText);
-            link.setURL (juce::URL (c.linkAddress < 0 ? links.support : links.tutorials[c.linkAddress]));
+            link.setAddress (c.linkAddress < 0 ? links.support : links.tutorials[c.linkAddress]);
             link.setVisible (true);
         }
     }
