@@ -1,5 +1,8 @@
 #include "EditorRig.h"
 #include "MessagePump.h"
+#include "WebEnvironment.h"
+#include "WebStandInProcess.h"
+#include "WebTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -170,5 +173,39 @@ TEST (Preferences, LayoutOfTheOptionsColumn)
     EXPECT_EQ (prefs.getServerAddressLabel().getWidth(), 120);
     EXPECT_EQ (prefs.getLogFileLabel().getWidth(), 0);
     EXPECT_EQ (prefs.getLogFileButton().getX(), 100);
+}
+
+// The account panel from a real log-in: the stand-in's reply through the
+// session to the tab, shown when the tab becomes visible.
+TEST (Preferences, AccountPanelAfterALogIn)
+{
+    EditorRig rig;
+    const auto port = juce::String (rig.simulator().port());
+    WebStandInProcess standIn (scriptWith (
+        R"("subscriptions": [ { "name": "Studio Plan", "prod_id": 5, "var_id": 1,
+                                "options": [ "Subscription Level: Zelvane", "Number Of Devices: 2" ] } ],
+           "time_bank": [ { "prod_id": 14195, "time": 500000 }, { "prod_id": 999, "time": 90 } ])",
+        R"("servers": [ { "name": "Simulator", "address": "127.0.0.1", "port": )" + port
+            + R"(, "aws_address": "127.0.0.1", "aws_port": )" + port + " } ]"));
+    ASSERT_TRUE (standIn.isRunning());
+    WebEnvironment environment (standIn.baseUrl(), serviceCredential);
+    rig.settings().setServerList (json (R"([ { "name": "Simulator", "address": "127.0.0.1", "port": )" + port
+                                        + R"(, "aws_address": "127.0.0.1", "aws_port": )" + port + " } ])"));
+    rig.settings().setValue ("email", userEmail);
+    rig.settings().setValue ("password", juce::Base64::toBase64 (userPassword));
+    auto& editor = rig.open();
+    MessageCounter messages (rig.session());
+    editor.getConnectionTab().getConnectButton().triggerClick();
+    ASSERT_TRUE (messages.waitFor (rkw::Session::serverConnectedMessage, 1, 12000));
+
+    editor.getTabs().setCurrentTabIndex (5);
+    auto& prefs = editor.getSettingsTab();
+    EXPECT_EQ (prefs.getAccountText().getText(),
+               "\nSubscription:  Studio Plan\n  Level:  Zelvane\n  Devices:  2\n");
+    const std::vector<std::pair<juce::String, juce::String>> expected = { { "Dunmarrow Chain", "Ravelle" },
+                                                                          { "Product 999", "1.5 min" } };
+    EXPECT_EQ (prefs.getTimeBankRows(), expected);
+    savePicture (editor, "preferences-account");
+    ASSERT_TRUE (rig.disconnect());
 }
 }
