@@ -142,21 +142,25 @@ TEST (MainEditor, ServerBrieflyOfflineCountDown)
 
     // The expected text depends on the second the tick runs in: a try that
     // crosses a second boundary is repeated.
-    bool sameSecond = false;
-    for (int attempt = 0; attempt < 5 && ! sameSecond; ++attempt)
-    {
-        const auto start = nowSeconds();
-        sendOfflineTime (rig, start + 75);
-        rig.tick();
-        sameSecond = nowSeconds() == start;
-    }
-    ASSERT_TRUE (sameSecond);
+    auto tickAt = [&] (int secondsAhead) {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            const auto start = nowSeconds();
+            sendOfflineTime (rig, start + secondsAhead);
+            rig.tick();
+            if (nowSeconds() == start)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE (tickAt (75));
     EXPECT_EQ (status.getText(), "Server briefly offline: 01:15");
+    ASSERT_TRUE (tickAt (3599));
+    EXPECT_EQ (status.getText(), "Server briefly offline: 59:59");
 
     // An hour or more ahead leaves the line as it is.
     status.setText ("unchanged", juce::dontSendNotification);
-    sendOfflineTime (rig, nowSeconds() + 3700);
-    rig.tick();
+    ASSERT_TRUE (tickAt (3600));
     EXPECT_EQ (status.getText(), "unchanged");
 
     // A time in the past counts down to zero and stays there.
@@ -168,6 +172,23 @@ TEST (MainEditor, ServerBrieflyOfflineCountDown)
     sendOfflineTime (rig, 0);
     rig.tick();
     EXPECT_EQ (status.getText(), "");
+}
+
+TEST (MainEditor, StatusClearTimerEmptiesTheLineOnlyWhileConnected)
+{
+    EditorRig rig ({ false, true });
+    auto& editor = rig.open();
+    auto& status = editor.getStatusLabel();
+    status.setText ("Buffer underflow", juce::dontSendNotification);
+    editor.startTimer (MainEditor::statusClearTimer, 1500);
+    editor.timerCallback (MainEditor::statusClearTimer);
+    EXPECT_EQ (status.getText(), "");
+    EXPECT_FALSE (editor.isTimerRunning (MainEditor::statusClearTimer));
+
+    ASSERT_TRUE (rig.disconnect());
+    status.setText ("kept", juce::dontSendNotification);
+    editor.timerCallback (MainEditor::statusClearTimer);
+    EXPECT_EQ (status.getText(), "kept");
 }
 
 TEST (MainEditor, ScriptedOfflineTimeFromTheSimulatorScenario)
