@@ -57,7 +57,7 @@ TEST (EditorLifetime, TwentyEditorsWhileStreaming)
     rig.close();
 }
 
-TEST (EditorLifetime, TheNewestEditorsLookIsTheDefault)
+TEST (EditorLifetime, TheNewestOpenEditorsLookIsTheDefault)
 {
     EditorRig rig;
     auto& first = rig.open();
@@ -66,6 +66,16 @@ TEST (EditorLifetime, TheNewestEditorsLookIsTheDefault)
     EXPECT_EQ (&first.getConnectionTab().getLookAndFeel(), &first.getEditorLookAndFeel());
     rig.close();
     // The framework falls back to its own default once the editor is gone.
+    EXPECT_EQ (dynamic_cast<MyLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+
+    // Two instances: closing the newer editor leaves the older one's look.
+    EditorRig other;
+    auto& older = rig.open();
+    auto& newer = other.open();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &newer.getEditorLookAndFeel());
+    other.close();
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &older.getEditorLookAndFeel());
+    rig.close();
     EXPECT_EQ (dynamic_cast<MyLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
 }
 }

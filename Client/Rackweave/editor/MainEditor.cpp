@@ -6,6 +6,8 @@
 #include "OverlayDialog.h"
 #include "Session.h"
 
+#include <algorithm>
+
 namespace
 {
 const juce::Colour lightGrey (0xffd3d3d3);
@@ -15,6 +17,13 @@ const juce::Colour lowCreditRed (0xffff7c7c);
 
 constexpr const char* tabNames[] = { "CONNECTION", "SOURCE", "EQUIPMENT", "BOUNCE", "SCHEDULE", "PREFERENCES" };
 constexpr int sourceTab = 1, equipmentTab = 2;
+
+// The editors alive in this process, oldest first (message thread only).
+std::vector<MainEditor*>& liveEditors()
+{
+    static std::vector<MainEditor*> editors;
+    return editors;
+}
 
 bool usableWhileDisconnected (const juce::String& name)
 {
@@ -58,6 +67,7 @@ MainEditor::MainEditor (MainProcessor& processor, rkw::Session& s)
     session.addActionListener (this);
     isStandalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    liveEditors().push_back (this);
     offlineShown = false;
     applyUiSize();
 
@@ -177,6 +187,13 @@ MainEditor::~MainEditor()
     connectionTab.setLookAndFeel (nullptr);
     equipTab.setLookAndFeel (nullptr);
     tooltipWindow.reset();
+
+    // Another editor still open (a second plug-in instance) keeps our look
+    // as the default instead of the framework's own.
+    auto& editors = liveEditors();
+    editors.erase (std::remove (editors.begin(), editors.end(), this), editors.end());
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel (editors.empty() ? nullptr : &editors.back()->lookAndFeel);
 }
 
 juce::String MainEditor::versionText()
