@@ -10,6 +10,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include "AllocationCounter.h"
 #include "TempDataFolders.h"
+#include "XErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,29 @@ TEST (Vst3Host, ProcessingAllocatesNothing)
     EXPECT_EQ (AllocationCounter::countedAllocations(), 0)
         << AllocationCounter::countedBytes() << " bytes in 200 blocks";
     plugin->releaseResources();
+}
+
+// The host opens and closes the plug-in's editor as a user would, several
+// times on one instance.
+TEST (Vst3Host, OpensAndClosesTheEditor)
+{
+    rkw::test::handleXErrorsAsTheProgramDoes();
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, scan (format));
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    for (int i = 0; i < 3; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 1330);
+        EXPECT_EQ (editor->getHeight(), 900);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
 }
 
 int main (int argc, char** argv)

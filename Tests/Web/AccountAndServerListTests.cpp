@@ -35,9 +35,10 @@ TEST (CreateAccountJob, RepliesSetTheDialogTextAndOnlyCreatedChangesSettings)
           { "Creating account...", "Error - account creation failed.  Try again later." }, false },
         { "empty reply", R"("routes": { "add": { "body": "" } })", newAddress,
           { "Creating account...", "Error - account creation failed.  Try again later." }, false },
-        { "pending", R"("add": { "response": "pending" })", newAddress, { "Creating account..." }, false },
+        { "pending", R"("add": { "response": "pending" })", newAddress,
+          { "Creating account...", "Error - account creation failed.  Try again later." }, false },
         { "response not a text", R"("routes": { "add": { "json": { "response": ["created"] } } })", newAddress,
-          { "Creating account..." }, false },
+          { "Creating account...", "Error - account creation failed.  Try again later." }, false },
     };
     for (auto& row : rows)
     {
@@ -75,7 +76,8 @@ TEST (CreateAccountJob, UnreachableSiteOnlyLogs)
     test::LogCapture log;
     const auto base = "http://127.0.0.1:" + juce::String (test::closedLoopbackPort()) + "/";
     WebJobs::createAccount (recorder.target(), WebService (test::configFor (base, test::serviceCredential)), newAddress);
-    EXPECT_EQ (recorder.accountTexts(), juce::StringArray ("Creating account..."));
+    EXPECT_EQ (recorder.accountTexts(),
+               juce::StringArray ("Creating account...", "Error - account creation failed.  Try again later."));
     EXPECT_TRUE (recorder.broadcasts().isEmpty());
     EXPECT_TRUE (log.mentions ("user settings, unable to connect to website for user data"));
 }

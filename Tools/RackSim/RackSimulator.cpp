@@ -817,7 +817,12 @@ void RackSimulator::fire (const SimFault& f, TimePoint now)
         case A::serverReset:
         {
             auto e = envelopeOf (msg_base::SERVER_RESET);
-            e->mutable_server_reset()->set_reset_time (f.resetTime);
+            const auto resetTime = f.offlineInSeconds >= 0
+                                       ? std::chrono::duration_cast<std::chrono::seconds> (
+                                             std::chrono::system_clock::now().time_since_epoch()).count()
+                                             + f.offlineInSeconds
+                                       : f.resetTime;
+            e->mutable_server_reset()->set_reset_time (resetTime);
             queue (control, std::move (e), now);
             break;
         }

@@ -175,7 +175,7 @@ void readUnit (const Reader& r, const ptree& n, Scenario::Unit& u, const std::st
 void readFault (const Reader& r, const ptree& n, SimFault& f, const std::string& where)
 {
     r.onlyKeys (n, { "action", "after_frames", "at_ms", "id", "duration_ms", "delay_ms", "jitter_ms", "text", "show",
-                     "reset", "reset_time" },
+                     "reset", "reset_time", "offline_in_s" },
                 where);
     std::string action;
     r.getString (n, "action", action, where);
@@ -191,6 +191,7 @@ void readFault (const Reader& r, const ptree& n, SimFault& f, const std::string&
     r.get (n, "show", f.show, where);
     r.get (n, "reset", f.reset, where);
     r.get (n, "reset_time", f.resetTime, where);
+    r.get (n, "offline_in_s", f.offlineInSeconds, where);
 }
 
 Scenario readScenario (const Reader& r, const ptree& root)

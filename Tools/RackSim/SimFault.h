@@ -37,6 +37,9 @@ struct SimFault
     bool show = true;
     bool reset = false;
     std::int64_t resetTime = 0;
+    // When >= 0 the reset time is this many seconds after the fault fires
+    // (a scripted "server briefly offline"), in place of resetTime.
+    std::int64_t offlineInSeconds = -1;
 
     static bool actionFromName (const std::string& name, Action& action);
     static std::string actionName (Action action);

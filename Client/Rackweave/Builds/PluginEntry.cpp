@@ -1,7 +1,7 @@
 #include "CFSMgr.h"
 #include "EquipmentPanels.h"
 #include "MainProcessor.h"
-#include "StatusEditor.h"
+#include "MainEditor.h"
 
 // Every deliverable (VST3, VST 2.4, standalone) creates its processor here.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -17,6 +17,6 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     };
 
     return new MainProcessor (std::move (options), [] (MainProcessor& processor, rkw::Session& session) -> juce::AudioProcessorEditor* {
-        return new StatusEditor (processor, session);
+        return new MainEditor (processor, session);
     });
 }

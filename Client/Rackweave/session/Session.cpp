@@ -436,6 +436,11 @@ void Session::setAccountInfo (const AccountInfo& account)
 //==============================================================================
 // Web-service jobs on "Pool"
 
+void Session::applyLogSettings()
+{
+    logger.applyLogSettings (userSettings.getValue ("logToFile"), userSettings.getValue ("logFileName"));
+}
+
 void Session::connectToServer()
 {
     auto token = alive;
@@ -445,12 +450,14 @@ void Session::connectToServer()
     });
 }
 
-void Session::createAccount (const juce::String& email)
+void Session::createAccount (const juce::String& email, std::function<void()> whenDone)
 {
     auto token = alive;
-    webJobs.addJob ([this, token, email] {
+    webJobs.addJob ([this, token, email, whenDone] {
         if (token->load())
             createAccountJob (email);
+        if (whenDone)
+            whenDone();
     });
 }
 

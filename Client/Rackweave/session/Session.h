@@ -125,7 +125,9 @@ public:
     // Queue the web jobs on "Pool"; they report through the status texts,
     // the settings, the account and "connect failed" / "account created".
     void connectToServer();
-    void createAccount (const juce::String& email);
+    // whenDone runs on "Pool" after the job, also when the session is
+    // already being destroyed.
+    void createAccount (const juce::String& email, std::function<void()> whenDone = {});
     void requestServerList();
     void logInJob();
     void createAccountJob (const juce::String& email);
@@ -182,6 +184,7 @@ public:
     void setDelaySize (int delaySize);
     void setSyncToHost (bool sync);
     void setStandalonePlaying (bool playing) { standalonePlaying.store (playing); }
+    bool isStandalonePlaying() const { return standalonePlaying.load(); }
     void setStandaloneStartMs (double ms) { standaloneStartMs.store (ms); }
     void setFileSourceChannel (int channel, bool fromFile);
 
@@ -197,6 +200,8 @@ public:
 
     // --- readings -----------------------------------------------------------------
     UserSettings& getUserSettings() { return userSettings; }
+    // Opens or closes the log file as "logToFile" and "logFileName" say.
+    void applyLogSettings();
     juce::AudioProcessorValueTreeState& getParameterStore() { return parameterState; }
     PresetStore& getPresetStore() { return presetStore; }
     FileStoreLink& getFileStore() { return *fileStore; }
@@ -207,6 +212,7 @@ public:
     int getNumOutputChannels() const { return numOutputChannels.load(); }
     double getDelayMs() const { return delayMs.load(); }
     double getSampleRate() const { return sampleRate.load(); }
+    int getBlockSize() const { return blockSize.load(); }
     StreamFormat getStreamFormat() const;
     int getRtdDelayMs() const { return rtdDelayMs.load(); }
     int getConnDelayMs() const { return connDelayMs.load(); }

@@ -26,9 +26,12 @@ RackweaveApp::RackweaveApp()
 
 void RackweaveApp::initialise (const juce::String&)
 {
+    // Before the window: the session (and user.xml) exists while the window
+    // and its editor are still being built, and a quit request then must not
+    // end the program without its state.
+    terminationSignal = std::make_unique<TerminationSignal>();
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);
-    terminationSignal = std::make_unique<TerminationSignal>();
 
     // The program runs on without sound; the user is told where to pick a device.
     if (mainWindow->getPluginHolder()->deviceManager.getCurrentAudioDevice() == nullptr)

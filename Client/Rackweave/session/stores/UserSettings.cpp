@@ -382,6 +382,14 @@ void UserSettings::setValue (const juce::String& name, const juce::var& value)
     sendActionMessage (updatedMessage);
 }
 
+void UserSettings::setValueWithoutSaving (const juce::String& name, int value)
+{
+    if (! juce::XmlElement::isValidXmlName (name) || name == passwordKey)
+        return;
+    const juce::ScopedLock sl (settingsLock);
+    settings->setAttribute (name, value);
+}
+
 juce::String UserSettings::getValue (const juce::String& name) const
 {
     const juce::ScopedLock sl (settingsLock);

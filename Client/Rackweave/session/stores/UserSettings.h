@@ -51,6 +51,9 @@ public:
     bool save();
 
     void setValue (const juce::String& name, const juce::var& value);
+    // Sets the attribute in memory only: no save, no "settings updated". It
+    // reaches user.xml with the next save.
+    void setValueWithoutSaving (const juce::String& name, int value);
     juce::String getValue (const juce::String& name) const;
     int getIntValue (const juce::String& name) const;
 

@@ -205,9 +205,12 @@ void WebJobs::createAccount (const Target& target, const WebService& web, const 
         const auto reply = web.post (WebService::addPath, { { "email", email }, { "version", versionText() } }, false);
         if (reply.cancelled)
             return;
+        // Whatever the service could not answer ends in the failure text, so
+        // the dialog never keeps "Creating account..." for good.
         if (! reply.connected)
         {
             log ("user settings, unable to connect to website for user data");
+            target.setAccountStatus (creationFailedText);
             return;
         }
         juce::var json;
@@ -218,7 +221,11 @@ void WebJobs::createAccount (const Target& target, const WebService& web, const 
         }
         const auto& response = json["response"];
         if (! response.isString())
+        {
+            log ("user settings, account creation reply without a response text");
+            target.setAccountStatus (creationFailedText);
             return;
+        }
         for (auto& row : creationTable)
         {
             if (response.toString() != row.response)
@@ -233,14 +240,18 @@ void WebJobs::createAccount (const Target& target, const WebService& web, const 
                 target.broadcast (accountCreatedMessage);
             return;
         }
+        log ("user settings, unknown account creation response");
+        target.setAccountStatus (creationFailedText);
     }
     catch (const std::exception& e)
     {
         log ("session, create account, " + juce::String (e.what()));
+        target.setAccountStatus (creationFailedText);
     }
     catch (...)
     {
         log ("session, create account, unknown error");
+        target.setAccountStatus (creationFailedText);
     }
 }
 

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "BounceComp.h"
+#include "ConnectionTab.h"
+#include "EquipTab.h"
+#include "MyLookAndFeel.h"
+#include "MyShapeButton.h"
+#include "ScheduleComp.h"
+#include "Settings.h"
+#include "SourceComp.h"
+#include "WizardComp.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class MainProcessor;
+namespace rkw { class Session; }
+
+// The plug-in's editor: six tabs, the tour, the bottom bar (Tour, the
+// standalone transport, status line, credit and cost read-outs) and the
+// server's message window. It is the clock of the interface (250 ms status
+// and tabs, 30 ms meters). Hosts create and delete it many times while the
+// session lives, so it takes the session's current state when built and
+// leaves no listener behind.
+class MainEditor : public juce::MultiTimer,
+                   public juce::AudioProcessorEditor,
+                   public juce::Button::Listener,
+                   public juce::ActionListener
+{
+public:
+    enum TimerId { statusClearTimer = 0, statusTimer = 1, meterTimer = 2 };
+    static constexpr int editorWidth = 1330;
+    static constexpr int editorHeight = 900;
+
+    MainEditor (MainProcessor& processor, rkw::Session& session);
+    ~MainEditor() override;
+
+    void timerCallback (int timerId) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void buttonClicked (juce::Button*) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    // The version label's text: "v" and the product version.
+    static juce::String versionText();
+    // The credit read-out's colour for a balance.
+    static juce::Colour creditColour (float credits);
+
+    juce::TabbedComponent& getTabs() { return tabs; }
+    ConnectionTab& getConnectionTab() { return connectionTab; }
+    EquipTab& getEquipTab() { return equipTab; }
+    ScheduleComp& getScheduleComp() { return scheduleComp; }
+    SourceComp& getSourceComp() { return sourceComp; }
+    Settings& getSettingsTab() { return settings; }
+    WizardComp& getTour() { return tour; }
+    juce::TextButton& getTourButton() { return tourButton; }
+    juce::Label& getStatusLabel() { return statusLabel; }
+    juce::Label& getCreditsLabel() { return creditsLabel; }
+    juce::Label& getCostLabel() { return costLabel; }
+    juce::Label& getVersionLabel() { return versionLabel; }
+    juce::Label& getStreamPausedLabel() { return streamPausedLabel; }
+    MyShapeButton& getStopButton() { return stopButton; }
+    MyShapeButton& getPlayButton() { return playButton; }
+    juce::AlertWindow& getServerMessageWindow() { return serverMessageWindow; }
+    juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
+    bool isLockedForBounce() const { return tabsLockedForBounce != 0; }
+    bool isStandaloneProgram() const { return isStandalone; }
+    MyLookAndFeel& getEditorLookAndFeel() { return lookAndFeel; }
+
+private:
+    void updateStatus();
+    void applyUiSize();
+    void setTabButtonsEnabled (bool connectedState);
+    void selectTab (int index);
+    void storeTab();
+    void updateTooltipWindow();
+    bool isConnected() const;
+
+    bool isStandalone = false;
+    bool offlineShown = false;
+    int tabsLockedForBounce = 0;
+    MyLookAndFeel lookAndFeel;
+    ConnectionTab connectionTab;
+    SourceComp sourceComp;
+    EquipTab equipTab;
+    BounceComp bounceComp;
+    ScheduleComp scheduleComp;
+    Settings settings;
+    juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
+    juce::Button* scheduleTabButton = nullptr;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::AlertWindow serverMessageWindow;
+    WizardComp tour;
+    juce::TextButton tourButton { "Tour" };
+    juce::Label creditsLabel, costLabel;
+    MyShapeButton stopButton, playButton;
+    juce::Label statusLabel, versionLabel, streamPausedLabel;
+    rkw::Session& session;
+    juce::String lastStatusText;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainEditor)
+};

@@ -1,0 +1,5 @@
+#include "WatchComp.h"
+
+void WatchComp::refreshStatus (rkw::Session&)
+{
+}

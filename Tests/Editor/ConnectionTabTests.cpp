@@ -1,0 +1,282 @@
+#include "EditorRig.h"
+#include "MessagePump.h"
+#include "WebEnvironment.h"
+#include "WebStandInProcess.h"
+#include "WebTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace rkw::test
+{
+namespace
+{
+// Three racks; the first is the simulator.
+void useServers (UserSettings& settings, int simPort, int chosen)
+{
+    juce::String list = "[";
+    const char* names[] = { "Tallowmere", "Dunmarrow", "Quillmoor" };
+    for (int i = 0; i < 3; ++i)
+        list << (i > 0 ? ", " : "") << "{ \"name\": \"" << names[i] << "\", \"address\": \"127.0.0.1\", \"port\": "
+             << (i == 0 ? simPort : closedLoopbackPort()) << ", \"aws_address\": \"127.0.0.1\", \"aws_port\": "
+             << (i == 0 ? simPort : closedLoopbackPort()) << " }";
+    list << "]";
+    settings.setServerList (json (list));
+    settings.setValue ("server", chosen);
+}
+
+juce::uint32 colourOf (juce::Label& l)
+{
+    return l.findColour (juce::Label::textColourId).getARGB();
+}
+}
+
+TEST (ConnectionTab, ConnectAuthorizesConnectsAndDisconnects)
+{
+    // The log-in reply takes a moment, so "Authorizing..." can be seen.
+    WebStandInProcess standIn (scriptWith ({}, R"("routes": { "user": { "delay_ms": 900, "json":
+        { "auth": "yes", "ip_addr": "127.0.0.1", "subscriber": "yes" } } })"));
+    ASSERT_TRUE (standIn.isRunning());
+    WebEnvironment environment (standIn.baseUrl(), serviceCredential);
+
+    EditorRig rig;
+    useServers (rig.settings(), rig.simulator().port(), 0);
+    rig.settings().setValue ("email", userEmail);
+    rig.settings().setValue ("password", juce::Base64::toBase64 (userPassword));
+    auto& editor = rig.open();
+    auto& tab = editor.getConnectionTab();
+    ASSERT_EQ (tab.getServerButtons().size(), 3u);
+    EXPECT_EQ (tab.getConnectButton().getButtonText(), "Connect");
+    rig.tick();
+    EXPECT_EQ (tab.getStatusLabel().getText(), "Not Connected");
+    EXPECT_EQ (colourOf (tab.getStatusLabel()), 0x80ffffffu);
+
+    MessageCounter messages (rig.session());
+    tab.getConnectButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! tab.getConnectButton().isEnabled(); }, 3000));
+
+    // The editor's own 250 ms timer brings the texts to the tab.
+    ASSERT_TRUE (pumpUntil ([&] { return tab.getStatusLabel().getText() == "Authorizing..."; }, 8000));
+    EXPECT_FALSE (tab.getConnectButton().isEnabled());
+    ASSERT_TRUE (messages.waitFor (rkw::Session::serverConnectedMessage, 1, 12000));
+    ASSERT_TRUE (pumpUntil ([&] { return tab.getStatusLabel().getText() == "Connected"; }, 3000));
+    EXPECT_EQ (colourOf (tab.getStatusLabel()), 0x80ffffffu);
+    EXPECT_EQ (tab.getConnectButton().getButtonText(), "Disconnect");
+    EXPECT_TRUE (tab.getConnectButton().isEnabled());
+    for (auto& b : tab.getServerButtons())
+        EXPECT_FALSE (b->isEnabled());
+    ASSERT_TRUE (pumpUntil ([&] { return tab.getRoundTripLabel().getText().startsWith ("Round Trip: "); }, 3000));
+    EXPECT_TRUE (tab.getRoundTripLabel().getText().endsWith (" ms"));
+
+    // A second editor opened now shows the connection at once; its radios
+    // stay enabled until the next "server connected".
+    rig.close();
+    auto& second = rig.open();
+    auto& secondTab = second.getConnectionTab();
+    EXPECT_EQ (secondTab.getConnectButton().getButtonText(), "Disconnect");
+    EXPECT_TRUE (secondTab.isTimerRunning());
+    for (auto& b : secondTab.getServerButtons())
+        EXPECT_TRUE (b->isEnabled());
+
+    secondTab.getConnectButton().triggerClick();
+    ASSERT_TRUE (messages.waitFor (rkw::Session::serverDisconnectedMessage, 1, 5000));
+    EXPECT_EQ (secondTab.getConnectButton().getButtonText(), "Connect");
+    EXPECT_TRUE (secondTab.getConnectButton().isEnabled());
+    EXPECT_EQ (secondTab.getRoundTripLabel().getText(), "");
+    EXPECT_FALSE (secondTab.isTimerRunning());
+    for (auto& b : secondTab.getServerButtons())
+        EXPECT_TRUE (b->isEnabled());
+}
+
+TEST (ConnectionTab, FailedLogInShowsItsTextInRed)
+{
+    WebStandInProcess standIn (scriptWith());
+    ASSERT_TRUE (standIn.isRunning());
+    WebEnvironment environment (standIn.baseUrl(), serviceCredential);
+    EditorRig rig;
+    useServers (rig.settings(), rig.simulator().port(), 0);
+    rig.settings().setValue ("email", userEmail);
+    rig.settings().setValue ("password", juce::Base64::toBase64 ("wrong"));
+    auto& tab = rig.open().getConnectionTab();
+
+    MessageCounter messages (rig.session());
+    tab.getConnectButton().triggerClick();
+    ASSERT_TRUE (messages.waitFor ("connect failed", 1, 12000));
+    EXPECT_TRUE (tab.getConnectButton().isEnabled());
+    EXPECT_EQ (tab.getConnectButton().getButtonText(), "Connect");
+    rig.tick();
+    EXPECT_NE (tab.getStatusLabel().getText(), "Authorizing...");
+    EXPECT_EQ (colourOf (tab.getStatusLabel()), 0xffbf0000u) << tab.getStatusLabel().getText();
+}
+
+TEST (ConnectionTab, PasswordIsShownMaskedAndKeptUnlessRetyped)
+{
+    EditorRig rig;
+    rig.settings().setValue ("password", juce::Base64::toBase64 ("abcdefgh"));
+    rig.settings().setValue ("email", "old@example.org");
+    auto& editor = rig.open();
+    auto& tab = editor.getConnectionTab();
+    auto& label = tab.getPasswordLabel();
+    EXPECT_EQ (label.getText(), "********");
+    EXPECT_EQ (tab.getPasswordLength(), 8);
+
+    // Opened and left without typing: the stored password stays.
+    label.showEditor();
+    ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (label.getCurrentTextEditor()->getPasswordCharacter(), (juce::juce_wchar) '*');
+    label.hideEditor (false);
+    EXPECT_EQ (rig.settings().getValue ("password"), juce::Base64::toBase64 ("abcdefgh"));
+    EXPECT_EQ (label.getText(), "********");
+
+    // A new one is stored and masked by its own length.
+    label.showEditor();
+    label.getCurrentTextEditor()->setText ("pw 42", false);
+    label.hideEditor (false);
+    EXPECT_EQ (rig.settings().getValue ("password"), juce::Base64::toBase64 ("pw 42"));
+    EXPECT_EQ (label.getText(), "*****");
+    rig.tick();
+    EXPECT_EQ (tab.getPasswordNote().isVisible(), ! rig.settings().isPasswordSaved());
+    EXPECT_EQ (tab.getPasswordNote().getText(), "password kept for this session only");
+
+    // Emptied: no mask, nothing stored.
+    label.showEditor();
+    label.getCurrentTextEditor()->setText ({}, false);
+    label.hideEditor (false);
+    EXPECT_EQ (label.getText(), "");
+    EXPECT_EQ (rig.settings().getValue ("password"), "");
+    rig.tick();
+    EXPECT_FALSE (tab.getPasswordNote().isVisible());
+
+    // The e-mail is stored lower-cased and trimmed, shown as typed.
+    auto& email = tab.getEmailLabel();
+    email.showEditor();
+    email.getCurrentTextEditor()->setText ("  Ada@Example.ORG ", false);
+    email.hideEditor (false);
+    EXPECT_EQ (rig.settings().getValue ("email"), "ada@example.org");
+
+    // An account creation empties the password: the new editor shows no mask.
+    rig.settings().setValue ("password", juce::Base64::toBase64 ("12345678"));
+    rig.close();
+    auto& reopened = rig.open();
+    EXPECT_EQ (reopened.getConnectionTab().getPasswordLabel().getText(), "********");
+    rig.settings().setValue ("password", juce::String());
+    reopened.getConnectionTab().actionListenerCallback ("account created");
+    EXPECT_EQ (reopened.getConnectionTab().getPasswordLabel().getText(), "");
+    EXPECT_EQ (reopened.getConnectionTab().getEmailLabel().getText(), "ada@example.org");
+}
+
+TEST (ConnectionTab, BufferItemsFollowTheHostBlock)
+{
+    EditorRig rig;
+    rig.settings().setValue ("delaySize", 2);
+    auto& tab = rig.open().getConnectionTab();
+    auto& box = tab.getBufferBox();
+    flushMessages();
+    LogLines log;
+
+    struct Row
+    {
+        int blockSize;
+        bool enabled[6];   // ids 2..7
+    };
+    const Row rows[] = {
+        { 512, { true, true, true, true, true, true } },      // 11.6 ms at 44.1 kHz
+        { 14990, { true, true, true, true, true, true } },    // 339.9 ms
+        { 14994, { false, true, true, true, true, true } },   // 340.0 ms: as long as the buffer
+        { 15435, { false, true, true, true, true, true } },   // 0.35 s
+        { 44100, { false, false, false, true, true, true } },  // 1 s
+        { 52920, { false, false, false, false, true, true } }, // 1.2 s
+    };
+    for (auto& row : rows)
+    {
+        rig.session().setBlockFormat (44100.0, row.blockSize, 0.0f);
+        tab.update();
+        for (int id = 2; id <= 7; ++id)
+            EXPECT_EQ (box.isItemEnabled (id), row.enabled[id - 2]) << row.blockSize << " id " << id;
+        if (row.blockSize == 14990)
+        {
+            EXPECT_EQ (box.getSelectedId(), 2);
+        }
+    }
+    // The 0.35 s block moved the selected 340 ms item to the largest one.
+    flushMessages();
+    EXPECT_EQ (box.getSelectedId(), 7);
+    EXPECT_EQ (rig.settings().getIntValue ("delaySize"), 7);
+
+    // The same block again is logged once.
+    const int logged = log.countContaining ("audio buffer (ms): ");
+    tab.update();
+    tab.update();
+    EXPECT_EQ (log.countContaining ("audio buffer (ms): "), logged);
+}
+
+TEST (ConnectionTab, GraphValuesAreClampedAndKeptToTheirLength)
+{
+    BufferGraph graph ("Uplink", juce::Font (10.0f));
+    const float values[] = { 2.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(), 0.25f, 1.0f };
+    const float expected[] = { 1.0f, 0.0f, 0.0f, 0.25f, 1.0f };
+    for (auto v : values)
+        graph.addValue (v);
+    ASSERT_EQ (graph.getHistory().size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_FLOAT_EQ (graph.getHistory()[i], expected[i]) << i;
+    for (int i = 0; i < 200; ++i)
+        graph.addValue (0.5f);
+    EXPECT_EQ (graph.getHistory().size(), size_t (BufferGraph::historyLength));
+
+    graph.setUnderflow (true);
+    graph.clearHistory();
+    EXPECT_TRUE (graph.getHistory().empty());
+    EXPECT_FALSE (graph.hasUnderflow());
+}
+
+TEST (ConnectionTab, ServerRadiosAndTheEmptyList)
+{
+    EditorRig rig;
+    useServers (rig.settings(), rig.simulator().port(), 2);
+    {
+        auto& tab = rig.open().getConnectionTab();
+        const auto& buttons = tab.getServerButtons();
+        ASSERT_EQ (buttons.size(), 3u);
+        EXPECT_TRUE (buttons[2]->getToggleState());
+        EXPECT_EQ (buttons[0]->getBounds(), juce::Rectangle<int> (150, 304, 120, 20));
+        EXPECT_EQ (tab.getRackCaption().getBounds(), juce::Rectangle<int> (38, 301, 100, 25));
+        EXPECT_EQ (tab.getConnectButton().getBounds(), juce::Rectangle<int> (140, 393, 150, 30));
+        buttons[0]->triggerClick();
+        flushMessages();
+        EXPECT_EQ (rig.settings().getIntValue ("server"), 0);
+        EXPECT_TRUE (buttons[0]->getToggleState());
+        EXPECT_FALSE (buttons[2]->getToggleState());
+    }
+
+    // No entries at all: the tab is laid out below the format box.
+    rig.close();
+    rig.settings().setServerList (json ("[]"));
+    auto& tab = rig.open().getConnectionTab();
+    EXPECT_TRUE (tab.getServerButtons().empty());
+    EXPECT_EQ (tab.getRackCaption().getBounds(), juce::Rectangle<int> (38, 301, 100, 25));
+    EXPECT_EQ (tab.getConnectButton().getBounds(), juce::Rectangle<int> (140, 329, 150, 30));
+}
+
+// The connect button's disconnect never waits long on the message thread,
+// even when the server has stopped reading while audio is queued for it.
+TEST (ConnectionTab, DisconnectStaysShortWhenTheServerStopsReading)
+{
+    EditorRig rig ({ false, true });
+    auto& tab = rig.open().getConnectionTab();
+    auto& processor = dynamic_cast<MainProcessor&> (rig.session().getParameterStore().processor);
+    rkw::sim::SimFault stall;
+    stall.action = rkw::sim::SimFault::Action::stopReading;
+    rig.simulator().setFault (stall);
+    HostAudio audio (processor);
+    ASSERT_TRUE (pumpUntil ([&] { return audio.blocks() > 100; }, 10000));
+    ASSERT_EQ (rig.session().getConnectionState(), 2);
+
+    MessageCounter messages (rig.session());
+    const auto started = juce::Time::getMillisecondCounter();
+    tab.buttonClicked (&tab.getConnectButton());
+    const auto tookMs = juce::Time::getMillisecondCounter() - started;
+    EXPECT_LT (tookMs, 3000u);
+    ASSERT_TRUE (messages.waitFor (rkw::Session::serverDisconnectedMessage, 1, 5000));
+    EXPECT_EQ (tab.getConnectButton().getButtonText(), "Connect");
+}
+}

@@ -1,0 +1,364 @@
+#include "EditorRig.h"
+#include "MessagePump.h"
+#include "OverlayDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace rkw::test
+{
+namespace
+{
+using Msg = ClientAudio::msg_base;
+
+juce::String enabledTabs (MainEditor& editor)
+{
+    juce::StringArray names;
+    auto& bar = editor.getTabs().getTabbedButtonBar();
+    for (int i = 0; i < bar.getNumTabs(); ++i)
+        if (bar.getTabButton (i)->isEnabled())
+            names.add (bar.getTabNames()[i]);
+    return names.joinIntoString (" ");
+}
+
+bool waitForCredits (EditorRig& rig, float credits)
+{
+    return pumpUntil ([&] { return std::abs (rig.session().getCredits() - credits) < 0.004f; }, 8000);
+}
+
+void sendOfflineTime (EditorRig& rig, std::int64_t resetTime)
+{
+    Msg e;
+    e.set_id (Msg::SERVER_RESET);
+    e.mutable_server_reset()->set_reset_time (resetTime);
+    rig.simulator().sendEnvelope (e);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getServerResetTime() == resetTime; }, 5000));
+}
+
+std::int64_t nowSeconds()
+{
+    return juce::Time::currentTimeMillis() / 1000;
+}
+}
+
+TEST (MainEditor, TabsFollowTheConnectionAndTheBounceLock)
+{
+    EditorRig rig;
+    rig.settings().setValueWithoutSaving ("tab", 4);
+    auto& editor = rig.open();
+
+    // Disconnected: CONNECTION is current whatever "tab" says.
+    EXPECT_EQ (editor.getTabs().getCurrentTabIndex(), 0);
+    EXPECT_EQ (enabledTabs (editor), "CONNECTION PREFERENCES");
+    rig.tick();
+    EXPECT_EQ (editor.getCreditsLabel().getText(), "Credits:  0.00");
+    EXPECT_EQ (editor.getCostLabel().getText(), "Cost:  0.00");
+
+    // Connected: a plug-in goes to EQUIPMENT and stores it.
+    ASSERT_TRUE (rig.connect());
+    EXPECT_EQ (enabledTabs (editor), "CONNECTION SOURCE EQUIPMENT BOUNCE SCHEDULE PREFERENCES");
+    EXPECT_EQ (editor.getTabs().getCurrentTabIndex(), 2);
+    EXPECT_EQ (rig.settings().getIntValue ("tab"), 2);
+
+    // A bounce starting on SCHEDULE moves to BOUNCE and locks the rest.
+    editor.getTabs().setCurrentTabIndex (4);
+    rig.fileStore().bouncing = true;
+    rig.tick();
+    EXPECT_TRUE (editor.isLockedForBounce());
+    EXPECT_EQ (enabledTabs (editor), "EQUIPMENT BOUNCE");
+    EXPECT_EQ (editor.getTabs().getCurrentTabIndex(), 3);
+    EXPECT_EQ (rig.settings().getIntValue ("tab"), 3);
+    EXPECT_FALSE (editor.getTourButton().isEnabled());
+
+    // A new editor during the bounce starts locked by its first tick.
+    rig.close();
+    auto& during = rig.open();
+    EXPECT_EQ (during.getTabs().getCurrentTabIndex(), 3);
+    rig.tick();
+    EXPECT_EQ (enabledTabs (during), "EQUIPMENT BOUNCE");
+
+    rig.fileStore().bouncing = false;
+    rig.tick();
+    EXPECT_FALSE (during.isLockedForBounce());
+    EXPECT_EQ (enabledTabs (during), "CONNECTION SOURCE EQUIPMENT BOUNCE SCHEDULE PREFERENCES");
+    EXPECT_TRUE (during.getTourButton().isEnabled());
+
+    // Reopened while connected: the saved tab comes back.
+    during.getTabs().setCurrentTabIndex (4);
+    rig.close();
+    auto& reopened = rig.open();
+    EXPECT_EQ (reopened.getTabs().getCurrentTabIndex(), 4);
+
+    ASSERT_TRUE (rig.disconnect());
+    EXPECT_EQ (reopened.getTabs().getCurrentTabIndex(), 0);
+    EXPECT_EQ (enabledTabs (reopened), "CONNECTION PREFERENCES");
+    EXPECT_EQ (rig.settings().getIntValue ("tab"), 0);
+}
+
+TEST (MainEditor, CreditColoursAndTexts)
+{
+    EditorRig rig ({ false, true });
+    ASSERT_TRUE (rig.session().getConnectionState() == 2);
+    auto& editor = rig.open();
+
+    struct Row
+    {
+        float credits;
+        float rate;
+        juce::uint32 colour;
+        const char* credit;
+        const char* cost;
+    };
+    const Row rows[] = {
+        { 20.01f, 0.0f, 0xffffffff, "Credits:  20.01 cr", "Cost:  0.00 cr/hr" },
+        { 20.00f, 0.0f, 0xfffdc714, "Credits:  20.00 cr", "Cost:  0.00 cr/hr" },
+        { 5.01f, 0.0f, 0xfffdc714, "Credits:  5.01 cr", "Cost:  0.00 cr/hr" },
+        { 5.00f, 0.0f, 0xffff7c7c, "Credits:  5.00 cr", "Cost:  0.00 cr/hr" },
+        { 0.0f, 0.0f, 0xffff7c7c, "Credits:  0.00 cr", "Cost:  0.00 cr/hr" },
+        { 100.0f, 3.5f, 0xffffffff, "Credits:  100.00 cr", "Cost:  3.50 cr/hr" },
+    };
+    for (auto& row : rows)
+    {
+        rig.simulator().setCredits (row.credits, row.rate);
+        ASSERT_TRUE (waitForCredits (rig, row.credits)) << row.credit;
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (rig.session().getCreditsPerHour() - row.rate) < 0.001f; }, 8000));
+        rig.tick();
+        EXPECT_EQ (editor.getCreditsLabel().getText(), row.credit);
+        EXPECT_EQ (editor.getCreditsLabel().findColour (juce::Label::textColourId).getARGB(), row.colour) << row.credit;
+        EXPECT_EQ (editor.getCostLabel().getText(), row.cost);
+    }
+
+    // Disconnected the figures read zero, whatever the session last held.
+    ASSERT_TRUE (rig.disconnect());
+    rig.tick();
+    EXPECT_EQ (editor.getCreditsLabel().getText(), "Credits:  0.00");
+    EXPECT_EQ (editor.getCostLabel().getText(), "Cost:  0.00");
+}
+
+TEST (MainEditor, ServerBrieflyOfflineCountDown)
+{
+    EditorRig rig ({ false, true });
+    auto& editor = rig.open();
+    auto& status = editor.getStatusLabel();
+
+    // The expected text depends on the second the tick runs in: a try that
+    // crosses a second boundary is repeated.
+    auto tickAt = [&] (int secondsAhead) {
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            const auto start = nowSeconds();
+            sendOfflineTime (rig, start + secondsAhead);
+            rig.tick();
+            if (nowSeconds() == start)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE (tickAt (75));
+    EXPECT_EQ (status.getText(), "Server briefly offline: 01:15");
+    ASSERT_TRUE (tickAt (3599));
+    EXPECT_EQ (status.getText(), "Server briefly offline: 59:59");
+
+    // An hour or more ahead leaves the line as it is.
+    status.setText ("unchanged", juce::dontSendNotification);
+    ASSERT_TRUE (tickAt (3600));
+    EXPECT_EQ (status.getText(), "unchanged");
+
+    // A time in the past counts down to zero and stays there.
+    sendOfflineTime (rig, nowSeconds() - 30);
+    rig.tick();
+    EXPECT_EQ (status.getText(), "Server briefly offline: 00:00");
+
+    // Cleared by the server: the line is emptied once.
+    sendOfflineTime (rig, 0);
+    rig.tick();
+    EXPECT_EQ (status.getText(), "");
+}
+
+TEST (MainEditor, StatusClearTimerEmptiesTheLineOnlyWhileConnected)
+{
+    EditorRig rig ({ false, true });
+    auto& editor = rig.open();
+    auto& status = editor.getStatusLabel();
+    status.setText ("Buffer underflow", juce::dontSendNotification);
+    editor.startTimer (MainEditor::statusClearTimer, 1500);
+    editor.timerCallback (MainEditor::statusClearTimer);
+    EXPECT_EQ (status.getText(), "");
+    EXPECT_FALSE (editor.isTimerRunning (MainEditor::statusClearTimer));
+
+    ASSERT_TRUE (rig.disconnect());
+    status.setText ("kept", juce::dontSendNotification);
+    editor.timerCallback (MainEditor::statusClearTimer);
+    EXPECT_EQ (status.getText(), "kept");
+}
+
+TEST (MainEditor, ScriptedOfflineTimeFromTheSimulatorScenario)
+{
+    EditorRig::Options options;
+    options.connect = true;
+    options.adjustScenario = [] (rkw::sim::Scenario& s) {
+        rkw::sim::SimFault f;
+        f.action = rkw::sim::SimFault::Action::serverReset;
+        f.offlineInSeconds = 600;
+        s.faults.push_back (f);
+    };
+    EditorRig rig (options);
+    auto& editor = rig.open();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getServerResetTime() != 0; }, 5000));
+    EXPECT_NEAR (double (rig.session().getServerResetTime() - nowSeconds()), 600.0, 5.0);
+    rig.tick();
+    EXPECT_TRUE (editor.getStatusLabel().getText().startsWith ("Server briefly offline: 09:") ||
+                 editor.getStatusLabel().getText() == "Server briefly offline: 10:00")
+        << editor.getStatusLabel().getText();
+}
+
+TEST (MainEditor, ExactTexts)
+{
+    EditorRig rig ({ false, true });
+    rig.simulator().setCredits (42.5f, 0.0f);
+    ASSERT_TRUE (waitForCredits (rig, 42.5f));
+    auto& editor = rig.open();
+    rig.tick();
+    auto& connection = editor.getConnectionTab();
+    auto& prefs = editor.getSettingsTab();
+
+    struct Row
+    {
+        const char* what;
+        juce::String shown;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "version", editor.getVersionLabel().getText(), "v8.2.7" },
+        { "tour button", editor.getTourButton().getButtonText(), "Tour" },
+        { "paused stream", editor.getStreamPausedLabel().getText(), "Live stream paused..." },
+        { "credits", editor.getCreditsLabel().getText(), "Credits:  42.50 cr" },
+        { "cost", editor.getCostLabel().getText(), "Cost:  0.00 cr/hr" },
+        { "tabs", editor.getTabs().getTabNames().joinIntoString ("|"),
+          "CONNECTION|SOURCE|EQUIPMENT|BOUNCE|SCHEDULE|PREFERENCES" },
+        { "connect", connection.getConnectButton().getButtonText(), "Disconnect" },
+        { "account button", connection.getCreateAccountButton().getButtonText(), "Create Account..." },
+        { "reset", connection.getResetButton().getButtonText(), "Reset Stream" },
+        { "smallest buffer", connection.getBufferBox().getItemText (0), "340ms" },
+        { "last format", connection.getFormatBox().getItemText (10), "Compressed, 48kHz, 128kBit" },
+        { "route tip", connection.getRouteBox().getTooltip().substring (0, 53),
+          "The internet routing to use when connecting.  You can" },
+        { "graph tip", connection.getUplinkGraph().getTooltip(),
+          "One or more overlayed plots of the buffer size at the plugin and the server. Click graph to clear the "
+          "history and underflow." },
+        { "tooltips switch", prefs.getTooltipsToggle().getButtonText(), " Show tool tips" },
+        { "idle switch", prefs.getIdleToggle().getButtonText(), " Auto-remove equipment when idle longer than " },
+        { "idle item", prefs.getIdleBox().getItemText (5), "30 min" },
+        { "tour counter", editor.getTour().getStepCounter().getText(), "Step 1 of 14" },
+        { "tour step 13", WizardComp::stepTable()[13].text.getLastCharacters (24), "create the reservation. " },
+        { "offline", juce::String::formatted ("Server briefly offline: %02d:%02d", 1, 15), "Server briefly offline: 01:15" },
+    };
+    for (auto& row : rows)
+        EXPECT_EQ (row.shown, juce::String (row.expected)) << row.what;
+}
+
+TEST (MainEditor, StandaloneTransportAndSpaceBar)
+{
+    EditorRig rig ({ true, true });
+    auto& editor = rig.open();
+    ASSERT_TRUE (editor.isStandaloneProgram());
+    EXPECT_TRUE (editor.getPlayButton().isVisible());
+    const juce::KeyPress space (juce::KeyPress::spaceKey);
+
+    EXPECT_TRUE (editor.keyPressed (space));
+    EXPECT_TRUE (rig.session().isStandalonePlaying());
+    EXPECT_TRUE (editor.getPlayButton().getToggleState());
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('a')));
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
+
+    // Stop while playing stops; stop while stopped changes nothing.
+    editor.buttonClicked (&editor.getStopButton());
+    EXPECT_FALSE (rig.session().isStandalonePlaying());
+    editor.buttonClicked (&editor.getStopButton());
+    EXPECT_FALSE (rig.session().isStandalonePlaying());
+
+    // The bounce lock silences the space bar.
+    rig.fileStore().bouncing = true;
+    rig.tick();
+    EXPECT_FALSE (editor.keyPressed (space));
+    EXPECT_FALSE (rig.session().isStandalonePlaying());
+    rig.fileStore().bouncing = false;
+    rig.tick();
+
+    // The end of the SOURCE file stops the transport (a posted click).
+    EXPECT_TRUE (editor.keyPressed (space));
+    editor.getSourceComp().playhead = 1.0f;
+    rig.tick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.session().isStandalonePlaying(); }, 3000));
+
+    ASSERT_TRUE (rig.disconnect());
+    EXPECT_FALSE (editor.getPlayButton().isVisible());
+    EXPECT_FALSE (editor.getStopButton().isVisible());
+    EXPECT_FALSE (editor.keyPressed (space));
+}
+
+TEST (MainEditor, PluginHasNoTransport)
+{
+    EditorRig rig ({ false, true });
+    auto& editor = rig.open();
+    rig.tick();
+    EXPECT_FALSE (editor.getPlayButton().isVisible());
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (rig.session().isStandalonePlaying());
+}
+
+TEST (MainEditor, SplashTextWindowFollowsTheServer)
+{
+    EditorRig rig ({ false, true });
+    auto& editor = rig.open();
+    auto& window = editor.getServerMessageWindow();
+    auto splash = [&] (bool show, const std::string& text) {
+        Msg e;
+        e.set_id (Msg::SPLASH_SCREEN);
+        e.mutable_splash_screen()->set_show (show);
+        e.mutable_splash_screen()->set_msg (text);
+        rig.simulator().sendEnvelope (e);
+        ASSERT_TRUE (pumpUntil ([&] { return rig.session().getSplashText() == juce::String (show ? text : ""); }, 5000));
+        rig.tick();
+    };
+
+    splash (true, "Scheduled maintenance at noon");
+    EXPECT_TRUE (window.isCurrentlyModal (false));
+    EXPECT_TRUE (window.isVisible());
+    splash (false, "");
+    EXPECT_FALSE (window.isCurrentlyModal (false));
+    EXPECT_FALSE (window.isVisible());
+
+    // Only the server or a lost connection takes it away.
+    splash (true, "Back in five minutes");
+    EXPECT_TRUE (window.isCurrentlyModal (false));
+    ASSERT_TRUE (rig.disconnect());
+    EXPECT_FALSE (window.isCurrentlyModal (false));
+    EXPECT_FALSE (window.isVisible());
+}
+
+TEST (MainEditor, TooltipWindowAndScheduleFollowSettingsAndAccount)
+{
+    EditorRig rig;
+    rig.settings().setValue ("showTooltips", "yes");
+    auto& editor = rig.open();
+    EXPECT_NE (editor.getTooltipWindow(), nullptr);
+    {
+        MessageCounter counter (rig.settings());
+        rig.settings().setValue ("showTooltips", "no");
+        ASSERT_TRUE (counter.waitFor (UserSettings::updatedMessage));
+    }
+    EXPECT_EQ (editor.getTooltipWindow(), nullptr);
+
+    // Not a subscriber: the SCHEDULE content is disabled and dimmed.
+    rig.tick();
+    EXPECT_FALSE (editor.getScheduleComp().isEnabled());
+    EXPECT_NEAR (editor.getScheduleComp().getAlpha(), 0.7f, 0.01f);
+    auto account = rig.session().getAccountInfo();
+    account.subscriber = true;
+    rig.session().setAccountInfo (account);
+    rig.tick();
+    EXPECT_TRUE (editor.getScheduleComp().subscriber);
+    EXPECT_TRUE (editor.getScheduleComp().isEnabled());
+    EXPECT_NEAR (editor.getScheduleComp().getAlpha(), 1.0f, 0.01f);
+}
+}
