@@ -3,6 +3,7 @@
 #include "ALT_1567A.h"
 #include "ALT_RS124.h"
 #include "API_5500.h"
+#include "BM_LIM2.h"
 #include "CHAND_LTD2.h"
 #include "CH_KOMP.h"
 #include "DANG_BAX.h"
@@ -43,6 +44,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "ALT_1567A", &PanelFactory::make<ALT_1567A> },
     { "ALT_RS124", &PanelFactory::make<ALT_RS124> },
     { "API_5500", &PanelFactory::make<API_5500> },
+    { "BM_LIM2", &PanelFactory::make<BM_LIM2> },
     { "CHAND_LTD2", &PanelFactory::make<CHAND_LTD2> },
     { "CH_KOMP", &PanelFactory::make<CH_KOMP> },
     { "DANG_BAX", &PanelFactory::make<DANG_BAX> },
