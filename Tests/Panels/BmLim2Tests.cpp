@@ -547,8 +547,10 @@ TEST_F (BmLim2Test, LinkReferencesAreTakenWhenLinkIsSwitchedOn)
     auto& page = panel->getLimiterTab();
     page.knob (LimiterTab::inputGain).setValue (7.0, juce::sendNotificationSync);
     ASSERT_NEAR (page.knob (LimiterTab::outputGain).getValue(), -2.0, 1.0e-4);
+    EXPECT_EQ (panel->inMeter (0).getMarkerKey(), 1000);
     page.knob (LimiterTab::outputGain).setValue (1.0, juce::sendNotificationSync);
     EXPECT_NEAR (page.knob (LimiterTab::inputGain).getValue(), 4.0, 1.0e-4);
+    EXPECT_EQ (panel->inMeter (0).getMarkerKey(), 1000) << "a linked move of Output Gain leaves the marker";
 
     // Off: the gains move alone and the references stay; on again: new references.
     setParam (sim, 4, 0.0f);
