@@ -647,6 +647,27 @@ TEST_F (BmLim2Test, EveryControlReachesTheRackAndALoadSendsOneControlsMessage)
     EXPECT_EQ (sim.received (Id::CONTROLS).size(), 1u);
     EXPECT_EQ (sim.received (Id::CONTROLS)[0]->controls().controls_size(), numControls);
     EXPECT_TRUE (sim.received (Id::SET_CONTROL).empty());
+
+    // A preset from outside with ids the unit does not have: those entries are
+    // skipped and logged, the rest is loaded.
+    sim.sim().clearRecords();
+    juce::XmlElement preset ("Preset");
+    for (auto id : { "33", "-1", "x", "", "2" })
+    {
+        auto* child = preset.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        child->setAttribute ("value", "0.5");
+    }
+    panel->loadState (&preset);
+    ASSERT_TRUE (pumpUntil ([&] { return ! sim.received (Id::CONTROLS).empty(); }, failAfterMs));
+    ASSERT_TRUE (sim.flush());
+    ASSERT_EQ (sim.received (Id::CONTROLS).size(), 1u);
+    const auto& entries = sim.received (Id::CONTROLS)[0]->controls();
+    ASSERT_EQ (entries.controls_size(), 1);
+    EXPECT_EQ (entries.controls (0).control_index(), 2);
+    EXPECT_NEAR (entries.controls (0).value(), 10.0f, 1.0e-4);
+    EXPECT_TRUE (sim.received (Id::SET_CONTROL).empty());
+    EXPECT_GE (sim.log().countContaining ("entry skipped"), 4);
 }
 
 TEST_F (BmLim2Test, AListOneShortFailsInThePageThatBindsTheMissingControl)
