@@ -124,7 +124,11 @@ TEST_F (PanelTest, EveryInstalledPanelBindsItsWholeListAndFailsCleanlyOnAShorter
             for (size_t i = 0; i < full.size(); ++i)
             {
                 const bool used = it == unused.end() || it->second.count ((int) i) == 0;
-                EXPECT_EQ (sheet->widgetForControl ((int) i) >= 0, used) << "control " << i;
+                // Pages of a panel bind their own share of the list and name their
+                // widgets by parameter ID.
+                const bool bound = sheet->widgetForControl ((int) i) >= 0
+                                   || rkw::test::findByComponentID (*panel, full[i]->getParameterID()) != nullptr;
+                EXPECT_EQ (bound, used) << "control " << i;
             }
             for (size_t w = 0; w < sheet->size(); ++w)
             {

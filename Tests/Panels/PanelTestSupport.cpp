@@ -125,4 +125,20 @@ juce::String packSharedData()
 {
     return RKW_PACK_SHARED_DATA;
 }
+
+juce::Component* findByComponentID (juce::Component& root, const juce::String& id)
+{
+    if (root.getComponentID() == id)
+        return &root;
+    for (auto* child : root.getChildren())
+        if (auto* found = findByComponentID (*child, id))
+            return found;
+    // A tabbed area holds only its current page as a child.
+    if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&root))
+        for (int i = 0; i < tabs->getNumTabs(); ++i)
+            if (auto* page = tabs->getTabContentComponent (i); page != nullptr && page->getParentComponent() != tabs)
+                if (auto* found = findByComponentID (*page, id))
+                    return found;
+    return nullptr;
+}
 }

@@ -42,6 +42,10 @@ std::optional<int> frameAt (const juce::Image& image, int x = 0, int y = 0);
 // True when no pixel of the image has any alpha.
 bool isBlank (const juce::Image& image);
 
+// The first component below root (root included, depth first, the hidden pages of tabbed
+// areas too) with the given component ID, or null.
+juce::Component* findByComponentID (juce::Component& root, const juce::String& id);
+
 // Writes a rendered picture into the test-pictures folder.
 void savePicture (const juce::Image& image, const juce::String& name);
 

@@ -117,6 +117,26 @@ juce::var PanelInspector::describe (const juce::String& code, EquipComp& panel)
         if (! described.contains (c))
             children.add (widgetEntry (classNameOf (*c), -1, *c, "", 0, z));
     }
+    // A panel's pages bind widgets of their own: list them after the panel's
+    // children, with the page's name, in each page's child order.
+    const auto& params = panel.getParams();
+    for (int z = 0; z < panel.getNumChildComponents(); ++z)
+        if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (panel.getChildComponent (z)))
+            for (int t = 0; t < tabs->getNumTabs(); ++t)
+                if (auto* page = tabs->getTabContentComponent (t))
+                    for (int pz = 0; pz < page->getNumChildComponents(); ++pz)
+                    {
+                        auto* c = page->getChildComponent (pz);
+                        int index = -1;
+                        for (size_t i = 0; i < params.size(); ++i)
+                            if (params[i] != nullptr && c->getComponentID().isNotEmpty()
+                                && params[i]->getParameterID() == c->getComponentID())
+                                index = (int) i;
+                        const auto* knob = dynamic_cast<const SliderCustom*> (c);
+                        auto entry = widgetEntry (classNameOf (*c), index, *c, "", knob != nullptr ? knob->getNumFrames() : 0, pz);
+                        entry.getDynamicObject()->setProperty ("page", tabs->getTabNames()[t]);
+                        children.add (entry);
+                    }
     o->setProperty ("background", panel.getBackgroundPath());
     o->setProperty ("width", panel.getPanelWidth());
     o->setProperty ("height", panel.getPanelHeight());

@@ -6,6 +6,7 @@
 #include "API_5500.h"
 #include "AV_VT737SP.h"
 #include "BB_HG2.h"
+#include "BM_LIM2.h"
 #include "CHAND_LTD2.h"
 #include "CH_KOMP.h"
 #include "CS_HEDD.h"
@@ -66,6 +67,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "API_5500", &PanelFactory::make<API_5500> },
     { "AV_VT737SP", &PanelFactory::make<AV_VT737SP> },
     { "BB_HG2", &PanelFactory::make<BB_HG2> },
+    { "BM_LIM2", &PanelFactory::make<BM_LIM2> },
     { "CHAND_LTD2", &PanelFactory::make<CHAND_LTD2> },
     { "CH_KOMP", &PanelFactory::make<CH_KOMP> },
     { "CS_HEDD", &PanelFactory::make<CS_HEDD> },
