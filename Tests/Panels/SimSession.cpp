@@ -80,8 +80,29 @@ LogLines::~LogLines()
 
 void LogLines::logMessage (const juce::String& message)
 {
-    std::lock_guard<std::mutex> g (lock);
-    lines.add (message);
+    {
+        std::lock_guard<std::mutex> g (lock);
+        lines.add (message);
+    }
+    // The line still reaches the logger it was meant for (the session's, with
+    // its file), so a test may watch the log and the log file alike.
+    if (previous != nullptr)
+        forward (*previous, message);
+}
+
+namespace
+{
+// logMessage is protected; a member pointer to it, taken through a class that
+// does not override it, may be applied to any logger.
+struct LoggerAccess : juce::Logger
+{
+    static void deliver (juce::Logger& to, const juce::String& message) { (to.*(&LoggerAccess::logMessage)) (message); }
+};
+}
+
+void LogLines::forward (juce::Logger& to, const juce::String& message)
+{
+    LoggerAccess::deliver (to, message);
 }
 
 int LogLines::countContaining (const juce::String& text) const

@@ -64,6 +64,8 @@ public:
     int countContaining (const juce::String& text) const;
 
 private:
+    static void forward (juce::Logger& to, const juce::String& message);
+
     juce::Logger* previous;
     mutable std::mutex lock;
     juce::StringArray lines;
