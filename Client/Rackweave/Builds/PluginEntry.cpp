@@ -1,5 +1,6 @@
 #include "EquipmentPanels.h"
 #include "MainProcessor.h"
+#include "ReverbPanels.h"
 #include "StatusEditor.h"
 
 // Every deliverable (VST3, VST 2.4, standalone) creates its processor here.
@@ -7,6 +8,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     // Before any editor can ask the panel factory for a panel.
     EquipmentPanels::install();
+    ReverbPanels::install();
 
     rkw::SessionOptions options;
     // The server list is fetched once at start, as soon as the session exists.

@@ -1,0 +1,17 @@
+#include "ReverbPanels.h"
+
+#include "BRIC_M7.h"
+#include "PanelFactory.h"
+
+namespace
+{
+// One row per panel class, sorted.
+const PanelFactory::Row reverbRows[] = {
+    { "BRIC_M7", &PanelFactory::make<BRIC_M7> },
+};
+}
+
+void ReverbPanels::install()
+{
+    PanelFactory::install (std::begin (reverbRows), std::end (reverbRows));
+}
