@@ -9,6 +9,8 @@
 #include "PanelTestSupport.h"
 #include "ReverbPanels.h"
 #include "SimSession.h"
+#include "TC_M5000.h"
+#include "TcM5000Programs.h"
 
 #include <gtest/gtest.h>
 
@@ -408,4 +410,219 @@ TEST_F (ReverbTest, BricM7ButtonsWaitForTheFirstTickAndThePanelIsDrawn)
     }
     EXPECT_EQ (panel->getIndexOfChildComponent (panel->knobFor (16)), 0) << "Wet Mix is the first child";
     rkw::test::savePicture (PanelInspector::render (*panel), "bric_m7_knobs");
+}
+
+//==============================================================================
+// TC_M5000
+
+namespace
+{
+struct TcMessage
+{
+    bool isProgram;
+    int number;   // parameter number or program number
+    int value;
+};
+
+// Reads the TC_M5000's messages back; every data byte stays below 0x80.
+std::vector<TcMessage> decodeTc (const std::vector<Bytes>& sent)
+{
+    std::vector<TcMessage> result;
+    for (const auto& m : sent)
+    {
+        for (auto b : m)
+            EXPECT_LT (b, 0x80);
+        if (m.size() == 8)
+        {
+            EXPECT_EQ (Bytes (m.begin(), m.begin() + 4), (Bytes { 0x33, 0x01, 0x01, 0x00 }));
+            result.push_back ({ false, (m[4] << 8) | m[5], (m[6] << 7) | m[7] });
+        }
+        else if (m.size() == 6)
+        {
+            EXPECT_EQ (Bytes (m.begin(), m.begin() + 5), (Bytes { 0x33, 0x01, 0x01, 0x02, 0x20 }));
+            result.push_back ({ true, m[5], 0 });
+        }
+        else
+            ADD_FAILURE() << "a message of " << m.size() << " bytes";
+    }
+    return result;
+}
+}
+
+TEST_F (ReverbTest, TcM5000FreshPanelSendsItsNineteenValuesAndShowsTheDefaultProgram)
+{
+    auto panel = build<TC_M5000> (tcUnit);
+    ASSERT_NE (panel, nullptr);
+    EXPECT_TRUE (panel->hasOwnPresets());
+    ASSERT_TRUE (sim.flush());
+    const auto sent = decodeTc (midi (tcUnit));
+    ASSERT_EQ (sent.size(), 19u) << "no program message at construction";
+    for (int i = 0; i < 19; ++i)
+    {
+        EXPECT_FALSE (sent[(size_t) i].isProgram);
+        EXPECT_EQ (sent[(size_t) i].number, 0x2000 + i);
+        EXPECT_EQ (sent[(size_t) i].value, panel->getParameterValue (juce::String ("TC_M5000_1: ") + sim.session().instanceParams ("TC_M5000_1")[(size_t) i]->name.fromFirstOccurrenceOf (": ", false, false)));
+    }
+    EXPECT_EQ (panel->getProgramButton().getButtonText(), "Alg: Reverb 1:  Prog: Church 1      ");
+    EXPECT_EQ (panel->getDigitFrames(), (std::vector<int> { 16, 16, 17 }));
+    for (int i = 19; i < 23; ++i)
+        EXPECT_FALSE (panel->getKnob (i).isVisible()) << i;
+    EXPECT_EQ (panel->getKnob (3).getValueLabel().getText(), "4.2 Sec");
+    EXPECT_EQ (panel->getKnob (1).getValueLabel().getText(), "0.0 dB");
+    EXPECT_EQ (sim.received (msg_base::SET_CONTROL).size(), 0u);
+}
+
+TEST_F (ReverbTest, TcM5000EveryFactoryProgramRoundTripsInSevenBitGroups)
+{
+    auto panel = build<TC_M5000> (tcUnit);
+    ASSERT_NE (panel, nullptr);
+    const auto& list = sim.session().instanceParams ("TC_M5000_1");
+    ASSERT_TRUE (sim.flush());
+    int chosen = 0;
+    for (int b = 0; b < (int) rkw::tcM5000Programs.size(); ++b)
+    {
+        const auto& bank = rkw::tcM5000Programs[(size_t) b];
+        for (int k = b == 0 ? 1 : 0; k < (int) bank.programs.size(); ++k)
+        {
+            const auto& program = bank.programs[(size_t) k];
+            SCOPED_TRACE (program.name);
+            const auto before = midi (tcUnit).size();
+            panel->programChosen (rkw::tcM5000ItemId (b, k));
+            ASSERT_TRUE (sim.flush());
+            auto all = midi (tcUnit);
+            const auto sent = decodeTc (std::vector<Bytes> (all.begin() + (long) before, all.end()));
+            const size_t count = b == 0 ? 19 : 23;
+            ASSERT_EQ (sent.size(), count + 1);
+            for (size_t i = 0; i < count; ++i)
+            {
+                auto* p = list[i];
+                const auto& range = p->getNormalisableRange();
+                const int expected = (int) juce::jlimit (range.start, range.end, (float) program.values[i]);
+                EXPECT_EQ (sent[i].number, 0x2000 + (int) i);
+                EXPECT_EQ (sent[i].value, expected) << "control " << i;
+                EXPECT_EQ ((int) panel->getKnob ((int) i).getValue(), juce::jlimit ((int) panel->getKnob ((int) i).getMinimum(), (int) panel->getKnob ((int) i).getMaximum(), expected)) << "control " << i;
+            }
+            EXPECT_TRUE (sent.back().isProgram);
+            EXPECT_EQ (sent.back().number, program.number);
+            EXPECT_EQ (panel->getParameterValue ("TC_M5000_1: Factory Preset"), rkw::tcM5000ItemId (b, k));
+            for (int i = 19; i < 23; ++i)
+                EXPECT_EQ (panel->getKnob (i).isVisible(), b == 1);
+            const auto n = program.number;
+            EXPECT_EQ (panel->getDigitFrames(), (std::vector<int> { 16 + n / 100, 16 + (n / 10) % 10, 16 + n % 10 }));
+            ++chosen;
+        }
+    }
+    EXPECT_EQ (chosen, 39);
+
+    // "Nuclear" holds Pre Delay 1999: two 7-bit groups, 0F 4F.
+    const auto before = midi (tcUnit).size();
+    panel->programChosen (rkw::tcM5000ItemId (1, 6));
+    ASSERT_TRUE (sim.flush());
+    const auto preDelay = midi (tcUnit)[before + 9];
+    EXPECT_EQ (preDelay, (Bytes { 0x33, 0x01, 0x01, 0x00, 0x20, 0x09, 0x0F, 0x4F }));
+    EXPECT_EQ (panel->getKnob (6).getValue(), 25.0) << "Diffuse 27 is limited to the range";
+    panel->programChosen (rkw::tcM5000ItemId (0, 5));
+    EXPECT_EQ (panel->getKnob (0).getValueLabel().getText(), "100 %");
+}
+
+TEST_F (ReverbTest, TcM5000KnobMovesLeaveOnceAtTheNextTickAndSurviveADisconnection)
+{
+    auto panel = build<TC_M5000> (tcUnit);
+    ASSERT_NE (panel, nullptr);
+    ASSERT_TRUE (sim.flush());
+    const auto initial = midi (tcUnit).size();
+    auto& preDelay = panel->getKnob (9);
+
+    preDelay.setValue (1000, juce::sendNotificationSync);
+    tick (*panel, TC_M5000::midiTimerId);   // the first tick only opens the program button
+    EXPECT_TRUE (panel->isButtonListening());
+    EXPECT_EQ (midi (tcUnit).size(), initial);
+    preDelay.setValue (1999, juce::sendNotificationSync);
+    tick (*panel, TC_M5000::midiTimerId);
+    auto sent = midi (tcUnit);
+    ASSERT_EQ (sent.size(), initial + 1) << "two moves, one message";
+    EXPECT_EQ (sent.back(), (Bytes { 0x33, 0x01, 0x01, 0x00, 0x20, 0x09, 0x0F, 0x4F }));
+    tick (*panel, TC_M5000::midiTimerId);
+    EXPECT_EQ (midi (tcUnit).size(), initial + 1);
+
+    sim.session().disconnectFromServer();
+    ASSERT_TRUE (pumpUntil ([&] { return sim.session().getConnectionState() == 0; }, rkw::test::failAfterMs));
+    preDelay.setValue (300, juce::sendNotificationSync);
+    panel->timerCallback (TC_M5000::midiTimerId);
+    EXPECT_TRUE (preDelay.isChanged()) << "a refused message stays marked";
+    ASSERT_TRUE (sim.connect());
+    tick (*panel, TC_M5000::midiTimerId);
+    sent = midi (tcUnit);
+    ASSERT_EQ (sent.size(), initial + 2);
+    EXPECT_EQ (sent.back(), (Bytes { 0x33, 0x01, 0x01, 0x00, 0x20, 0x09, 300 >> 7, 300 & 0x7F }));
+}
+
+TEST_F (ReverbTest, TcM5000ProgramChoiceSurvivesASavedState)
+{
+    auto panel = build<TC_M5000> (tcUnit);
+    ASSERT_NE (panel, nullptr);
+    auto& store = sim.session().getParameterStore();
+    store.copyState();
+    const int id = rkw::tcM5000ItemId (1, 23);
+    panel->programChosen (id);
+    EXPECT_EQ ((int) store.copyState().getChildWithProperty ("id", "TC_M5000_1:_Factory_Preset").getProperty ("value"), id);
+
+    juce::MemoryBlock saved;
+    sim.plugin().getStateInformation (saved);
+    setParameter ("TC_M5000_1:_Factory_Preset", 1.0f);
+    sim.plugin().setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (panel->getParameterValue ("TC_M5000_1: Factory Preset"), id);
+
+    // A dismissed menu changes nothing.
+    const auto before = midi (tcUnit).size();
+    panel->programChosen (0);
+    ASSERT_TRUE (sim.flush());
+    EXPECT_EQ (midi (tcUnit).size(), before);
+}
+
+TEST_F (ReverbTest, TcM5000MetersShowTheHighestLitSegmentAndTheMenuOffersEveryProgram)
+{
+    auto panel = build<TC_M5000> (tcUnit);
+    ASSERT_NE (panel, nullptr);
+    auto unit = sim.unit (tcUnit);
+    struct Case
+    {
+        double reading;
+        int frame;
+    };
+    for (auto c : { Case { 0, 0 }, Case { 15, 4 }, Case { 512 + 3, 10 }, Case { 1024 + 2, 2 } })
+    {
+        unit->setIndicatorValue (0, c.reading);
+        unit->setIndicatorValue (1, c.reading);
+        panel->updateMeters();
+        EXPECT_EQ (panel->getMeterFrame (0), c.frame) << c.reading;
+        EXPECT_EQ (panel->getMeterFrame (1), c.frame) << c.reading;
+    }
+
+    std::vector<juce::String> titles;
+    std::vector<int> ids;
+    juce::String second;
+    const auto menu = panel->buildProgramMenu();
+    for (juce::PopupMenu::MenuItemIterator top (menu); top.next();)
+    {
+        ASSERT_NE (top.getItem().subMenu, nullptr);
+        titles.push_back (top.getItem().text);
+        for (juce::PopupMenu::MenuItemIterator sub (*top.getItem().subMenu); sub.next();)
+        {
+            ids.push_back (sub.getItem().itemID);
+            if (second.isEmpty())
+                second = sub.getItem().text;
+        }
+    }
+    EXPECT_EQ (titles, (std::vector<juce::String> { "Reverb 1: ", "Reverb 2: " }));
+    ASSERT_EQ (ids.size(), 39u);
+    EXPECT_EQ (ids.front(), 1);
+    EXPECT_EQ (ids[15], 256);
+    EXPECT_EQ (ids.back(), 256 + 23);
+    EXPECT_EQ (second, "Reverb 1: Church 1      ");
+
+    ASSERT_GT (panel->getWidth(), 0);
+    for (int i = 0; i < 23; ++i)
+        EXPECT_TRUE (panel->getLocalBounds().contains (panel->getKnob (i).getBounds())) << i;
+    rkw::test::savePicture (PanelInspector::render (*panel), "tc_m5000_knobs");
 }
