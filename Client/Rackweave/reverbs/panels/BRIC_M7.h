@@ -8,6 +8,7 @@
 #include "SliderDiscrete.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
