@@ -3,6 +3,7 @@
 #include "DualEquipPanelComp.h"
 #include "DualTitleComp.h"
 #include "EquipmentPanels.h"
+#include "ReverbPanels.h"
 #include "SingleEquipPanelComp.h"
 #include "SingleTitleComp.h"
 
@@ -16,7 +17,11 @@ namespace
 {
 struct FrameTest : ::testing::Test
 {
-    static void SetUpTestSuite() { EquipmentPanels::install(); }
+    static void SetUpTestSuite()
+    {
+        EquipmentPanels::install();
+        ReverbPanels::install();
+    }
     ChainRig rig;
 };
 

@@ -2,6 +2,7 @@
 #include "DualEquipPanelComp.h"
 #include "DualMeterPanelComp.h"
 #include "EquipmentPanels.h"
+#include "ReverbPanels.h"
 #include "MyLookAndFeel.h"
 #include "OutputMeterPanelComp.h"
 #include "SingleEquipPanelComp.h"
@@ -17,7 +18,11 @@ namespace
 {
 struct MeterPanelTest : ::testing::Test
 {
-    static void SetUpTestSuite() { EquipmentPanels::install(); }
+    static void SetUpTestSuite()
+    {
+        EquipmentPanels::install();
+        ReverbPanels::install();
+    }
     ChainRig rig;
 };
 }

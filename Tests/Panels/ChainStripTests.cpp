@@ -1,6 +1,7 @@
 #include "ChainRig.h"
 #include "DualTitleComp.h"
 #include "EquipmentPanels.h"
+#include "ReverbPanels.h"
 #include "MyLookAndFeel.h"
 #include "PanelFactory.h"
 #include "SingleTitleComp.h"
@@ -49,6 +50,7 @@ struct StripTest : ::testing::Test
     static void SetUpTestSuite()
     {
         EquipmentPanels::install();
+        ReverbPanels::install();
         const PanelFactory::Row rows[] = { { "SSL_GCOMP", &PanelFactory::make<DetentTestPanel<0>> },
                                            { "SM_C2", &PanelFactory::make<DetentTestPanel<5>> } };
         PanelFactory::install (std::begin (rows), std::end (rows));

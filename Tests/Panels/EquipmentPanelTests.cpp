@@ -1,4 +1,5 @@
 #include "EquipmentPanels.h"
+#include "ReverbPanels.h"
 #include "Indicator.h"
 #include "MessagePump.h"
 #include "PanelFactory.h"
@@ -25,7 +26,11 @@ namespace
 {
 struct PanelTest : ::testing::Test
 {
-    static void SetUpTestSuite() { EquipmentPanels::install(); }
+    static void SetUpTestSuite()
+    {
+        EquipmentPanels::install();
+        ReverbPanels::install();
+    }
 
     rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
     SimSession sim { false };
@@ -145,7 +150,8 @@ TEST_F (PanelTest, EveryInstalledPanelBindsItsWholeListAndFailsCleanlyOnAShorter
             }
         }
         // One entry short of the highest control the panel binds.
-        int highest = -1;
+        // A panel without a sheet binds its whole list.
+        int highest = panel->getSheet() == nullptr ? (int) full.size() - 1 : -1;
         if (const auto* sheet = panel->getSheet())
             for (size_t w = 0; w < sheet->size(); ++w)
                 highest = std::max (highest, sheet->widget (w).row.control);

@@ -1,4 +1,5 @@
 #include "EquipmentPanels.h"
+#include "ReverbPanels.h"
 #include "Indicator.h"
 #include "MessagePump.h"
 #include "PanelFactory.h"
@@ -33,7 +34,11 @@ void addUa1176 (rkw::sim::Scenario& scenario)
 
 struct FactoryTest : ::testing::Test
 {
-    static void SetUpTestSuite() { EquipmentPanels::install(); }
+    static void SetUpTestSuite()
+    {
+        EquipmentPanels::install();
+        ReverbPanels::install();
+    }
 
     rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
     SimSession sim { false };
@@ -51,7 +56,11 @@ struct FactoryTest : ::testing::Test
 
 struct Ua1176OnSim : ::testing::Test
 {
-    static void SetUpTestSuite() { EquipmentPanels::install(); }
+    static void SetUpTestSuite()
+    {
+        EquipmentPanels::install();
+        ReverbPanels::install();
+    }
 
     rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
     SimSession sim { true, addUa1176 };

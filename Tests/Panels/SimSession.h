@@ -35,6 +35,7 @@ public:
     bool connect();
 
     rkw::Session& session() { return processor->getSession(); }
+    MainProcessor& plugin() { return *processor; }
     rkw::sim::RackSimulator& sim() { return *simulator; }
     LogLines& log() { return *lines; }
     std::shared_ptr<rkw::Equip> unit (int equipId = apiUnit) { return session().getEquip (equipId); }

@@ -1,3 +1,4 @@
+#include "EnvelopeText.h"
 #include "RackSimulator.h"
 #include "ScriptedClient.h"
 #include "SimTestScenarios.h"
@@ -14,6 +15,16 @@ namespace rkw::sim::test
 namespace
 {
 const float twiceDb = float (20.0 * std::log10 (2.0));
+
+TEST (RackSimulator, RecordsAMidiCommandWithEveryByteItCarries)
+{
+    ClientAudio::msg_base e;
+    e.set_id (ClientAudio::msg_base::MIDI_CMD);
+    e.mutable_midi_cmd()->set_equip_id (30);
+    e.mutable_midi_cmd()->set_data (std::string ("\xF0\x00\x62\x7F\xF7", 5));
+    EXPECT_NE (EnvelopeText::describe (e).find ("equip 30 bytes 5 data F0 00 62 7F F7"), std::string::npos)
+        << EnvelopeText::describe (e);
+}
 
 TEST (RackSimulator, GrantsWithTheScenarioUnitsAndReportsStatus)
 {

@@ -178,7 +178,7 @@ TEST (SessionRequests, TheQueueGateDropsWhatABusyStoreWouldDelay)
         rig.simulator->clearRecords();
         c.busy (*rig.store, true);
         rig.session().sendControl (1, 0, 1.0);
-        rig.session().sendMidi (1, "\xF0", 1);
+        EXPECT_FALSE (rig.session().sendMidi (1, "\xF0", 1)) << "a refused message is reported";
         rig.session().sendPlaybackStatus (true);
         rig.session().sendCancelBounce();
         ASSERT_TRUE (rig.simulator->waitForReceived (Id::CANCEL_BOUNCE, 1, failAfterMs));
@@ -197,6 +197,7 @@ TEST (SessionRequests, SendersFillTheirMessages)
 {
     Rig rig;
     rig.session().sendControl (1, 0, 3.0);   // not connected: nothing, no idle restart
+    EXPECT_FALSE (rig.session().sendMidi (1, "\xF0", 1));
     EXPECT_EQ (rig.session().secondsUntilIdleRemoval(), 86400);
     ASSERT_TRUE (rig.connect());
 
@@ -211,7 +212,7 @@ TEST (SessionRequests, SendersFillTheirMessages)
     rack.appendChild (rig.session().createRackPosition (200, 200), nullptr);
     EXPECT_EQ (int (position.getProperty ("link")), 1);
 
-    rig.session().sendMidi (2, nullptr, 0);
+    EXPECT_TRUE (rig.session().sendMidi (2, nullptr, 0));
     rig.session().sendAudioLink (0);
     rig.session().sendAudioLink (1);
     rig.session().setBypassAll (true);

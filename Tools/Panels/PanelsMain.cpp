@@ -1,5 +1,6 @@
 // rackweave-panels list | dump CODE | render OUTDIR [CODE...]
 #include "EquipmentPanels.h"
+#include "ReverbPanels.h"
 #include "PanelFactory.h"
 #include "PanelInspector.h"
 
@@ -106,6 +107,7 @@ int main (int argc, char* argv[])
     {
         juce::ScopedJuceInitialiser_GUI gui;
         EquipmentPanels::install();
+        ReverbPanels::install();
         juce::StringArray args;
         for (int i = 1; i < argc; ++i)
             args.add (argv[i]);

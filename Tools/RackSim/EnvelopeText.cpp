@@ -76,8 +76,15 @@ std::string EnvelopeText::describe (const ClientAudio::msg_base& e)
             s << " position_ms " << e.start_playback().position_ms() << " sync " << e.start_playback().sync_to_daw();
             break;
         case msg_base::MIDI_CMD:
-            s << " equip " << e.midi_cmd().equip_id() << " bytes " << e.midi_cmd().data().size();
+        {
+            // The whole message, so that a recording shows what the unit got.
+            const auto& data = e.midi_cmd().data();
+            s << " equip " << e.midi_cmd().equip_id() << " bytes " << data.size() << " data";
+            static const char* const hex = "0123456789ABCDEF";
+            for (unsigned char c : data)
+                s << ' ' << hex[c >> 4] << hex[c & 15];
             break;
+        }
         case msg_base::INDICATOR:
             s << " equip " << e.indicator().equip_id() << " index " << e.indicator().index() << " value "
               << e.indicator().value();

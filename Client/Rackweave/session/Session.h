@@ -135,7 +135,9 @@ public:
 
     // --- senders ------------------------------------------------------------------
     void sendControl (int equipId, int index, double value);
-    void sendMidi (int equipId, const void* bytes, int length);
+    // True when the message was queued; false while not granted or while the
+    // file store is busy, when nothing is sent.
+    bool sendMidi (int equipId, const void* bytes, int length);
     void sendClientInfo();
     void sendPlaybackStatus (bool playing);
     void sendStartPlayback (double positionMs, bool sync);

@@ -475,10 +475,11 @@ void Session::sendControl (int equipId, int index, double value)
     queueMessage (std::move (envelope));
 }
 
-void Session::sendMidi (int equipId, const void* bytes, int length)
+bool Session::sendMidi (int equipId, const void* bytes, int length)
 {
-    if (connectionState.load() < 2)
-        return;
+    // The caller keeps what was refused and offers it again later.
+    if (connectionState.load() < 2 || isFileStoreBusy())
+        return false;
     log ("send midi, equipId: " + juce::String (equipId) + ", channel: " + juce::String (0));
     auto envelope = makeEnvelope (Id::MIDI_CMD);
     auto& m = *envelope->mutable_midi_cmd();
@@ -486,7 +487,8 @@ void Session::sendMidi (int equipId, const void* bytes, int length)
     m.set_channel (0);
     m.set_spare_int (0);
     m.set_data (std::string (static_cast<const char*> (bytes), std::size_t (std::max (0, bytes != nullptr ? length : 0))));
-    queueMessage (std::move (envelope));
+    pushToSender (std::move (envelope));
+    return true;
 }
 
 void Session::sendClientInfo()
