@@ -1,0 +1,229 @@
+// Panels with segment bars, brightness overlays, faceless bound switches and
+// lamps that start lit.
+#include "EquipmentPanels.h"
+#include "FillBitMapIndicator.h"
+#include "FillLEDIndicator.h"
+#include "LED.h"
+#include "MessagePump.h"
+#include "PanelFactory.h"
+#include "PanelInspector.h"
+#include "PanelSheet.h"
+#include "PanelTestSupport.h"
+#include "SSL_FUSION.h"
+#include "SimSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+using rkw::test::pumpUntil;
+using rkw::test::SimSession;
+
+namespace
+{
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+struct PanelsATest : ::testing::Test
+{
+    static void SetUpTestSuite() { EquipmentPanels::install(); }
+
+    rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
+    SimSession sim { false };
+
+    // A unit of the model reporting the given readings, as instance 1.
+    static std::shared_ptr<rkw::Equip> unitWith (const char* code, const std::vector<double>& readings)
+    {
+        ClientAudio::equip_info info;
+        info.set_equip_id (5);
+        info.set_model (code);
+        info.set_short_name ((juce::String (code) + "_1").toStdString());
+        info.set_num_indicators ((int) readings.size());
+        auto unit = std::make_shared<rkw::Equip> (info, false);
+        for (size_t i = 0; i < readings.size(); ++i)
+            unit->setIndicatorValue ((int) i, readings[i]);
+        return unit;
+    }
+
+    std::unique_ptr<EquipComp> build (const char* code, const std::vector<double>& readings = {})
+    {
+        auto panel = PanelFactory::create (sim.session(), unitWith (code, readings));
+        if (panel != nullptr)
+        {
+            panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
+            panel->setVisible (true);
+        }
+        return panel;
+    }
+
+    const rkw::AudioParameter::ParameterList& paramsOf (const char* instance)
+    {
+        return sim.session().instanceParams (instance);
+    }
+};
+
+// Bit numbers of the lit segments of a bar, from the bottom segment up.
+std::vector<int> litBits (const FillBitMapIndicator& bar)
+{
+    std::vector<int> bits;
+    for (int segment = 14; segment >= 0; --segment)
+        if (bar.isSegmentLit (segment))
+            bits.push_back (bar.bitOfSegment (segment));
+    return bits;
+}
+
+std::vector<int> bitsUpTo (int last)
+{
+    std::vector<int> bits;
+    for (int b = 0; b <= last; ++b)
+        bits.push_back (b);
+    return bits;
+}
+}
+
+// ---- SSL_FUSION ----
+
+TEST_F (PanelsATest, SslFusionBarsLightTheSegmentsOfTheirMaskFromTheBottom)
+{
+    struct Case
+    {
+        double reading;
+        std::vector<int> lit;   // bit numbers, bottom segment first
+    };
+    const std::vector<Case> cases = {
+        { 0.0, {} },
+        { 127.0, bitsUpTo (6) },            // the seven green segments
+        { 32767.0, bitsUpTo (14) },          // all fifteen
+        { 32768.0, {} },                     // bit 15 has no segment
+        { 3.9, { 0, 1 } },                   // truncated to 3
+        { 0x4001, { 0, 14 } },               // bottom and top
+        { notANumber, {} },
+        { 1.0e300, bitsUpTo (14) },          // saturates
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reading);
+        auto panel = build ("SSL_FUSION", { c.reading, c.reading, 0.0, 0.0 });
+        ASSERT_NE (panel, nullptr);
+        auto& fusion = dynamic_cast<SSL_FUSION&> (*panel);
+        // The panel opens on the unit's present state, and follows it.
+        for (int bar : { 0, 1 })
+            EXPECT_EQ (litBits (fusion.getBar (bar)), c.lit) << "bar " << bar;
+        panel->getEquip()->setIndicatorValue (1, 0.0);
+        panel->updateMeters();
+        EXPECT_EQ (litBits (fusion.getBar (0)), c.lit);
+        EXPECT_TRUE (litBits (fusion.getBar (1)).empty());
+    }
+}
+
+TEST_F (PanelsATest, SslFusionBarsAreGreenBelowAndRedAboveWithInvisibleUnlitSegments)
+{
+    auto panel = build ("SSL_FUSION");
+    ASSERT_NE (panel, nullptr);
+    auto& bar = dynamic_cast<SSL_FUSION&> (*panel).getBar (0);
+    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (824, 23, 16, 105));
+    EXPECT_EQ (dynamic_cast<SSL_FUSION&> (*panel).getBar (1).getBounds(), juce::Rectangle<int> (849, 23, 16, 105));
+    const auto& rects = bar.getSegmentRects();
+    ASSERT_EQ (rects.size(), 15u);
+    EXPECT_EQ (rects[0], juce::Rectangle<int> (6, 1, 16, 4));
+    EXPECT_EQ (rects[14], juce::Rectangle<int> (6, 99, 16, 4));
+    EXPECT_EQ (bar.bitOfSegment (0), 14);
+    EXPECT_EQ (bar.bitOfSegment (14), 0);
+
+    bar.setBits (0x4001);
+    auto picture = juce::Image (juce::Image::ARGB, 16, 105, true);
+    {
+        juce::Graphics g (picture);
+        bar.paint (g);
+    }
+    EXPECT_EQ (picture.getPixelAt (8, 100).getARGB(), 0xFF60A229u) << "bottom segment, bit 0";
+    EXPECT_EQ (picture.getPixelAt (8, 2).getARGB(), 0xFFDC2718u) << "top segment, bit 14";
+    EXPECT_EQ (picture.getPixelAt (8, 51).getAlpha(), 0) << "unlit segment";
+}
+
+TEST_F (PanelsATest, SslFusionOverlaysTakeTheirBrightnessFromTheReadingOverLampsLitAtFortyPercent)
+{
+    struct Case
+    {
+        std::vector<double> readings;
+        int alphaA, alphaB;
+    };
+    const Case cases[] = {
+        { { 0, 0, 1.0, 0.5 }, 255, 127 },
+        { { 0, 0, 0.0, 0.25 }, 0, 63 },
+        { { 0, 0, notANumber, 2.0 }, 0, 255 },   // not finite; beyond full
+        { { 0, 0, -1.0, 1.0e300 }, 0, 255 },
+        { { 0, 0, 0.75 }, 191, 0 },              // reading 3 missing
+        { {}, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::PrintToString (c.readings));
+        auto panel = build ("SSL_FUSION", c.readings);
+        ASSERT_NE (panel, nullptr);
+        auto& fusion = dynamic_cast<SSL_FUSION&> (*panel);
+        // The overlays start invisible and follow the readings from the first update on.
+        EXPECT_EQ (fusion.getOverlay (0).getAlphaByte(), 0);
+        EXPECT_EQ (fusion.getOverlay (1).getAlphaByte(), 0);
+        panel->updateMeters();
+        EXPECT_EQ (fusion.getOverlay (0).getAlphaByte(), c.alphaA);
+        EXPECT_EQ (fusion.getOverlay (1).getAlphaByte(), c.alphaB);
+        for (int lamp : { 0, 1 })
+        {
+            EXPECT_TRUE (fusion.getLamp (lamp).getState());
+            EXPECT_FLOAT_EQ (fusion.getLamp (lamp).getAlpha(), 0.4f);
+        }
+    }
+}
+
+TEST_F (PanelsATest, SslFusionAddsVintageDriveBeforeDriveAndEachOverlayAboveItsLamp)
+{
+    auto panel = build ("SSL_FUSION");
+    ASSERT_NE (panel, nullptr);
+    auto& fusion = dynamic_cast<SSL_FUSION&> (*panel);
+    const auto& sheet = *panel->getSheet();
+    ASSERT_EQ (sheet.size(), 20u);
+    std::vector<juce::Component*> expected;
+    for (int w : { 0, 1, 3, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17 })
+        expected.push_back (&sheet.component ((size_t) w));
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &fusion.getBar (0), &fusion.getBar (1),
+                                                                        &fusion.getLamp (0), &fusion.getOverlay (0),
+                                                                        &fusion.getLamp (1), &fusion.getOverlay (1) })
+        expected.push_back (c);
+    ASSERT_EQ (panel->getNumChildComponents(), (int) expected.size());
+    for (int z = 0; z < panel->getNumChildComponents(); ++z)
+        EXPECT_EQ (panel->getChildComponent (z), expected[(size_t) z]) << "z " << z;
+
+    // Each overlay sits one pixel right of its lamp.
+    EXPECT_EQ (fusion.getLamp (0).getPosition(), juce::Point<int> (131, 35));
+    EXPECT_EQ (fusion.getLamp (1).getPosition(), juce::Point<int> (442, 34));
+    EXPECT_EQ (fusion.getOverlay (0).getBounds(), juce::Rectangle<int> (132, 35, 13, 7));
+    EXPECT_EQ (fusion.getOverlay (1).getBounds(), juce::Rectangle<int> (443, 34, 13, 7));
+    EXPECT_TRUE (panel->getLinkSliders().empty());
+    EXPECT_TRUE (panel->getLinkButtons().empty());
+}
+
+TEST_F (PanelsATest, SslFusionInsertAndPreEqHaveNoFaceButFollowTheirParameters)
+{
+    auto panel = build ("SSL_FUSION");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    const auto& params = paramsOf ("SSL_FUSION_1");
+    for (int w : { SSL_FUSION::insertSwitch, SSL_FUSION::preEqSwitch })
+    {
+        SCOPED_TRACE (w);
+        auto& button = sheet.get<juce::Button> ((size_t) w);
+        EXPECT_EQ (button.getParentComponent(), nullptr);
+        EXPECT_FALSE (button.isVisible());
+        EXPECT_TRUE (button.getBounds().isEmpty());
+        EXPECT_EQ (sheet.widget ((size_t) w).row.control, w);
+
+        // Automation moves the switch; the switch moves its parameter.
+        params[(size_t) w]->setValueNotifyingHost (1.0f);
+        ASSERT_TRUE (pumpUntil ([&] { return button.getToggleState(); }, 3000));
+        button.setToggleState (false, juce::sendNotificationSync);
+        ASSERT_TRUE (pumpUntil ([&] { return params[(size_t) w]->getValue() == 0.0f; }, 3000));
+    }
+}
