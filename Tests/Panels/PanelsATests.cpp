@@ -4,6 +4,7 @@
 #include "FillBitMapIndicator.h"
 #include "FillLEDIndicator.h"
 #include "LED.h"
+#include "MAAG_K.h"
 #include "MessagePump.h"
 #include "PanelFactory.h"
 #include "PanelInspector.h"
@@ -226,4 +227,158 @@ TEST_F (PanelsATest, SslFusionInsertAndPreEqHaveNoFaceButFollowTheirParameters)
         button.setToggleState (false, juce::sendNotificationSync);
         ASSERT_TRUE (pumpUntil ([&] { return params[(size_t) w]->getValue() == 0.0f; }, 3000));
     }
+}
+
+// ---- MAAG_K ----
+
+TEST_F (PanelsATest, MaagKMeterLampsOpenFullyLitThenFollowTheirReadings)
+{
+    struct Case
+    {
+        std::vector<double> readings;
+        std::array<int, 5> alphas;   // by meter index
+    };
+    const Case cases[] = {
+        { { 1.0, 0.5, 0.0, 0.25, 0.75 }, { 255, 127, 0, 63, 191 } },
+        { { 0.0, 0.0, 0.0, 0.0, 0.0 }, { 0, 0, 0, 0, 0 } },
+        { { notANumber, 2.0, -0.5, 1.0e300, -1.0e300 }, { 0, 255, 0, 255, 0 } },
+        { { 1.0, 1.0 }, { 255, 255, 0, 0, 0 } },   // fewer readings than lamps
+        { {}, { 0, 0, 0, 0, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::PrintToString (c.readings));
+        auto panel = build ("MAAG_K", c.readings);
+        ASSERT_NE (panel, nullptr);
+        auto& maag = dynamic_cast<MAAG_K&> (*panel);
+        for (int i = 0; i < MAAG_K::numMeterLamps; ++i)
+            EXPECT_EQ (maag.getMeterLamp (i).getAlphaByte(), 255) << "lamp " << i << " before the first update";
+        panel->updateMeters();
+        for (int i = 0; i < MAAG_K::numMeterLamps; ++i)
+            EXPECT_EQ (maag.getMeterLamp (i).getAlphaByte(), c.alphas[(size_t) i]) << "lamp " << i;
+    }
+}
+
+TEST_F (PanelsATest, MaagKMeterLampsAreRoundSixPixelLampsInTheirColoursAddedLast)
+{
+    auto panel = build ("MAAG_K");
+    ASSERT_NE (panel, nullptr);
+    auto& maag = dynamic_cast<MAAG_K&> (*panel);
+    struct Expected
+    {
+        uint32_t colour;
+        juce::Rectangle<int> bounds;
+    };
+    const Expected expected[] = {
+        { 0xFF0FFA4Eu, { 50, 105, 6, 6 } },
+        { 0xFFFF0015u, { 50, 70, 6, 6 } },
+        { 0xFF9FEEFAu, { 468, 91, 6, 6 } },
+        { 0xFFFF0015u, { 829, 46, 6, 6 } },
+        { 0xFF9FEEFAu, { 200, 70, 6, 6 } },
+    };
+    for (int i = 0; i < MAAG_K::numMeterLamps; ++i)
+    {
+        auto& lamp = maag.getMeterLamp (i);
+        EXPECT_EQ (lamp.getMeterIndex(), i);
+        EXPECT_EQ (lamp.colour, expected[i].colour) << "lamp " << i;
+        EXPECT_EQ (lamp.getBounds(), expected[i].bounds) << "lamp " << i;
+    }
+    // Controls and lamps in creation order, then the meter lamps by meter index 0, 1, 4, 2, 3.
+    const auto& sheet = *panel->getSheet();
+    ASSERT_EQ (sheet.size(), 35u);
+    ASSERT_EQ (panel->getNumChildComponents(), 40);
+    for (int z = 0; z < 35; ++z)
+        EXPECT_EQ (panel->getChildComponent (z), &sheet.component ((size_t) z)) << "z " << z;
+    int z = 35;
+    for (int i : { 0, 1, 4, 2, 3 })
+        EXPECT_EQ (panel->getChildComponent (z++), &maag.getMeterLamp (i)) << "meter lamp " << i;
+
+    // A lit lamp paints its colour; the centre of a round lamp is fully covered.
+    maag.getMeterLamp (1).setAlphaByte (255);
+    auto picture = juce::Image (juce::Image::ARGB, 6, 6, true);
+    {
+        juce::Graphics g (picture);
+        maag.getMeterLamp (1).paint (g);
+    }
+    EXPECT_EQ (picture.getPixelAt (3, 3).getARGB(), 0xFFFF0015u);
+    EXPECT_LT (picture.getPixelAt (0, 0).getAlpha(), 0xFF) << "round, not square";
+}
+
+TEST_F (PanelsATest, MaagKLampsMirrorTheirSwitchesWhicheverWayTheSwitchMoves)
+{
+    // Lamp numbers lit for a switch on, and for it off, among the lamps it drives.
+    struct Case
+    {
+        const char* name;
+        int control;
+        std::vector<int> litWhenOn;
+        std::vector<int> litWhenOff;
+    };
+    const Case cases[] = {
+        { "FB FF", 8, { 4 }, { 3 } },
+        { "K Comp In", 9, { 5 }, {} },
+        { "LMF In", 12, { 7 }, {} },
+        { "LMF Q", 14, { 9 }, { 8 } },
+        { "Air In", 16, { 10 }, {} },
+        { "Soft Limit", 19, { 12 }, {} },
+        { "Engage", 20, { 13 }, {} },
+    };
+    auto panel = build ("MAAG_K");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    const auto& params = paramsOf ("MAAG_K_1");
+    const auto lit = [&] {
+        std::vector<int> on;
+        for (int lamp = 0; lamp < 14; ++lamp)
+            if (sheet.get<LED> ((size_t) (MAAG_K::firstLamp + lamp)).getState())
+                on.push_back (lamp);
+        return on;
+    };
+    // Every switch starts off: only the "off" lamps of the two pairs show.
+    for (int control : { 8, 9, 12, 14, 16, 19, 20 })
+        ASSERT_FALSE (sheet.get<juce::Button> ((size_t) control).getToggleState());
+    EXPECT_EQ (lit(), (std::vector<int> { 3, 8 }));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& button = sheet.get<juce::Button> ((size_t) sheet.widgetForControl (c.control));
+        const auto expectLit = [&] (const std::vector<int>& driven) {
+            std::vector<int> expected { 3, 8 };
+            for (int lamp : c.litWhenOn)
+                expected.erase (std::remove (expected.begin(), expected.end(), lamp), expected.end());
+            for (int lamp : c.litWhenOff)
+                expected.erase (std::remove (expected.begin(), expected.end(), lamp), expected.end());
+            expected.insert (expected.end(), driven.begin(), driven.end());
+            std::sort (expected.begin(), expected.end());
+            return expected;
+        };
+        // A click.
+        button.setToggleState (true, juce::sendNotificationSync);
+        EXPECT_EQ (lit(), expectLit (c.litWhenOn));
+        button.setToggleState (false, juce::sendNotificationSync);
+        EXPECT_EQ (lit(), expectLit (c.litWhenOff));
+        // Host automation, through the switch's attachment.
+        params[(size_t) c.control]->setValueNotifyingHost (1.0f);
+        ASSERT_TRUE (pumpUntil ([&] { return lit() == expectLit (c.litWhenOn); }, 3000));
+        params[(size_t) c.control]->setValueNotifyingHost (0.0f);
+        ASSERT_TRUE (pumpUntil ([&] { return lit() == expectLit (c.litWhenOff); }, 3000));
+    }
+}
+
+TEST_F (PanelsATest, MaagKOffersItsKnobsAndSwitchesForLinking)
+{
+    auto panel = build ("MAAG_K");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    std::vector<juce::Slider*> knobs;
+    for (int control : { 0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 13, 15, 17, 18 })
+        knobs.push_back (&sheet.get<juce::Slider> ((size_t) sheet.widgetForControl (control)));
+    std::vector<juce::Button*> switches;
+    for (int control : { 8, 9, 12, 14, 16, 19, 20 })
+        switches.push_back (&sheet.get<juce::Button> ((size_t) sheet.widgetForControl (control)));
+    EXPECT_EQ (panel->getLinkSliders(), knobs);
+    EXPECT_EQ (panel->getLinkButtons(), switches);
+    EXPECT_TRUE (panel->getSliderLinks().empty());
+    EXPECT_TRUE (panel->getButtonLinks().empty());
 }

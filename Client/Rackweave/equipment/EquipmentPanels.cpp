@@ -30,6 +30,7 @@
 #include "IC_EE.h"
 #include "LG_AR1.h"
 #include "LTL_SB.h"
+#include "MAAG_K.h"
 #include "MAS_MEA2.h"
 #include "MAS_MLA2.h"
 #include "MA_MAPA.h"
@@ -92,6 +93,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "IC_EE", &PanelFactory::make<IC_EE> },
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
     { "LTL_SB", &PanelFactory::make<LTL_SB> },
+    { "MAAG_K", &PanelFactory::make<MAAG_K> },
     { "MAS_MEA2", &PanelFactory::make<MAS_MEA2> },
     { "MAS_MLA2", &PanelFactory::make<MAS_MLA2> },
     { "MA_MAPA", &PanelFactory::make<MA_MAPA> },
