@@ -5,6 +5,8 @@
 #include "FillLEDIndicator.h"
 #include "LED.h"
 #include "MAAG_K.h"
+#include "Indicator.h"
+#include "SwitchDiscrete.h"
 #include "MessagePump.h"
 #include "PanelFactory.h"
 #include "PanelInspector.h"
@@ -381,4 +383,81 @@ TEST_F (PanelsATest, MaagKOffersItsKnobsAndSwitchesForLinking)
     EXPECT_EQ (panel->getLinkButtons(), switches);
     EXPECT_TRUE (panel->getSliderLinks().empty());
     EXPECT_TRUE (panel->getButtonLinks().empty());
+}
+
+// ---- RND_MBP ----
+
+TEST_F (PanelsATest, RndMbpStripsShowTheHighestLitSegmentOfTheirMask)
+{
+    struct Case
+    {
+        double reading;
+        int frame;
+    };
+    const Case cases[] = {
+        { 0.0, 0 },
+        { 1.0, 1 },
+        { 5.0, 3 },            // bits 0 and 2
+        { 65535.0, 16 },
+        { 32768.0, 16 },       // bit 15 alone
+        { 65536.0, 0 },        // bit 16 has no segment
+        { 65537.0, 1 },
+        { 3.9, 2 },            // truncated to 3
+        { -0.9, 0 },           // truncated to 0
+        { notANumber, 0 },
+        { 1.0e300, 16 },       // saturates
+    };
+    constexpr int firstStrip = 34;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reading);
+        auto panel = build ("RND_MBP", { c.reading, 0.0, c.reading, c.reading });
+        ASSERT_NE (panel, nullptr);
+        const auto& sheet = *panel->getSheet();
+        ASSERT_EQ (sheet.size(), 38u);
+        // The panel opens on the unit's present state, each strip on its own reading.
+        EXPECT_EQ (sheet.get<Indicator> (firstStrip).getCurrentFrame(), c.frame);
+        EXPECT_EQ (sheet.get<Indicator> (firstStrip + 1).getCurrentFrame(), 0);
+        panel->getEquip()->setIndicatorValue (1, c.reading);
+        panel->getEquip()->setIndicatorValue (3, 0.0);
+        panel->updateMeters();
+        for (int strip = 0; strip < 4; ++strip)
+            EXPECT_EQ (sheet.get<Indicator> ((size_t) (firstStrip + strip)).getCurrentFrame(), strip == 3 ? 0 : c.frame)
+                << "strip " << strip;
+    }
+    // A unit with fewer readings shows the missing strips at frame 0.
+    auto panel = build ("RND_MBP", { 0.0, 1.0 });
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getSheet()->get<Indicator> (firstStrip + 1).getCurrentFrame(), 1);
+    for (int strip : { 2, 3 })
+        EXPECT_EQ (panel->getSheet()->get<Indicator> ((size_t) (firstStrip + strip)).getCurrentFrame(), 0);
+}
+
+TEST_F (PanelsATest, RndMbpSilkButtonsStepOnEachClickAndWrap)
+{
+    auto panel = build ("RND_MBP");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    const auto& params = paramsOf ("RND_MBP_1");
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    for (int control : { 9, 22 })
+    {
+        SCOPED_TRACE (control);
+        auto& silk = sheet.get<SwitchDiscrete> ((size_t) sheet.widgetForControl (control));
+        ASSERT_EQ (silk.getNumFrames(), 3);
+        ASSERT_EQ (silk.getValue(), 0.0);
+        for (double expected : { 1.0, 2.0, 0.0 })
+        {
+            silk.mouseDown (rkw::test::mouseEventFor (silk, left));
+            silk.mouseUp (rkw::test::mouseEventFor (silk, left));
+            EXPECT_EQ (silk.getValue(), expected);
+        }
+        silk.mouseDown (rkw::test::mouseEventFor (silk, left));
+        silk.mouseUp (rkw::test::mouseEventFor (silk, left));
+        auto* parameter = params[(size_t) control];
+        EXPECT_TRUE (pumpUntil ([&] { return parameter->convertFrom0to1 (parameter->getValue()) == 1.0f; }, 3000));
+    }
+    EXPECT_TRUE (panel->getLinkSliders().empty());
+    EXPECT_TRUE (panel->getLinkButtons().empty());
+    EXPECT_TRUE (panel->getSliderLinks().empty());
 }

@@ -46,6 +46,7 @@
 #include "PU_EQP1A.h"
 #include "PYE_LIM.h"
 #include "PanelFactory.h"
+#include "RND_MBP.h"
 #include "RND_MBT.h"
 #include "SM_C2.h"
 #include "SPL_VIT.h"
@@ -108,6 +109,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "OVER_3706", &PanelFactory::make<OVER_3706> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
+    { "RND_MBP", &PanelFactory::make<RND_MBP> },
     { "RND_MBT", &PanelFactory::make<RND_MBT> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
     { "SPL_VIT", &PanelFactory::make<SPL_VIT> },
