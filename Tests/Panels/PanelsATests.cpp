@@ -5,6 +5,7 @@
 #include "FillLEDIndicator.h"
 #include "LED.h"
 #include "MAAG_K.h"
+#include "RND_MBC.h"
 #include "Indicator.h"
 #include "SwitchDiscrete.h"
 #include "MessagePump.h"
@@ -460,4 +461,186 @@ TEST_F (PanelsATest, RndMbpSilkButtonsStepOnEachClickAndWrap)
     EXPECT_TRUE (panel->getLinkSliders().empty());
     EXPECT_TRUE (panel->getLinkButtons().empty());
     EXPECT_TRUE (panel->getSliderLinks().empty());
+}
+
+// ---- RND_MBC ----
+
+TEST_F (PanelsATest, RndMbcLampRowsAndMetersShowTheirMasks)
+{
+    struct Case
+    {
+        double reading;
+        std::vector<int> litLamps;
+        int meterFrame;
+    };
+    std::vector<int> allLamps;
+    for (int i = 0; i < 22; ++i)
+        allLamps.push_back (i);
+    const std::vector<Case> cases = {
+        { 0.0, {}, 0 },
+        { 1.0, { 0 }, 1 },
+        { 5.0, { 0, 2 }, 3 },
+        { -5.0, { 0, 2 }, 8 },   // the row shows the magnitude; the meter's mask has bits 2 to 7 set
+        { 6.0, { 1, 2 }, 3 },
+        { 128.0, { 7 }, 8 },
+        { 255.0, { 0, 1, 2, 3, 4, 5, 6, 7 }, 8 },
+        { 256.0, { 8 }, 0 },     // bit 8 lies beyond the meter
+        { 0.9, {}, 0 },
+        { 1023.0, { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, 8 },
+        { 4194303.0, allLamps, 8 },
+        { 4194304.0, {}, 0 },    // bit 22 has no lamp
+        { notANumber, {}, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reading);
+        auto panel = build ("RND_MBC", std::vector<double> (4, c.reading));
+        ASSERT_NE (panel, nullptr);
+        auto& mbc = dynamic_cast<RND_MBC&> (*panel);
+        const auto lit = [] (LEDArray& row) {
+            std::vector<int> on;
+            for (int i = 0; i < row.getNumLeds(); ++i)
+                if (row.getLed (i).getState())
+                    on.push_back (i);
+            return on;
+        };
+        // Dark until the unit first reports.
+        for (bool right : { false, true })
+        {
+            EXPECT_TRUE (lit (mbc.getLampRow (right)).empty());
+            EXPECT_EQ (mbc.getMeter (right).getCurrentFrame(), 0);
+        }
+        panel->updateMeters();
+        for (bool right : { false, true })
+        {
+            SCOPED_TRACE (right ? "right" : "left");
+            EXPECT_EQ (lit (mbc.getLampRow (right)), c.litLamps);
+            EXPECT_EQ (mbc.getMeter (right).getCurrentFrame(), c.meterFrame);
+        }
+    }
+}
+
+TEST_F (PanelsATest, RndMbcEachWidgetReadsItsOwnMeterIndex)
+{
+    auto panel = build ("RND_MBC", { 1.0, 2.0, 7.0 });   // meter 3 missing
+    ASSERT_NE (panel, nullptr);
+    auto& mbc = dynamic_cast<RND_MBC&> (*panel);
+    panel->updateMeters();
+    EXPECT_TRUE (mbc.getLampRow (false).getLed (0).getState());
+    EXPECT_FALSE (mbc.getLampRow (false).getLed (1).getState());
+    EXPECT_EQ (mbc.getMeter (false).getCurrentFrame(), 2);
+    for (int i : { 0, 1, 2 })
+        EXPECT_TRUE (mbc.getLampRow (true).getLed (i).getState());
+    EXPECT_EQ (mbc.getMeter (true).getCurrentFrame(), 0);
+
+    // Left and shared controls, the four meters, then the right controls.
+    const auto& sheet = *panel->getSheet();
+    std::vector<juce::Component*> expected;
+    for (int w = 0; w < 10; ++w)
+        expected.push_back (&sheet.component ((size_t) w));
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &mbc.getLampRow (false), &mbc.getLampRow (true),
+                                                                        &mbc.getMeter (false), &mbc.getMeter (true) })
+        expected.push_back (c);
+    for (int w = 10; w < 15; ++w)
+        expected.push_back (&sheet.component ((size_t) w));
+    ASSERT_EQ (panel->getNumChildComponents(), (int) expected.size());
+    for (int z = 0; z < panel->getNumChildComponents(); ++z)
+        EXPECT_EQ (panel->getChildComponent (z), expected[(size_t) z]) << "z " << z;
+    EXPECT_EQ (mbc.getLampRow (false).getBounds(), juce::Rectangle<int> (73, 26, 277, 15));
+    EXPECT_EQ (mbc.getLampRow (true).getBounds(), juce::Rectangle<int> (560, 26, 277, 15));
+    EXPECT_EQ (mbc.getMeter (false).getPosition(), juce::Point<int> (245, 47));
+    EXPECT_EQ (mbc.getMeter (true).getPosition(), juce::Point<int> (733, 47));
+}
+
+TEST_F (PanelsATest, RndMbcSilkWorksOnlyWithTheTransformerIn)
+{
+    const auto& params = paramsOf ("RND_MBC_1");
+    auto* transformerParam = params[(size_t) RND_MBC::transformerSwitch];
+    auto* silkParam = params[(size_t) RND_MBC::silkSwitch];
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+
+    auto panel = build ("RND_MBC");
+    ASSERT_NE (panel, nullptr);
+    auto& mbc = dynamic_cast<RND_MBC&> (*panel);
+    const auto& sheet = *panel->getSheet();
+    auto& transformer = sheet.get<juce::Button> ((size_t) RND_MBC::transformerSwitch);
+    auto& silk = sheet.get<SwitchDiscrete> ((size_t) RND_MBC::silkSwitch);
+    ASSERT_TRUE (mbc.getSilkCover().isValid());
+    const auto coverArea = mbc.getSilkCover().getBounds().withPosition (RND_MBC::silkPosition);
+    const auto rendered = [&] { return PanelInspector::render (*panel).getClippedImage (coverArea); };
+    // Every opaque pixel of the cover shows where the cover lies.
+    const auto sameAsCover = [&] (const juce::Image& shown) {
+        int opaque = 0;
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+                if (const auto c = mbc.getSilkCover().getPixelAt (x, y); c.getAlpha() == 0xFF)
+                {
+                    ++opaque;
+                    if (shown.getPixelAt (x, y).getARGB() != c.getARGB())
+                        return false;
+                }
+        return opaque > 0;
+    };
+
+    // Built with the transformer out: Silk is disabled and covered.
+    ASSERT_FALSE (transformer.getToggleState());
+    EXPECT_FALSE (silk.isEnabled());
+    EXPECT_TRUE (sameAsCover (rendered()));
+    silk.mouseDown (rkw::test::mouseEventFor (silk, left));
+    silk.mouseUp (rkw::test::mouseEventFor (silk, left));
+    EXPECT_EQ (silk.getValue(), 0.0);
+
+    // A click on Transformer uncovers Silk without changing it; Silk then steps.
+    transformer.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (silk.isEnabled());
+    EXPECT_EQ (silk.getValue(), 0.0);
+    EXPECT_FALSE (sameAsCover (rendered()));
+    silk.mouseDown (rkw::test::mouseEventFor (silk, left));
+    silk.mouseUp (rkw::test::mouseEventFor (silk, left));
+    EXPECT_EQ (silk.getValue(), 1.0);
+    ASSERT_TRUE (pumpUntil ([&] { return silkParam->convertFrom0to1 (silkParam->getValue()) == 1.0f; }, 3000));
+
+    // Host automation of Transformer covers it again; Silk keeps its value.
+    transformerParam->setValueNotifyingHost (0.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return ! silk.isEnabled(); }, 3000));
+    EXPECT_EQ (silk.getValue(), 1.0);
+    EXPECT_TRUE (sameAsCover (rendered()));
+
+    // A panel built with the transformer in starts with Silk enabled and uncovered.
+    transformerParam->setValueNotifyingHost (1.0f);
+    auto second = build ("RND_MBC");
+    ASSERT_NE (second, nullptr);
+    EXPECT_TRUE (second->getSheet()->component ((size_t) RND_MBC::silkSwitch).isEnabled());
+}
+
+TEST_F (PanelsATest, RndMbcLinksItsSidesButNotTheSharedControls)
+{
+    auto panel = build ("RND_MBC");
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    EXPECT_EQ (panel->getButtonLinks().size(), 1u);
+    EXPECT_EQ (panel->getSliderLinks().size(), 4u);
+    EXPECT_TRUE (panel->getLinkSliders().empty());
+    EXPECT_TRUE (panel->getLinkButtons().empty());
+    panel->setLinkMode (EquipComp::linkAbsolute);
+
+    auto& hpfLeft = sheet.get<juce::Button> (0);
+    auto& hpfRight = sheet.get<juce::Button> (10);
+    hpfLeft.setToggleState (true, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return hpfRight.getToggleState(); }, 3000));
+
+    auto& gainLeft = sheet.get<juce::Slider> (2);
+    auto& gainRight = sheet.get<juce::Slider> (12);
+    const double target = gainRight.getMinimum() + 0.75 * (gainRight.getMaximum() - gainRight.getMinimum());
+    gainRight.setValue (target, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return gainLeft.getValue() == target; }, 3000));
+
+    // Texture and the shared switches are in no pair.
+    for (const auto& link : panel->getSliderLinks())
+        for (const void* side : { (const void*) link.a, (const void*) link.b })
+            EXPECT_NE (side, (const void*) &sheet.get<juce::Slider> (9));
+    for (const auto& link : panel->getButtonLinks())
+        for (const void* side : { (const void*) link.a, (const void*) link.b })
+            for (int shared : { 5, 6, 7 })
+                EXPECT_NE (side, (const void*) &sheet.get<juce::Button> ((size_t) shared));
 }

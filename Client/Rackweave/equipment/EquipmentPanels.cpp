@@ -46,6 +46,7 @@
 #include "PU_EQP1A.h"
 #include "PYE_LIM.h"
 #include "PanelFactory.h"
+#include "RND_MBC.h"
 #include "RND_MBP.h"
 #include "RND_MBT.h"
 #include "SM_C2.h"
@@ -109,6 +110,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "OVER_3706", &PanelFactory::make<OVER_3706> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
+    { "RND_MBC", &PanelFactory::make<RND_MBC> },
     { "RND_MBP", &PanelFactory::make<RND_MBP> },
     { "RND_MBT", &PanelFactory::make<RND_MBT> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
