@@ -30,6 +30,7 @@
 #include "IC_EE.h"
 #include "LG_AR1.h"
 #include "LTL_SB.h"
+#include "MAAG_K.h"
 #include "MAS_MEA2.h"
 #include "MAS_MLA2.h"
 #include "MA_MAPA.h"
@@ -45,10 +46,13 @@
 #include "PU_EQP1A.h"
 #include "PYE_LIM.h"
 #include "PanelFactory.h"
+#include "RND_MBC.h"
+#include "RND_MBP.h"
 #include "RND_MBT.h"
 #include "SM_C2.h"
 #include "SPL_VIT.h"
 #include "SSL_4000.h"
+#include "SSL_FUSION.h"
 #include "SSL_GCOMP.h"
 #include "STR_1660.h"
 #include "TC_CV.h"
@@ -91,6 +95,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "IC_EE", &PanelFactory::make<IC_EE> },
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
     { "LTL_SB", &PanelFactory::make<LTL_SB> },
+    { "MAAG_K", &PanelFactory::make<MAAG_K> },
     { "MAS_MEA2", &PanelFactory::make<MAS_MEA2> },
     { "MAS_MLA2", &PanelFactory::make<MAS_MLA2> },
     { "MA_MAPA", &PanelFactory::make<MA_MAPA> },
@@ -105,10 +110,13 @@ const PanelFactory::Row equipmentRows[] = {
     { "OVER_3706", &PanelFactory::make<OVER_3706> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
+    { "RND_MBC", &PanelFactory::make<RND_MBC> },
+    { "RND_MBP", &PanelFactory::make<RND_MBP> },
     { "RND_MBT", &PanelFactory::make<RND_MBT> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
     { "SPL_VIT", &PanelFactory::make<SPL_VIT> },
     { "SSL_4000", &PanelFactory::make<SSL_4000> },
+    { "SSL_FUSION", &PanelFactory::make<SSL_FUSION> },
     { "SSL_GCOMP", &PanelFactory::make<SSL_GCOMP> },
     { "STR_1660", &PanelFactory::make<STR_1660> },
     { "TC_CV", &PanelFactory::make<TC_CV> },
