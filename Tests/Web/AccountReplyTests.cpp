@@ -185,7 +185,9 @@ TEST (AccountReply, ParseRefusesWhatTheReaderCannotHold)
         { R"({"credits": -88888888888888888888})", false },
         { R"({"credits": 12345678901234567890.5})", false },
         { R"({"credits": 0.12345678901234567890123})", true },
-        { R"({"credits": 1.5e-123456789012345678901})", true },
+        { R"({"credits": 1.5e-123456789012345678901})", false },   // the exponent overflows the reader
+        { R"({"credits": 1.5e-300})", true },
+        { R"({"credits": 2E+00308})", true },
         { R"({"id": "12345678901234567890123", "list": "[[[[[[[[[["})", true },
         { R"({"quote": "a \" 99999999999999999999 \\", "n": 1})", true },
         { juce::String::repeatedString ("[", 64) + juce::String::repeatedString ("]", 64), true },

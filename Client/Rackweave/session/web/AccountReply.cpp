@@ -9,13 +9,14 @@ namespace
 {
 using Kind = AccountReply::Kind;
 
-// Outside strings: brackets nest at most maxNesting deep, and no number has
-// more than maxIntegerDigits digits before its point or exponent.
+// Outside strings: brackets nest at most maxNesting deep, no number has more
+// than maxIntegerDigits digits before its point or exponent, and no exponent
+// more than maxExponentDigits (the reader sums both in fixed-size integers).
 bool isWithinReaderLimits (const juce::String& text)
 {
     int depth = 0, digits = 0;
     bool inString = false, escaped = false;
-    enum { noRun, integerRun, otherRun } run = noRun;
+    enum { noRun, integerRun, exponentRun, otherRun } run = noRun;
     juce::juce_wchar previous = 0, beforePrevious = 0;
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
@@ -35,8 +36,10 @@ bool isWithinReaderLimits (const juce::String& text)
             const bool exponent = previous == 'e' || previous == 'E' || previous == '+'
                                   || (previous == '-' && (beforePrevious == 'e' || beforePrevious == 'E'));
             if (run == noRun)
-                run = previous == '.' || exponent ? otherRun : integerRun, digits = 0;
+                run = exponent ? exponentRun : previous == '.' ? otherRun : integerRun, digits = 0;
             if (run == integerRun && ++digits > AccountReply::maxIntegerDigits)
+                return false;
+            if (run == exponentRun && ++digits > AccountReply::maxExponentDigits)
                 return false;
         }
         else

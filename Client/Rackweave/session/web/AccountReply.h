@@ -28,6 +28,7 @@ public:
 
     static constexpr int maxNesting = 64;
     static constexpr int maxIntegerDigits = 18;
+    static constexpr int maxExponentDigits = 5;
 
     // A flag key holds the text "yes" for true; anything else, a JSON true
     // included, is false.
