@@ -56,6 +56,16 @@ float MeterRules::opacity (double reading, float offset, float lowest, float hig
     return std::clamp (MeterReading::toLevel (reading) + offset, lowest, highest);
 }
 
+uint8_t MeterRules::alphaWithFloor (double reading, uint8_t lowest)
+{
+    float narrowed = std::isfinite (reading) ? (float) reading : 0.0f;
+    if (! std::isfinite (narrowed))
+        narrowed = reading > 0 ? 1.0f : 0.0f;   // beyond a float's range
+    // Clamped before the conversion, so it is always defined.
+    const auto t = (int) std::clamp (narrowed * 255.0f, -1.0f, 255.0f);
+    return (uint8_t) std::max ((int) lowest, t);
+}
+
 float MeterRules::inCircuitLamp (bool bypassOn)
 {
     return bypassOn ? 0.0f : 1.0f;

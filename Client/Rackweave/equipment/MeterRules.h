@@ -33,6 +33,10 @@ public:
     // A lamp's opacity: the reading plus offset, limited to lowest .. highest.
     static float opacity (double reading, float offset, float lowest, float highest);
 
+    // A glow lamp's alpha byte: the reading times 255, truncated, limited to
+    // lowest .. 255, so a reading beyond 1 still shows full strength.
+    static uint8_t alphaWithFloor (double reading, uint8_t lowest);
+
     // A lamp that shows the unit is in circuit: lit (level 1) while the bypass
     // switch is off, dark (level 0) while it is on.
     static float inCircuitLamp (bool bypassOn);
