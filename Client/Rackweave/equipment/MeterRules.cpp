@@ -15,6 +15,16 @@ float MeterRules::segmentMask (double reading, int numFrames)
     return MeterReading::levelFromMask (MeterReading::toMask (reading), numFrames);
 }
 
+float MeterRules::segmentMaskOfLowBits (double reading, int numFrames)
+{
+    if (! std::isfinite (reading))
+        return 0.0f;
+    // Inside the 64-bit range, so the truncation is always defined.
+    constexpr double limit = 9.0e18;
+    const auto whole = (int64_t) std::clamp (reading, -limit, limit);
+    return MeterReading::levelFromMask ((int32_t) (uint32_t) ((uint64_t) whole & 0xFFFFFFFFu), numFrames);
+}
+
 int MeterRules::lampThreshold (double reading, int numFrames)
 {
     const double r = std::isfinite (reading) ? reading : 0.0;

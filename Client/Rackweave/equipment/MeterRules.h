@@ -17,6 +17,10 @@ public:
     // bits 0 .. numFrames - 2 (frame 0 when none is set).
     static float segmentMask (double reading, int numFrames);
 
+    // The same from the low 32 bits of the reading truncated to 64 bits, so a
+    // reading beyond 32 bits still shows its low segments.
+    static float segmentMaskOfLowBits (double reading, int numFrames);
+
     // A three-stage lamp: 2 from 0.95, 1 above 0.48, else 0, at most numFrames - 1.
     static int lampThreshold (double reading, int numFrames);
 
