@@ -12,6 +12,9 @@
 
 namespace
 {
+// The highest instance number a rack offers of one model.
+constexpr int maxInstances = 8;
+
 juce::var widgetEntry (const juce::String& className, int index, const juce::Component& c, const juce::String& image,
                        int frames, int z)
 {
@@ -62,7 +65,14 @@ std::shared_ptr<rkw::Equip> PanelInspector::makeUnit (const juce::String& code, 
 
 std::unique_ptr<EquipComp> PanelInspector::build (const juce::String& code)
 {
-    auto panel = PanelFactory::create (session(), makeUnit (code));
+    int number = 1;
+    for (int n = 1; n <= maxInstances; ++n)
+        if (! session().instanceParams (code + "_" + juce::String (n)).empty())
+        {
+            number = n;
+            break;
+        }
+    auto panel = PanelFactory::create (session(), makeUnit (code, number));
     if (panel != nullptr)
         panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
     return panel;

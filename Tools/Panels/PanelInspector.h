@@ -19,7 +19,9 @@ public:
     // The unit record of an instance "<code>_<number>".
     static std::shared_ptr<rkw::Equip> makeUnit (const juce::String& code, int number = 1, int equipId = 1);
 
-    // The factory's panel for "<code>_1", laid out at its size; null when none.
+    // The factory's panel for the model's first instance that has a parameter
+    // group ("<code>_1" unless the rack offers only a later one, as "RND_542_2"),
+    // laid out at its size; null when none.
     std::unique_ptr<EquipComp> build (const juce::String& code);
 
     // One line per factory row: number, code, and the class built or "-".

@@ -4,6 +4,8 @@
 #include "ALT_1567A.h"
 #include "ALT_RS124.h"
 #include "API_5500.h"
+#include "AS_BCOMP.h"
+#include "AS_XL305R.h"
 #include "AV_VT737SP.h"
 #include "BB_HG2.h"
 #include "BM_LIM2.h"
@@ -18,6 +20,7 @@
 #include "DUNM_TRANS.h"
 #include "EAR_825Q.h"
 #include "ELY_ALPHA.h"
+#include "ELY_XFILT.h"
 #include "EL_DIST.h"
 #include "ETEC_DK.h"
 #include "FA_TMEQ.h"
@@ -25,6 +28,7 @@
 #include "GR_MAQ2NV.h"
 #include "GT_GLORY.h"
 #include "GYRAF_G24.h"
+#include "HA_ZULU.h"
 #include "HD_BG2.h"
 #include "IA_LH95.h"
 #include "IC_EE.h"
@@ -33,6 +37,7 @@
 #include "MAAG_K.h"
 #include "MAS_MEA2.h"
 #include "MAS_MLA2.h"
+#include "MA_ELOPP.h"
 #include "MA_MAPA.h"
 #include "MA_VAMSTR.h"
 #include "MA_VAMU.h"
@@ -46,9 +51,12 @@
 #include "PU_EQP1A.h"
 #include "PYE_LIM.h"
 #include "PanelFactory.h"
+#include "RND_5254.h"
+#include "RND_542.h"
 #include "RND_MBC.h"
 #include "RND_MBP.h"
 #include "RND_MBT.h"
+#include "RND_NEWT.h"
 #include "SM_C2.h"
 #include "SPL_VIT.h"
 #include "SSL_4000.h"
@@ -56,6 +64,8 @@
 #include "SSL_GCOMP.h"
 #include "STR_1660.h"
 #include "TC_CV.h"
+#include "TEG_CREME.h"
+#include "TEG_MAG2.h"
 #include "TT_CL1B.h"
 #include "UA_1176.h"
 #include "UA_LA2A.h"
@@ -69,6 +79,8 @@ const PanelFactory::Row equipmentRows[] = {
     { "ALT_1567A", &PanelFactory::make<ALT_1567A> },
     { "ALT_RS124", &PanelFactory::make<ALT_RS124> },
     { "API_5500", &PanelFactory::make<API_5500> },
+    { "AS_BCOMP", &PanelFactory::make<AS_BCOMP> },
+    { "AS_XL305R", &PanelFactory::make<AS_XL305R> },
     { "AV_VT737SP", &PanelFactory::make<AV_VT737SP> },
     { "BB_HG2", &PanelFactory::make<BB_HG2> },
     { "BM_LIM2", &PanelFactory::make<BM_LIM2> },
@@ -83,6 +95,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "DUNM_TRANS", &PanelFactory::make<DUNM_TRANS> },
     { "EAR_825Q", &PanelFactory::make<EAR_825Q> },
     { "ELY_ALPHA", &PanelFactory::make<ELY_ALPHA> },
+    { "ELY_XFILT", &PanelFactory::make<ELY_XFILT> },
     { "EL_DIST", &PanelFactory::make<EL_DIST> },
     { "ETEC_DK", &PanelFactory::make<ETEC_DK> },
     { "FA_TMEQ", &PanelFactory::make<FA_TMEQ> },
@@ -90,6 +103,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "GR_MAQ2NV", &PanelFactory::make<GR_MAQ2NV> },
     { "GT_GLORY", &PanelFactory::make<GT_GLORY> },
     { "GYRAF_G24", &PanelFactory::make<GYRAF_G24> },
+    { "HA_ZULU", &PanelFactory::make<HA_ZULU> },
     { "HD_BG2", &PanelFactory::make<HD_BG2> },
     { "IA_LH95", &PanelFactory::make<IA_LH95> },
     { "IC_EE", &PanelFactory::make<IC_EE> },
@@ -98,6 +112,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "MAAG_K", &PanelFactory::make<MAAG_K> },
     { "MAS_MEA2", &PanelFactory::make<MAS_MEA2> },
     { "MAS_MLA2", &PanelFactory::make<MAS_MLA2> },
+    { "MA_ELOPP", &PanelFactory::make<MA_ELOPP> },
     { "MA_MAPA", &PanelFactory::make<MA_MAPA> },
     { "MA_VAMSTR", &PanelFactory::make<MA_VAMSTR> },
     { "MA_VAMU", &PanelFactory::make<MA_VAMU> },
@@ -110,9 +125,12 @@ const PanelFactory::Row equipmentRows[] = {
     { "OVER_3706", &PanelFactory::make<OVER_3706> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
+    { "RND_5254", &PanelFactory::make<RND_5254> },
+    { "RND_542", &PanelFactory::make<RND_542> },
     { "RND_MBC", &PanelFactory::make<RND_MBC> },
     { "RND_MBP", &PanelFactory::make<RND_MBP> },
     { "RND_MBT", &PanelFactory::make<RND_MBT> },
+    { "RND_NEWT", &PanelFactory::make<RND_NEWT> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
     { "SPL_VIT", &PanelFactory::make<SPL_VIT> },
     { "SSL_4000", &PanelFactory::make<SSL_4000> },
@@ -120,6 +138,8 @@ const PanelFactory::Row equipmentRows[] = {
     { "SSL_GCOMP", &PanelFactory::make<SSL_GCOMP> },
     { "STR_1660", &PanelFactory::make<STR_1660> },
     { "TC_CV", &PanelFactory::make<TC_CV> },
+    { "TEG_CREME", &PanelFactory::make<TEG_CREME> },
+    { "TEG_MAG2", &PanelFactory::make<TEG_MAG2> },
     { "TT_CL1B", &PanelFactory::make<TT_CL1B> },
     { "UA_1176", &PanelFactory::make<UA_1176> },
     { "UA_LA2A", &PanelFactory::make<UA_LA2A> },

@@ -15,6 +15,16 @@ float MeterRules::segmentMask (double reading, int numFrames)
     return MeterReading::levelFromMask (MeterReading::toMask (reading), numFrames);
 }
 
+float MeterRules::segmentMaskOfLowBits (double reading, int numFrames)
+{
+    if (! std::isfinite (reading))
+        return 0.0f;
+    // Inside the 64-bit range, so the truncation is always defined.
+    constexpr double limit = 9.0e18;
+    const auto whole = (int64_t) std::clamp (reading, -limit, limit);
+    return MeterReading::levelFromMask ((int32_t) (uint32_t) ((uint64_t) whole & 0xFFFFFFFFu), numFrames);
+}
+
 int MeterRules::lampThreshold (double reading, int numFrames)
 {
     const double r = std::isfinite (reading) ? reading : 0.0;
@@ -54,6 +64,16 @@ uint32_t MeterRules::redWithFloor (double reading)
 float MeterRules::opacity (double reading, float offset, float lowest, float highest)
 {
     return std::clamp (MeterReading::toLevel (reading) + offset, lowest, highest);
+}
+
+uint8_t MeterRules::alphaWithFloor (double reading, uint8_t lowest)
+{
+    float narrowed = std::isfinite (reading) ? (float) reading : 0.0f;
+    if (! std::isfinite (narrowed))
+        narrowed = reading > 0 ? 1.0f : 0.0f;   // beyond a float's range
+    // Clamped before the conversion, so it is always defined.
+    const auto t = (int) std::clamp (narrowed * 255.0f, -1.0f, 255.0f);
+    return (uint8_t) std::max ((int) lowest, t);
 }
 
 float MeterRules::inCircuitLamp (bool bypassOn)

@@ -17,6 +17,10 @@ public:
     // bits 0 .. numFrames - 2 (frame 0 when none is set).
     static float segmentMask (double reading, int numFrames);
 
+    // The same from the low 32 bits of the reading truncated to 64 bits, so a
+    // reading beyond 32 bits still shows its low segments.
+    static float segmentMaskOfLowBits (double reading, int numFrames);
+
     // A three-stage lamp: 2 from 0.95, 1 above 0.48, else 0, at most numFrames - 1.
     static int lampThreshold (double reading, int numFrames);
 
@@ -32,6 +36,10 @@ public:
 
     // A lamp's opacity: the reading plus offset, limited to lowest .. highest.
     static float opacity (double reading, float offset, float lowest, float highest);
+
+    // A glow lamp's alpha byte: the reading times 255, truncated, limited to
+    // lowest .. 255, so a reading beyond 1 still shows full strength.
+    static uint8_t alphaWithFloor (double reading, uint8_t lowest);
 
     // A lamp that shows the unit is in circuit: lit (level 1) while the bypass
     // switch is off, dark (level 0) while it is on.
