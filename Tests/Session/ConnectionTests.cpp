@@ -182,6 +182,7 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
         Action action;
         int messageId;
         std::string logged;
+        std::string loggedInstead = {};   // the same end seen another way
     };
     const Case cases[] = {
         { "unknown id", Action::unknownId, 13, "session - exception: unknown message id: 13" },
@@ -189,7 +190,9 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
         { "wrong magic", Action::wrongMagic, 0, "connection lost, reason: " },
         { "oversize length", Action::oversizeLength, 0, "connection lost, reason: " },
         { "closed mid-frame", Action::truncatedFrame, 0, "connection lost, reason: connection closed in the middle of a frame" },
-        { "peer closes", Action::close, 0, "connection lost, reason: connection closed by peer" },
+        // A close that finds the client's last writes unread resets instead.
+        { "peer closes", Action::close, 0, "connection lost, reason: connection closed by peer",
+          "connection lost, reason: receive failed: Connection reset by peer" },
     };
     auto simulator = startSimulator();
     MainProcessor processor (testOptions());
@@ -208,7 +211,8 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
         ASSERT_TRUE (pumpUntil ([&] { return log.countPrefix ("connection lost complete") > lostBefore; }, 5000));
         EXPECT_EQ (session.getConnectionState(), 0);
         EXPECT_EQ (session.getConnectionStatusText(), "Not Connected");
-        EXPECT_TRUE (log.containsPrefix (c.logged)) << c.logged;
+        EXPECT_TRUE (log.containsPrefix (c.logged) || (! c.loggedInstead.empty() && log.containsPrefix (c.loggedInstead)))
+            << c.logged;
         simulator->clearFaults();
     }
     ASSERT_TRUE (connectAndWait (processor, *simulator));
