@@ -211,8 +211,10 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
         ASSERT_TRUE (pumpUntil ([&] { return log.countPrefix ("connection lost complete") > lostBefore; }, 5000));
         EXPECT_EQ (session.getConnectionState(), 0);
         EXPECT_EQ (session.getConnectionStatusText(), "Not Connected");
-        EXPECT_TRUE (log.containsPrefix (c.logged) || (! c.loggedInstead.empty() && log.containsPrefix (c.loggedInstead)))
-            << c.logged;
+        // The reader thread logs its reason on its own; wait for it.
+        EXPECT_TRUE (pumpUntil ([&] {
+            return log.containsPrefix (c.logged) || (! c.loggedInstead.empty() && log.containsPrefix (c.loggedInstead));
+        }, failAfterMs)) << c.logged;
         simulator->clearFaults();
     }
     ASSERT_TRUE (connectAndWait (processor, *simulator));
