@@ -50,7 +50,7 @@ juce::String rowText (const juce::String& name, const rkw::EquipMenuStatus& stat
 }
 }
 
-EquipTab::EquipTab (rkw::Session& s) : session (s), presets (s.getPresetStore()), rack (s.getRackTree())
+EquipTab::EquipTab (rkw::Session& s) : session (s), presets (s.getPresetStore()), rack (s.getLiveRack())
 {
     auto& state = session.getEditorState();
 
@@ -539,7 +539,8 @@ void EquipTab::forgetMenuIds()
 
 void EquipTab::fillChainPresetMenu (juce::PopupMenu& menu)
 {
-    forgetMenuIds();
+    factoryPresetIds.clear();
+    userPresetIds.clear();
     juce::PopupMenu factory, user;
     int nextId = factoryPresetBase;
     if (presets.factoryRackPresets != nullptr)
@@ -864,13 +865,16 @@ juce::XmlElement* EquipTab::loadRackElement (const juce::String& name, bool& had
 
 void EquipTab::adoptReceivedRack()
 {
-    // The session has already put the configuration the server pushed into
-    // the rack tree; what remains is to forget the old slots and selection.
-    for (auto& slot : slots)
-        if (auto title = slot->getTitleStrip())
-            title->aboutToBeRemoved();
-    selectedSlot = -1;
-    setCurrentPresetName ({});
+    clearChain();
+    auto received = session.getRackTree();
+    if (received != rack)
+    {
+        rack.copyPropertiesFrom (received, nullptr);
+        rack.removeAllChildren (nullptr);
+        for (auto position : received)
+            rack.appendChild (position.createCopy(), nullptr);
+    }
+    received.removeAllChildren (nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------
