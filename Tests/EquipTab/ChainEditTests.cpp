@@ -1,5 +1,6 @@
 #include "EquipTabRig.h"
 
+#include "OverlayDialog.h"
 #include "PresetStore.h"
 #include "Session.h"
 
@@ -268,5 +269,69 @@ TEST (ChainEdits, TheAudioElementsRoundTrip)
                           &RackModel::gainLink, &RackModel::analog, &RackModel::mix, &RackModel::in })
             EXPECT_DOUBLE_EQ ((double) copy.getChild (i)[*id], (double) rig.rack().getChild (i)[*id])
                 << "position " << i << " " << id->toString();
+}
+}
+
+namespace rkw::test
+{
+TEST (ChainPresetForm, AnswersChangeTheUserPresetsAndEveryOkWritesThem)
+{
+    EquipTabRig rig;
+    auto& presets = rig.session().getPresetStore();
+    addPresets (presets);
+    rig.setRack ("14,17,T");
+    auto* root = presets.userRackPresets;
+    const int childrenBefore = root->getNumChildElements();
+
+    // Right after opening: add a preset, no name, no entry box.
+    ManageMenuDialog form (*root);
+    pumpGenerations (2);
+    EXPECT_TRUE (form.isAdd());
+    EXPECT_FALSE (form.isCategory());
+    EXPECT_FALSE (form.entryBox.isVisible());
+    EXPECT_TRUE (form.nameLabel.isVisible());
+    form.setSize (350, 170);
+    EXPECT_EQ (form.modeBox.getBounds(), juce::Rectangle<int> (95, 18, 160, 25));
+    EXPECT_EQ (form.cancelButton.getBounds(), juce::Rectangle<int> (95, 123, 60, 25));
+    EXPECT_EQ (form.okButton.getBounds(), juce::Rectangle<int> (195, 123, 60, 25));
+
+    // Dismissed: nothing changes, the name is forgotten.
+    presets.currentPresetName = "U1";
+    rig.tab->applyManageMenuAnswer (form, root);
+    EXPECT_EQ (root->getNumChildElements(), childrenBefore);
+    EXPECT_EQ (presets.currentPresetName, "");
+
+    // "OK" with a new name stores the chain under it, in a file with CR LF lines.
+    form.confirmed = true;
+    form.nameLabel.setText ("Drums", juce::dontSendNotification);
+    rig.tab->applyManageMenuAnswer (form, root);
+    auto* drums = root->getChildElement (childrenBefore);
+    ASSERT_NE (drums, nullptr);
+    EXPECT_EQ (drums->getStringAttribute ("name"), "Drums");
+    EXPECT_EQ (drums->getChildByName ("Single")->getIntAttribute ("id"), ChainRig::ua1176);
+    EXPECT_EQ (drums->getNumChildElements(), 2 + 3);
+    EXPECT_EQ (presets.currentPresetName, "Drums");
+    EXPECT_TRUE (rig.tab->saveButton.isEnabled());
+    const auto text = presets.userFile.loadFileAsString();
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    auto reread = juce::parseXML (text);
+    ASSERT_NE (reread, nullptr);
+    EXPECT_NE (PresetStore::findPreset (reread.get(), "Drums"), nullptr);
+
+    // The same name again: an alert, nothing added.
+    rig.tab->applyManageMenuAnswer (form, root);
+    EXPECT_EQ (root->getNumChildElements(), childrenBefore + 1);
+    ASSERT_FALSE (openOverlayDialogs().empty());
+    EXPECT_EQ (openOverlayDialogs().back()->getMessageLabel().getText(), "A preset with that name already exists!");
+
+    // Remove names the entry to delete.
+    ManageMenuDialog removal (*root);
+    removal.modeBox.setSelectedId (2, juce::sendNotificationSync);
+    removal.entryBox.setText ("Drums", juce::dontSendNotification);
+    removal.confirmed = true;
+    rig.tab->applyManageMenuAnswer (removal, root);
+    EXPECT_EQ (root->getNumChildElements(), childrenBefore);
+    EXPECT_FALSE (presets.userFile.loadFileAsString().contains ("Drums"));
 }
 }

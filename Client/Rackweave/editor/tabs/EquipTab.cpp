@@ -840,7 +840,7 @@ const juce::XmlElement* EquipTab::loadUserChainPreset (int resultId, bool& addTe
     if (element->hasTagName ("RackPresets") || element->hasTagName ("Category"))
     {
         addTerminal = false;
-        showManageMenuDialog (element);
+        showManageMenuDialog (element, it->second);
         showCurrentPresetName();
         return nullptr;
     }
@@ -903,10 +903,88 @@ void EquipTab::writeUserPresets()
     }
 }
 
-void EquipTab::showManageMenuDialog (juce::XmlElement* parent)
+void EquipTab::showManageMenuDialog (juce::XmlElement* parent, const PresetPath& path)
 {
-    juce::ignoreUnused (parent);
-    setCurrentPresetName ({});
+    if (manageDialog != nullptr)
+        return;
+    manageDialog = std::make_unique<ManageMenuDialog> (*parent);
+    manageDialog->setSize (350, 170);
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setNonOwned (manageDialog.get());
+    options.dialogTitle = "Add Cetegory/Preset";
+    options.componentToCentreAround = this;
+    options.dialogBackgroundColour = getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    auto* window = options.launchAsync();
+    juce::Component::SafePointer<EquipTab> safe (this);
+    juce::ModalComponentManager::getInstance()->attachCallback (window, juce::ModalCallbackFunction::create ([safe, path] (int) {
+        if (safe != nullptr)
+            safe->finishManageMenuDialog (path);
+    }));
+}
+
+void EquipTab::finishManageMenuDialog (const PresetPath& path)
+{
+    auto dialog = std::move (manageDialog);
+    if (dialog == nullptr)
+        return;
+    // The document may have changed while the form was open.
+    auto* parent = presets.userRackPresets != nullptr ? resolve (presets.userRackPresets, path) : nullptr;
+    applyManageMenuAnswer (*dialog, parent);
+}
+
+void EquipTab::applyManageMenuAnswer (const ManageMenuDialog& dialog, juce::XmlElement* parent)
+{
+    if (! dialog.confirmed)
+    {
+        setCurrentPresetName ({});
+        return;
+    }
+    if (parent == nullptr)
+    {
+        juce::Logger::writeToLog ("ERROR, the chain presets changed while the form was open; nothing was added or removed");
+        return;
+    }
+    const auto name = dialog.nameLabel.getText();
+    if (dialog.isAdd() && name.isNotEmpty())
+    {
+        if (dialog.isCategory())
+        {
+            parent->createNewChildElement ("Category")->setAttribute ("name", name);
+        }
+        else
+        {
+            bool taken = false;
+            for (auto* child : parent->getChildIterator())
+                taken = taken || child->getStringAttribute ("name") == name;
+            if (taken)
+            {
+                showAlert (this, "Alert", "A preset with that name already exists!", nullptr);
+            }
+            else
+            {
+                auto* preset = parent->createNewChildElement ("Preset");
+                preset->setAttribute ("name", name);
+                writeChainState (*preset);
+                setCurrentPresetName (name);
+            }
+        }
+    }
+    else if (! dialog.isAdd())
+    {
+        const auto entry = dialog.entryBox.getText();
+        for (auto* child : parent->getChildIterator())
+            if (child->getStringAttribute ("name") == entry)
+            {
+                parent->removeChildElement (child, true);
+                break;
+            }
+        setCurrentPresetName ({});
+    }
+    showCurrentPresetName();
+    writeUserPresets();
 }
 
 void EquipTab::confirmOverwritePreset()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ManageMenuDialog.h"
 #include "WatchComp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,6 +65,11 @@ public:
     static void applyAudioState (juce::ValueTree rack, const juce::XmlElement* description);
     void restoreUnitStates (juce::ValueTree rack, const juce::XmlElement* description);
     void writeChainState (juce::XmlElement& target);
+    // What "OK" or a dismissal of the "Add / Remove..." form does to parent
+    // (the user "RackPresets" or one of its categories; null when it is no
+    // longer in the document).
+    void applyManageMenuAnswer (const ManageMenuDialog& dialog, juce::XmlElement* parent);
+    ManageMenuDialog* getManageMenuDialog() const { return manageDialog.get(); }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -122,7 +128,8 @@ private:
     const juce::XmlElement* loadUserChainPreset (int resultId, bool& addTerminal);
     juce::XmlElement* loadRackElement (const juce::String& name, bool& hadChildren);
     void adoptReceivedRack();
-    void showManageMenuDialog (juce::XmlElement* parent);
+    void showManageMenuDialog (juce::XmlElement* parent, const PresetPath& path);
+    void finishManageMenuDialog (const PresetPath& path);
     void confirmOverwritePreset();
     void overwritePreset (const juce::String& name);
     void writeUserPresets();
@@ -147,6 +154,7 @@ private:
     std::vector<std::unique_ptr<MeterPanelComp>> meters;
     juce::Rectangle<int> chainArea;
     WatchComp watchList;
+    std::unique_ptr<ManageMenuDialog> manageDialog;
 
     JUCE_DECLARE_NON_COPYABLE (EquipTab)
 };
