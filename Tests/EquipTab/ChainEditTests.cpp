@@ -183,20 +183,22 @@ TEST (ChainEdits, PresetIdsAreGivenDepthFirstAndAStaleIdLoadsNothing)
     EXPECT_EQ (seen.joinIntoString ("|"),
                "30000 F1|31000 Add / Remove...|31001 P1|31002 Add / Remove...|31003 P2|31004 P3");
 
-    // The document changes under the open menu: the id no longer names P2.
+    // The document changes under the open menu: the place of P2 now holds
+    // another preset, which the old id must not load.
     c->deleteAllChildElements();
+    auto* other = c->createNewChildElement ("Preset");
+    other->setAttribute ("name", "Other");
+    other->createNewChildElement ("Single")->setAttribute ("id", ChainRig::mono);
     rig.setRack ("15,T");
     rig.tab->handleMenuResult (31003, 0);
     EXPECT_EQ (rig.rackText(), "15,T");
 
-    // Rebuilt, it loads P2.
-    c->createNewChildElement ("Preset")->setAttribute ("name", "P2");
-    c->getChildElement (0)->createNewChildElement ("Single")->setAttribute ("id", ChainRig::ua1176);
+    // Rebuilt, the id names "Other" and loads it.
     juce::PopupMenu again;
     rig.tab->fillChainPresetMenu (again);
     rig.tab->handleMenuResult (31003, 0);
-    EXPECT_EQ (rig.rackText(), "14,T");
-    EXPECT_EQ (presets.currentPresetName, "P2");
+    EXPECT_EQ (rig.rackText(), "17,T");
+    EXPECT_EQ (presets.currentPresetName, "Other");
 }
 
 TEST (ChainEdits, ChainsAAndBSwitchCopyAndSurviveADisconnection)
