@@ -2,6 +2,8 @@
 
 #include "EquipPanelComp.h"
 #include "MeterPanelComp.h"
+#include "MessagePump.h"
+#include "OverlayDialog.h"
 #include "Session.h"
 
 #include <gtest/gtest.h>
@@ -134,5 +136,34 @@ TEST (EquipTabView, WatchListAppendsAndTheDisconnectionEmptiesTheRow)
     EXPECT_FALSE (rig.tab->bypassAllButton.getToggleState());
     EXPECT_EQ (rig.session().getEditorState().getStringAttribute ("master_bypass"), "1");
     EXPECT_EQ (rig.tab->getSelectedSlot(), -1);
+}
+}
+
+namespace rkw::test
+{
+TEST (EquipTabView, AConfigurationPushedByTheServerReplacesTheChainAndSaysWhy)
+{
+    EquipTabRig rig;
+    rig.setRack ("14,15,17,T");
+    ASSERT_TRUE (rig.flush());
+    const int configuresBefore = rig.configureCount();
+
+    ClientAudio::msg_base e;
+    e.set_id (ClientAudio::msg_base::CONFIGURE);
+    auto* row = e.mutable_configure()->add_rows();
+    row->set_left (ChainRig::ua1176b);
+    row->set_right (ChainRig::ua1176b);
+    rig.sim.sim().sendEnvelope (e);
+
+    ASSERT_TRUE (pumpUntil ([&] { return rig.rackText() == "15,T"; }, 8000)) << rig.rackText();
+    ASSERT_TRUE (rig.flush());
+    EXPECT_EQ (rig.tab->getNumSlots(), 1);
+    EXPECT_EQ (rig.tab->getSelectedSlot(), -1);
+    EXPECT_EQ (rig.session().getRackTree().getNumChildren(), 0);
+    EXPECT_EQ (rig.configureCount(), configuresBefore + 1);
+    EXPECT_EQ (rig.lastConfigureRows(), "15");
+    ASSERT_FALSE (openOverlayDialogs().empty());
+    EXPECT_EQ (openOverlayDialogs().back()->getMessageLabel().getText(),
+               "Equipment was removed due to reservation conflict or idle period.");
 }
 }
