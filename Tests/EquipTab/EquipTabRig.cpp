@@ -14,7 +14,12 @@ void EquipTabRig::script (rkw::sim::Scenario& scenario)
         scenario.chains.front().chainId = 0;
 }
 
-EquipTabRig::EquipTabRig() : sim (true, script)
+EquipTabRig::EquipTabRig (std::function<void (rkw::sim::Scenario&)> adjust)
+    : sim (true, [adjust] (rkw::sim::Scenario& s) {
+          script (s);
+          if (adjust)
+              adjust (s);
+      })
 {
     EquipmentPanels::install();
     tab = std::make_unique<EquipTab> (session());

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace rkw::test
@@ -14,7 +15,7 @@ namespace rkw::test
 // last CONFIGURE the simulator received.
 struct EquipTabRig
 {
-    EquipTabRig();
+    explicit EquipTabRig (std::function<void (rkw::sim::Scenario&)> adjust = {});
     ~EquipTabRig();
 
     rkw::Session& session() { return sim.session(); }
