@@ -1,7 +1,11 @@
 #include "EquipTabRig.h"
 
 #include "EquipmentPanels.h"
+#include "MessagePump.h"
 #include "RackModel.h"
+#include "Session.h"
+
+#include <gtest/gtest.h>
 
 namespace rkw::test
 {
@@ -15,13 +19,24 @@ void EquipTabRig::script (rkw::sim::Scenario& scenario)
 }
 
 EquipTabRig::EquipTabRig (std::function<void (rkw::sim::Scenario&)> adjust)
-    : sim (true, [adjust] (rkw::sim::Scenario& s) {
+    : sim (false, [adjust] (rkw::sim::Scenario& s) {
           script (s);
           if (adjust)
               adjust (s);
       })
 {
     EquipmentPanels::install();
+    // The tab comes after "server connected" has been delivered, so that
+    // the message does not clear a selection in the middle of a test.
+    struct Heard : juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& m) override { connected = connected || m == Session::serverConnectedMessage; }
+        bool connected = false;
+    } heard;
+    session().addActionListener (&heard);
+    EXPECT_TRUE (sim.connect()) << "the simulator did not grant the session";
+    EXPECT_TRUE (pumpUntil ([&] { return heard.connected; }, 8000));
+    session().removeActionListener (&heard);
     tab = std::make_unique<EquipTab> (session());
 }
 

@@ -173,14 +173,15 @@ namespace rkw::test
 TEST (EquipTabView, TheSimulatorAnswersTheFirstConfigurationWithItsScriptedRack)
 {
     EquipTabRig rig ([] (rkw::sim::Scenario& s) { s.configureAnswer = { { ChainRig::mono, ChainRig::mono, false } }; });
-    // The session configures the empty rack as it connects; the server's
-    // answer fills the chain row.
+    // The first rack that names a unit is answered with the server's own,
+    // which the tab adopts and confirms; that confirmation is not answered.
+    rig.setRack ("");
+    rig.tab->handleMenuResult (1000 + ChainRig::ua1176, 0);
     ASSERT_TRUE (pumpUntil ([&] { return rig.rackText() == "17,T"; }, 8000)) << rig.rackText();
     ASSERT_TRUE (rig.flush());
     EXPECT_EQ (rig.tab->getNumSlots(), 1);
     EXPECT_EQ (rig.lastConfigureRows(), "17");
 
-    // Only the first CONFIGURE of a connection is answered.
     rig.tab->handleMenuResult (1000 + ChainRig::ua1176, rig.tab->appendIndex());
     ASSERT_TRUE (rig.flush());
     ASSERT_TRUE (rig.flush());

@@ -514,7 +514,7 @@ void RackSimulator::handle (const msg_base& e, TimePoint now)
             log ("configure, " + std::to_string (taken) + " positions");
             if (taken < rows.size())
                 log ("CONFIGURE has " + std::to_string (rows.size()) + " rows; only the first " + std::to_string (taken) + " are used");
-            if (! scenario.configureAnswer.empty() && ! configureAnswered)
+            if (! scenario.configureAnswer.empty() && ! configureAnswered && ! rows.empty())
             {
                 configureAnswered = true;
                 auto answer = std::make_shared<msg_base>();
