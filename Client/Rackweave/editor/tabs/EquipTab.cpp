@@ -1,8 +1,10 @@
 #include "EquipTab.h"
 
+#include "ChainMenuItem.h"
 #include "DataPaths.h"
 #include "DualEquipPanelComp.h"
 #include "DualMeterPanelComp.h"
+#include "EquipMenuItem.h"
 #include "OutputMeterPanelComp.h"
 #include "OverlayDialog.h"
 #include "RackModel.h"
@@ -42,11 +44,6 @@ bool hasRows (const juce::PopupMenu& menu)
         if (! it.getItem().isSeparator)
             return true;
     return false;
-}
-
-juce::String rowText (const juce::String& name, const rkw::EquipMenuStatus& status)
-{
-    return name + "    " + status.text;
 }
 }
 
@@ -390,8 +387,6 @@ void EquipTab::buildInsertMenu (juce::PopupMenu& menu)
 {
     const auto units = session.getEquipList();
     const auto chains = session.getChainMap();
-    const float credits = session.getCredits();
-    const bool rackEmpty = rack.getNumChildren() == 0;
 
     std::map<juce::String, juce::PopupMenu> subMenus;
     buildDualMonoMenu (subMenus["Dual Mono"]);
@@ -406,7 +401,6 @@ void EquipTab::buildInsertMenu (juce::PopupMenu& menu)
                                       + " left out of the insert menu: its id is beyond the unit range");
             continue;
         }
-        const auto status = unit->getMenuStatus (rackEmpty, credits);
         for (auto& token : juce::StringArray::fromTokens (unit->category, "/", ""))
         {
             if (token == "chain")
@@ -415,7 +409,8 @@ void EquipTab::buildInsertMenu (juce::PopupMenu& menu)
             for (auto& row : categoryRows)
                 if (token == row.token)
                     target = row.menu;
-            subMenus[target].addItem (unitBase + unit->equipId, rowText (unit->longName, status), status.selectable);
+            subMenus[target].addCustomItem (unitBase + unit->equipId, EquipMenuItem::create (unit->longName, unit, &session),
+                                            nullptr, unit->longName);
         }
     }
 
@@ -435,8 +430,8 @@ void EquipTab::buildInsertMenu (juce::PopupMenu& menu)
         if (! chain.positions.empty())
             if (auto f = chain.equipment.find (chain.positions.front().first); f != chain.equipment.end())
                 first = f->second;
-        const auto status = first != nullptr ? first->getMenuStatus (rackEmpty, credits) : rkw::EquipMenuStatus {};
-        subMenus["Chains"].addItem (chainBase + i, rowText (chain.name, status), first == nullptr || status.selectable);
+        subMenus["Chains"].addCustomItem (chainBase + i, EquipMenuItem::create (chain.name, first, &session), nullptr,
+                                          chain.name);
     }
 
     for (auto* name : firstMenus)
@@ -463,7 +458,6 @@ void EquipTab::buildDualMonoMenu (juce::PopupMenu& subMenu)
     auto* entries = userDualMono();
     if (entries == nullptr)
         return;
-    const float credits = session.getCredits();
     int nextId = dualMonoBase;
     for (auto* entry : entries->getChildIterator())
     {
@@ -481,9 +475,8 @@ void EquipTab::buildDualMonoMenu (juce::PopupMenu& subMenu)
         dualMonoIds[nextId] = { leftId, rightId };
         auto name = left->longName.contains (" (#") ? left->longName.upToFirstOccurrenceOf (" (#", false, false)
                                                      : left->longName;
-        const auto a = left->getMenuStatus (rack.getNumChildren() == 0, credits);
-        const auto b = right->getMenuStatus (rack.getNumChildren() == 0, credits);
-        subMenu.addItem (nextId, rowText (name, a.selectable ? b : a), a.selectable && b.selectable);
+        subMenu.addCustomItem (nextId, std::make_unique<ChainMenuItem> (name, std::vector { left, right }, &session, 1),
+                               nullptr, name);
         ++nextId;
     }
 }
@@ -588,13 +581,13 @@ void EquipTab::addChainPresetItems (juce::PopupMenu& menu, PresetIds& ids, int& 
             if (full())
                 return;
             ids[nextId] = { childPath, "Preset", child->getStringAttribute ("name") };
-            juce::StringArray units;
+            std::vector<std::shared_ptr<rkw::Equip>> units;
             for (auto* slot : child->getChildIterator())
             {
                 auto addUnit = [&] (const juce::XmlElement& e) {
                     if (e.hasAttribute ("id"))
                         if (auto unit = session.getEquip (e.getIntAttribute ("id")))
-                            units.add (unit->longName);
+                            units.push_back (unit);
                 };
                 if (slot->hasTagName ("Dual"))
                     for (auto* single : slot->getChildIterator())
@@ -602,10 +595,8 @@ void EquipTab::addChainPresetItems (juce::PopupMenu& menu, PresetIds& ids, int& 
                 else if (slot->hasTagName ("Single"))
                     addUnit (*slot);
             }
-            auto text = child->getStringAttribute ("name");
-            if (! units.isEmpty())
-                text << "    (" << units.joinIntoString (", ") << ")";
-            menu.addItem (nextId++, text);
+            const auto name = child->getStringAttribute ("name");
+            menu.addCustomItem (nextId++, std::make_unique<ChainMenuItem> (name, units, &session, 0), nullptr, name);
         }
     }
 }
