@@ -189,3 +189,23 @@ TEST (EquipTabView, TheSimulatorAnswersTheFirstConfigurationWithItsScriptedRack)
     EXPECT_EQ (rig.lastConfigureRows(), "17,14");
 }
 }
+
+namespace rkw::test
+{
+TEST (EquipTabView, AStoredBypassAllTurnsEveryPositionOffAsTheTabOpens)
+{
+    EquipTabRig rig;
+    rig.setRack ("14,15,T");
+    rig.session().getEditorState().setAttribute ("master_bypass", "1");
+    EquipTab reopened (rig.session());
+    EXPECT_TRUE (reopened.bypassAllButton.getToggleState());
+    EXPECT_TRUE ((bool) rig.rack().getChild (0)[RackModel::bypass]);
+    EXPECT_TRUE ((bool) rig.rack().getChild (1)[RackModel::bypass]);
+
+    // The next edit turns it off again and stores that.
+    reopened.handleMenuResult (1000 + ChainRig::mono, reopened.appendIndex());
+    EXPECT_FALSE (reopened.bypassAllButton.getToggleState());
+    EXPECT_EQ (rig.session().getEditorState().getStringAttribute ("master_bypass"), "0");
+    EXPECT_FALSE ((bool) rig.rack().getChild (0)[RackModel::bypass]);
+}
+}
