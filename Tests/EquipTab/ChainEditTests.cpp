@@ -337,3 +337,44 @@ TEST (ChainPresetForm, AnswersChangeTheUserPresetsAndEveryOkWritesThem)
     EXPECT_FALSE (presets.userFile.loadFileAsString().contains ("Drums"));
 }
 }
+
+namespace rkw::test
+{
+TEST (ChainPresetForm, SaveAsksAndThenOverwritesTheCurrentUserPreset)
+{
+    EquipTabRig rig;
+    auto& presets = rig.session().getPresetStore();
+    addPresets (presets);
+    // A category of the same name comes first; only the preset is asked about.
+    auto* category = new juce::XmlElement ("Category");
+    category->setAttribute ("name", "U1");
+    presets.userRackPresets->insertChildElement (category, 0);
+
+    juce::PopupMenu menu;
+    rig.tab->fillChainPresetMenu (menu);
+    rig.setRack ("");
+    rig.tab->handleMenuResult (31002, 0);  // U1, after the category's "Add / Remove..."
+    ASSERT_EQ (rig.rackText(), "14,T");
+    ASSERT_EQ (presets.currentPresetName, "U1");
+    rig.tab->handleMenuResult (1000 + ChainRig::mono, rig.tab->appendIndex());
+
+    const auto dialogsBefore = openOverlayDialogs().size();
+    rig.tab->saveButton.triggerClick();
+    pumpGenerations (2);
+    ASSERT_EQ (openOverlayDialogs().size(), dialogsBefore + 1);
+    auto* question = openOverlayDialogs().back();
+    EXPECT_EQ (question->getMessageLabel().getText(), "Are you sure you want to overwrite preset \"U1\"");
+    question->buttonClicked (question->getButtons().front().get());
+    pumpGenerations (2);
+
+    auto* u1 = presets.userRackPresets->getChildElement (1);
+    ASSERT_EQ (u1->getStringAttribute ("name"), "U1");
+    int singles = 0;
+    for (auto* single : u1->getChildWithTagNameIterator ("Single"))
+        singles += single->getIntAttribute ("id") == ChainRig::mono ? 1 : 0;
+    EXPECT_EQ (singles, 1);
+    EXPECT_EQ (category->getNumChildElements(), 0);
+    EXPECT_TRUE (presets.userFile.loadFileAsString().contains ("id=\"" + juce::String (ChainRig::mono) + "\""));
+    EXPECT_EQ (presets.currentPresetName, "U1");
+}
+}
