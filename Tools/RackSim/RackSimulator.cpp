@@ -196,6 +196,7 @@ void RackSimulator::resetConnectionState()
     refuseNextText.clear();
     framesHandled = 0;
     badAudioLogged = 0;
+    configureAnswered = false;
     audioDelayMs = 0.0;
     audioJitterMs = 0.0;
     incoming.clear();
@@ -513,6 +514,21 @@ void RackSimulator::handle (const msg_base& e, TimePoint now)
             log ("configure, " + std::to_string (taken) + " positions");
             if (taken < rows.size())
                 log ("CONFIGURE has " + std::to_string (rows.size()) + " rows; only the first " + std::to_string (taken) + " are used");
+            if (! scenario.configureAnswer.empty() && ! configureAnswered && ! rows.empty())
+            {
+                configureAnswered = true;
+                auto answer = std::make_shared<msg_base>();
+                answer->set_id (msg_base::CONFIGURE);
+                for (const auto& row : scenario.configureAnswer)
+                {
+                    auto* r = answer->mutable_configure()->add_rows();
+                    r->set_left (row.left);
+                    r->set_right (row.right);
+                    r->set_analog (row.analog);
+                }
+                log ("configure answered with the scripted rack, " + std::to_string (scenario.configureAnswer.size()) + " rows");
+                queue (SimConnection::Lane::control, answer, now);
+            }
             break;
         }
 

@@ -158,6 +158,7 @@ private:
     std::string refuseNextText;
     int framesHandled = 0;
     int badAudioLogged = 0;
+    bool configureAnswered = false;
     std::vector<SimFault> armed;
     std::vector<SimFault> pendingForNext;
     double networkDelayMs = 0.0;

@@ -198,7 +198,7 @@ Scenario readScenario (const Reader& r, const ptree& root)
 {
     Scenario s;
     const std::string top = "scenario";
-    r.onlyKeys (root, { "server_name", "connection", "credits", "credit_rate", "units", "chains", "audio", "timers", "network", "faults" }, top);
+    r.onlyKeys (root, { "server_name", "connection", "credits", "credit_rate", "units", "chains", "configure_answer", "audio", "timers", "network", "faults" }, top);
     r.getString (root, "server_name", s.serverName, top);
     if (const auto c = root.get_child_optional ("connection"))
     {
@@ -232,6 +232,14 @@ Scenario readScenario (const Reader& r, const ptree& root)
             ch.rows.push_back (row);
         });
         s.chains.push_back (ch);
+    });
+    r.forEach (root, "configure_answer", "", [&] (const ptree& rowNode, const std::string& rw) {
+        r.onlyKeys (rowNode, { "left", "right", "analog" }, rw);
+        Scenario::ChainRow row;
+        r.get (rowNode, "left", row.left, rw);
+        r.get (rowNode, "right", row.right, rw);
+        r.get (rowNode, "analog", row.analog, rw);
+        s.configureAnswer.push_back (row);
     });
     if (const auto a = root.get_child_optional ("audio"))
     {

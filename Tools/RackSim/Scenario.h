@@ -81,6 +81,10 @@ struct Scenario
 
     std::vector<Unit> units;
     std::vector<Chain> chains;
+    // When not empty: the rack the server pushes back (a CONFIGURE of its
+    // own) after the first CONFIGURE of each connection that names a unit,
+    // as a server does that has taken units away.
+    std::vector<ChainRow> configureAnswer;
 
     // Audio loop.
     bool immediatePacing = false;

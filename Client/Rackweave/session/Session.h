@@ -206,6 +206,9 @@ public:
     void applyLogSettings();
     juce::AudioProcessorValueTreeState& getParameterStore() { return parameterState; }
     PresetStore& getPresetStore() { return presetStore; }
+    // The view state the tabs keep while the plug-in instance lives: "top"
+    // with "RackA", "RackB" and "schedule"; never written to disk.
+    juce::XmlElement& getEditorState() { return *layoutDocument; }
     FileStoreLink& getFileStore() { return *fileStore; }
     std::shared_ptr<Sender> getSender() const { return sender; }
     int getConnectionState() const { return connectionState.load(); }

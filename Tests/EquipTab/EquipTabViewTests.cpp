@@ -1,0 +1,211 @@
+#include "EquipTabRig.h"
+
+#include "EquipPanelComp.h"
+#include "MeterPanelComp.h"
+#include "MessagePump.h"
+#include "OverlayDialog.h"
+#include "Session.h"
+
+#include <gtest/gtest.h>
+
+namespace rkw::test
+{
+namespace
+{
+void press (EquipTab& tab, juce::Point<int> at, juce::ModifierKeys mods)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::MouseEvent e (source, at.toFloat(), mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &tab, &tab,
+                              juce::Time::getCurrentTime(), at.toFloat(), juce::Time::getCurrentTime(), 1, false);
+    tab.mouseDown (e);
+}
+
+juce::StringArray rowsOf (const juce::PopupMenu& menu, bool recurse)
+{
+    juce::StringArray rows;
+    for (juce::PopupMenu::MenuItemIterator it (menu, recurse); it.next();)
+    {
+        auto& item = it.getItem();
+        if (item.isSeparator)
+            rows.add ("--");
+        else if (item.subMenu != nullptr)
+            rows.add ("[" + item.text + "]");
+        else
+            rows.add (juce::String (item.itemID) + " " + item.text.upToFirstOccurrenceOf ("    ", false, false));
+    }
+    return rows;
+}
+}
+
+TEST (EquipTabView, FourUnitsLaidOutSelectedAndPainted)
+{
+    EquipTabRig rig;
+    rig.session().getEditorState().setAttribute ("selected", 0);
+    rig.setRack ("14,15,16,17,T");
+    auto& tab = *rig.tab;
+    ASSERT_EQ (tab.getNumSlots(), 4);
+    ASSERT_EQ (tab.getNumMeters(), 5);
+
+    // 154 pixels per slot from x 16, the output meter after them, "+" behind.
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (tab.getMeter (i)->getBounds(), juce::Rectangle<int> (16 + 154 * i, 72, 15, 123));
+        EXPECT_EQ (tab.getSlot (i)->getBounds(), juce::Rectangle<int> (36 + 154 * i, 72, 128, 123));
+    }
+    EXPECT_EQ (tab.getMeter (4)->getBounds(), juce::Rectangle<int> (632, 72, 16, 123));
+    EXPECT_EQ (tab.addButton.getBounds(), juce::Rectangle<int> (154 * 4 + 79, 117, 40, 30));
+    EXPECT_EQ (tab.getChainArea().getX(), 648);
+
+    EXPECT_TRUE (tab.getSlot (0)->selected);
+    EXPECT_TRUE (tab.getSlot (0)->getTitleStrip()->isVisible());
+    EXPECT_FALSE (tab.getSlot (2)->getTitleStrip()->isVisible());
+    EXPECT_EQ (tab.getSlot (0)->nameLabel.findColour (juce::Label::textColourId), juce::Colour (0xFFAFF2AF));
+    EXPECT_EQ (tab.getSlot (1)->nameLabel.findColour (juce::Label::textColourId), juce::Colour (0xFF808080));
+
+    // A left press on the third frame selects it and stores the choice.
+    press (tab, tab.getSlot (2)->getBounds().getCentre(), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (tab.getSelectedSlot(), 2);
+    EXPECT_EQ (rig.session().getEditorState().getIntAttribute ("selected"), 2);
+    EXPECT_TRUE (tab.getSlot (2)->selected);
+    EXPECT_FALSE (tab.getSlot (0)->selected);
+    EXPECT_TRUE (tab.getSlot (2)->getTitleStrip()->isVisible());
+    EXPECT_FALSE (tab.getSlot (0)->getTitleStrip()->isVisible());
+    // A press in the gap between a frame and the next meter changes nothing.
+    press (tab, { tab.getSlot (0)->getRight() + 2, 100 }, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (tab.getSelectedSlot(), 2);
+
+    // The 30 ms feed copies levels into the meters.
+    tab.updateMeters (2);
+
+    tab.getSlot (0)->getTitleStrip()->setVisible (true);
+    tab.getSlot (2)->getTitleStrip()->setVisible (false);
+    press (tab, tab.getSlot (0)->getBounds().getCentre(), juce::ModifierKeys::leftButtonModifier);
+    const auto picture = savePicture (tab, "equiptab-four-units");
+    EXPECT_EQ (picture.getWidth(), 1230);
+    EXPECT_EQ (picture.getHeight(), 670);
+}
+
+TEST (EquipTabView, AnEmptyConnectedRackShowsOnlyThePlusButton)
+{
+    EquipTabRig rig;
+    rig.setRack ("");
+    EXPECT_EQ (rig.tab->getNumSlots(), 0);
+    EXPECT_EQ (rig.tab->getNumMeters(), 0);
+    EXPECT_EQ (rig.tab->addButton.getPosition(), juce::Point<int> (79, 117));
+
+    rig.setRack ("14,14,14,14,14,14,14,14,T");
+    EXPECT_TRUE (rig.tab->addButton.getBounds().isEmpty());
+    rig.setRack ("14,14,14,14,14,14,14,T");
+    EXPECT_EQ (rig.tab->addButton.getX(), 1157);
+}
+
+TEST (EquipTabView, MenusListUnitsByCategoryAndSlotsOfferWhatTheirUnitAllows)
+{
+    EquipTabRig rig;
+    rig.setRack ("14,19,T");
+
+    juce::PopupMenu insert;
+    rig.tab->buildInsertMenu (insert);
+    const auto top = rowsOf (insert, false);
+    EXPECT_TRUE (top.contains ("[Compressors]")) << top.joinIntoString ("|");
+    EXPECT_TRUE (top.contains ("[Chains]")) << top.joinIntoString ("|");
+    const auto all = rowsOf (insert, true);
+    EXPECT_TRUE (all.contains ("1014 1176LN Limiting Amplifier (#2)")) << all.joinIntoString ("|");
+    EXPECT_FALSE (all.joinIntoString ("|").contains ("1019 ")) << "a chain unit is never a unit row";
+    EXPECT_TRUE (all.contains ("20000 " + rig.session().getChainMap().at (0)->name));
+
+    EXPECT_EQ (rowsOf (rig.tab->buildSlotMenu (1), false).joinIntoString ("|"), "2 Remove");
+    const auto plain = rowsOf (rig.tab->buildSlotMenu (0), false);
+    EXPECT_EQ (plain.joinIntoString ("|"), "2 Remove|--|[Insert]");
+    EXPECT_EQ (rowsOf (rig.tab->buildChainAreaMenu(), false)[0], "1 Clear All");
+}
+
+TEST (EquipTabView, WatchListAppendsAndTheDisconnectionEmptiesTheRow)
+{
+    EquipTabRig rig;
+    rig.setRack ("14,15,17,T");
+    rig.tab->actionListenerCallback ("append equip 16");
+    EXPECT_EQ (rig.rackText(), "14,15,17,16,T");
+    EXPECT_EQ (rig.tab->getSelectedSlot(), 3);
+
+    rig.tab->bypassAllButton.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (rig.session().getEditorState().getStringAttribute ("master_bypass"), "1");
+    rig.tab->actionListenerCallback (rkw::Session::serverDisconnectedMessage);
+    EXPECT_EQ (rig.rackText(), "");
+    EXPECT_EQ (rig.tab->getNumSlots(), 0);
+    EXPECT_FALSE (rig.tab->bypassAllButton.getToggleState());
+    EXPECT_EQ (rig.session().getEditorState().getStringAttribute ("master_bypass"), "1");
+    EXPECT_EQ (rig.tab->getSelectedSlot(), -1);
+}
+}
+
+namespace rkw::test
+{
+TEST (EquipTabView, AConfigurationPushedByTheServerReplacesTheChainAndSaysWhy)
+{
+    EquipTabRig rig;
+    rig.setRack ("14,15,17,T");
+    ASSERT_TRUE (rig.flush());
+    const int configuresBefore = rig.configureCount();
+
+    ClientAudio::msg_base e;
+    e.set_id (ClientAudio::msg_base::CONFIGURE);
+    auto* row = e.mutable_configure()->add_rows();
+    row->set_left (ChainRig::ua1176b);
+    row->set_right (ChainRig::ua1176b);
+    rig.sim.sim().sendEnvelope (e);
+
+    ASSERT_TRUE (pumpUntil ([&] { return rig.rackText() == "15,T"; }, 8000)) << rig.rackText();
+    ASSERT_TRUE (rig.flush());
+    EXPECT_EQ (rig.tab->getNumSlots(), 1);
+    EXPECT_EQ (rig.tab->getSelectedSlot(), -1);
+    EXPECT_EQ (rig.session().getRackTree().getNumChildren(), 0);
+    EXPECT_EQ (rig.configureCount(), configuresBefore + 1);
+    EXPECT_EQ (rig.lastConfigureRows(), "15");
+    ASSERT_FALSE (openOverlayDialogs().empty());
+    EXPECT_EQ (openOverlayDialogs().back()->getMessageLabel().getText(),
+               "Equipment was removed due to reservation conflict or idle period.");
+}
+}
+
+namespace rkw::test
+{
+TEST (EquipTabView, TheSimulatorAnswersTheFirstConfigurationWithItsScriptedRack)
+{
+    EquipTabRig rig ([] (rkw::sim::Scenario& s) { s.configureAnswer = { { ChainRig::mono, ChainRig::mono, false } }; });
+    // The first rack that names a unit is answered with the server's own,
+    // which the tab adopts and confirms; that confirmation is not answered.
+    rig.setRack ("");
+    rig.tab->handleMenuResult (1000 + ChainRig::ua1176, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.rackText() == "17,T"; }, 8000)) << rig.rackText();
+    ASSERT_TRUE (rig.flush());
+    EXPECT_EQ (rig.tab->getNumSlots(), 1);
+    EXPECT_EQ (rig.lastConfigureRows(), "17");
+
+    rig.tab->handleMenuResult (1000 + ChainRig::ua1176, rig.tab->appendIndex());
+    ASSERT_TRUE (rig.flush());
+    ASSERT_TRUE (rig.flush());
+    EXPECT_EQ (rig.rackText(), "17,14,T");
+    EXPECT_EQ (rig.lastConfigureRows(), "17,14");
+}
+}
+
+namespace rkw::test
+{
+TEST (EquipTabView, AStoredBypassAllTurnsEveryPositionOffAsTheTabOpens)
+{
+    EquipTabRig rig;
+    rig.setRack ("14,15,T");
+    rig.session().getEditorState().setAttribute ("master_bypass", "1");
+    EquipTab reopened (rig.session());
+    EXPECT_TRUE (reopened.bypassAllButton.getToggleState());
+    EXPECT_TRUE ((bool) rig.rack().getChild (0)[RackModel::bypass]);
+    EXPECT_TRUE ((bool) rig.rack().getChild (1)[RackModel::bypass]);
+
+    // The next edit turns it off again and stores that.
+    reopened.handleMenuResult (1000 + ChainRig::mono, reopened.appendIndex());
+    EXPECT_FALSE (reopened.bypassAllButton.getToggleState());
+    EXPECT_EQ (rig.session().getEditorState().getStringAttribute ("master_bypass"), "0");
+    EXPECT_FALSE ((bool) rig.rack().getChild (0)[RackModel::bypass]);
+}
+}
