@@ -3,12 +3,16 @@
 #include "AD_HAM2.h"
 #include "ALT_1567A.h"
 #include "ALT_RS124.h"
+#include "API_2500P.h"
 #include "API_5500.h"
 #include "AS_BCOMP.h"
+#include "AS_ECOMP.h"
 #include "AS_XL305R.h"
 #include "AV_VT737SP.h"
 #include "BB_HG2.h"
+#include "BIN_603M.h"
 #include "BM_LIM2.h"
+#include "CHAND_CB.h"
 #include "CHAND_LTD2.h"
 #include "CH_KOMP.h"
 #include "CS_HEDD.h"
@@ -21,6 +25,7 @@
 #include "EAR_825Q.h"
 #include "ELY_ALPHA.h"
 #include "ELY_XFILT.h"
+#include "ELY_XMAX.h"
 #include "EL_DIST.h"
 #include "ETEC_DK.h"
 #include "FA_TMEQ.h"
@@ -33,6 +38,7 @@
 #include "IA_LH95.h"
 #include "IC_EE.h"
 #include "LG_AR1.h"
+#include "LOOP_SA.h"
 #include "LTL_SB.h"
 #include "MAAG_K.h"
 #include "MAS_MEA2.h"
@@ -57,6 +63,7 @@
 #include "RND_MBP.h"
 #include "RND_MBT.h"
 #include "RND_NEWT.h"
+#include "RND_OPFET.h"
 #include "SM_C2.h"
 #include "SPL_VIT.h"
 #include "SSL_4000.h"
@@ -68,8 +75,10 @@
 #include "TEG_MAG2.h"
 #include "TT_CL1B.h"
 #include "UA_1176.h"
+#include "UA_2_1176.h"
 #include "UA_LA2A.h"
 #include "WA_EQPWA.h"
+#include "WA_T805.h"
 
 namespace
 {
@@ -78,12 +87,16 @@ const PanelFactory::Row equipmentRows[] = {
     { "AD_HAM2", &PanelFactory::make<AD_HAM2> },
     { "ALT_1567A", &PanelFactory::make<ALT_1567A> },
     { "ALT_RS124", &PanelFactory::make<ALT_RS124> },
+    { "API_2500P", &PanelFactory::make<API_2500P> },
     { "API_5500", &PanelFactory::make<API_5500> },
     { "AS_BCOMP", &PanelFactory::make<AS_BCOMP> },
+    { "AS_ECOMP", &PanelFactory::make<AS_ECOMP> },
     { "AS_XL305R", &PanelFactory::make<AS_XL305R> },
     { "AV_VT737SP", &PanelFactory::make<AV_VT737SP> },
     { "BB_HG2", &PanelFactory::make<BB_HG2> },
+    { "BIN_603M", &PanelFactory::make<BIN_603M> },
     { "BM_LIM2", &PanelFactory::make<BM_LIM2> },
+    { "CHAND_CB", &PanelFactory::make<CHAND_CB> },
     { "CHAND_LTD2", &PanelFactory::make<CHAND_LTD2> },
     { "CH_KOMP", &PanelFactory::make<CH_KOMP> },
     { "CS_HEDD", &PanelFactory::make<CS_HEDD> },
@@ -96,6 +109,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "EAR_825Q", &PanelFactory::make<EAR_825Q> },
     { "ELY_ALPHA", &PanelFactory::make<ELY_ALPHA> },
     { "ELY_XFILT", &PanelFactory::make<ELY_XFILT> },
+    { "ELY_XMAX", &PanelFactory::make<ELY_XMAX> },
     { "EL_DIST", &PanelFactory::make<EL_DIST> },
     { "ETEC_DK", &PanelFactory::make<ETEC_DK> },
     { "FA_TMEQ", &PanelFactory::make<FA_TMEQ> },
@@ -108,6 +122,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "IA_LH95", &PanelFactory::make<IA_LH95> },
     { "IC_EE", &PanelFactory::make<IC_EE> },
     { "LG_AR1", &PanelFactory::make<LG_AR1> },
+    { "LOOP_SA", &PanelFactory::make<LOOP_SA> },
     { "LTL_SB", &PanelFactory::make<LTL_SB> },
     { "MAAG_K", &PanelFactory::make<MAAG_K> },
     { "MAS_MEA2", &PanelFactory::make<MAS_MEA2> },
@@ -131,6 +146,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "RND_MBP", &PanelFactory::make<RND_MBP> },
     { "RND_MBT", &PanelFactory::make<RND_MBT> },
     { "RND_NEWT", &PanelFactory::make<RND_NEWT> },
+    { "RND_OPFET", &PanelFactory::make<RND_OPFET> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
     { "SPL_VIT", &PanelFactory::make<SPL_VIT> },
     { "SSL_4000", &PanelFactory::make<SSL_4000> },
@@ -142,8 +158,10 @@ const PanelFactory::Row equipmentRows[] = {
     { "TEG_MAG2", &PanelFactory::make<TEG_MAG2> },
     { "TT_CL1B", &PanelFactory::make<TT_CL1B> },
     { "UA_1176", &PanelFactory::make<UA_1176> },
+    { "UA_2_1176", &PanelFactory::make<UA_2_1176> },
     { "UA_LA2A", &PanelFactory::make<UA_LA2A> },
     { "WA_EQPWA", &PanelFactory::make<WA_EQPWA> },
+    { "WA_T805", &PanelFactory::make<WA_T805> },
 };
 }
 
