@@ -56,6 +56,7 @@
 #include "UA_1176.h"
 #include "UA_LA2A.h"
 #include "WA_EQPWA.h"
+#include "WESA_NG.h"
 
 namespace
 {
@@ -116,6 +117,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "UA_1176", &PanelFactory::make<UA_1176> },
     { "UA_LA2A", &PanelFactory::make<UA_LA2A> },
     { "WA_EQPWA", &PanelFactory::make<WA_EQPWA> },
+    { "WESA_NG", &PanelFactory::make<WESA_NG> },
 };
 }
 

@@ -32,6 +32,16 @@ int64_t MeterRules::packedValue (double reading)
     return (int64_t) std::clamp (narrowed, -limit, limit);
 }
 
+int MeterRules::segmentCount (double reading, int numFrames)
+{
+    const int last = std::max (0, numFrames - 1);
+    if (! std::isfinite (reading))
+        return 0;
+    // Limited before narrowing, so huge readings saturate instead of overflowing.
+    const auto narrowed = (float) std::clamp (reading, -1.0, (double) last + 1.0);
+    return std::clamp ((int) narrowed, 0, last);
+}
+
 int MeterRules::colourLamp (double reading, uint8_t redThreshold, bool redInclusive, uint8_t greenThreshold,
                             int numFrames)
 {

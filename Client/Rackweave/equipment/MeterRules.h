@@ -17,6 +17,10 @@ public:
     // bits 0 .. numFrames - 2 (frame 0 when none is set).
     static float segmentMask (double reading, int numFrames);
 
+    // A meter whose reading is the number of lit segments: the reading in single
+    // precision truncated, limited to 0 .. numFrames - 1.
+    static int segmentCount (double reading, int numFrames);
+
     // A three-stage lamp: 2 from 0.95, 1 above 0.48, else 0, at most numFrames - 1.
     static int lampThreshold (double reading, int numFrames);
 

@@ -1,0 +1,349 @@
+#include "EquipmentPanels.h"
+#include "Indicator.h"
+#include "MessagePump.h"
+#include "MeterRules.h"
+#include "PanelFactory.h"
+#include "PanelSheet.h"
+#include "PanelTestSupport.h"
+#include "SimSession.h"
+#include "WESA_NG.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+
+using rkw::test::pumpUntil;
+using rkw::test::SimSession;
+using Id = ClientAudio::msg_base;
+
+namespace
+{
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+const char* const codesOfThisSet[] = { "WESA_NG" };
+
+struct StatefulPanel : ::testing::Test
+{
+    static void SetUpTestSuite() { EquipmentPanels::install(); }
+
+    rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
+    SimSession sim { false };
+
+    static std::shared_ptr<rkw::Equip> unitWith (const char* code, const std::vector<double>& readings)
+    {
+        ClientAudio::equip_info info;
+        info.set_equip_id (5);
+        info.set_model (code);
+        info.set_short_name ((juce::String (code) + "_1").toStdString());
+        info.set_num_indicators ((int) readings.size());
+        auto unit = std::make_shared<rkw::Equip> (info, false);
+        for (size_t i = 0; i < readings.size(); ++i)
+            unit->setIndicatorValue ((int) i, readings[i]);
+        return unit;
+    }
+
+    template <typename Panel>
+    std::unique_ptr<Panel> build (const char* code, const std::vector<double>& readings = {})
+    {
+        auto made = PanelFactory::create (sim.session(), unitWith (code, readings));
+        auto* panel = dynamic_cast<Panel*> (made.get());
+        if (panel == nullptr)
+            return nullptr;
+        made.release();
+        panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
+        panel->setVisible (true);
+        return std::unique_ptr<Panel> (panel);
+    }
+
+    // The n-th widget of the sheet bound to the control (0: the knob, 1: its display).
+    static juce::Component& widget (const EquipComp& panel, int control, int n = 0)
+    {
+        const auto& sheet = *panel.getSheet();
+        int seen = 0;
+        for (size_t w = 0; w < sheet.size(); ++w)
+            if (sheet.widget (w).row.control == control && seen++ == n)
+                return sheet.component (w);
+        throw std::logic_error ("no such widget");
+    }
+    static juce::Slider& slider (const EquipComp& panel, int control, int n = 0)
+    {
+        return dynamic_cast<juce::Slider&> (widget (panel, control, n));
+    }
+    static juce::Button& button (const EquipComp& panel, int control)
+    {
+        return dynamic_cast<juce::Button&> (widget (panel, control));
+    }
+};
+}
+
+TEST_F (StatefulPanel, AListOneShortFailsAtItsLastControlAndTheFactoryLogsIt)
+{
+    for (auto* code : codesOfThisSet)
+    {
+        SCOPED_TRACE (code);
+        auto unit = unitWith (code, {});
+        const auto& full = sim.session().instanceParams (unit->getInstanceName());
+        ASSERT_FALSE (full.empty());
+        const rkw::AudioParameter::ParameterList shorter (full.begin(), full.end() - 1);
+        rkw::test::LogLines log;
+        std::unique_ptr<EquipComp> panel;
+        EXPECT_NO_THROW (panel = PanelFactory::create ({ sim.session(), unit, shorter, nullptr, nullptr }));
+        EXPECT_EQ (panel, nullptr);
+        EXPECT_EQ (log.countContaining ("ERROR, panel factory, no panel for " + juce::String (code) + ": control index "
+                                        + juce::String ((int) shorter.size()) + " "),
+                   1);
+        EXPECT_NE (PanelFactory::create ({ sim.session(), unit, full, nullptr, nullptr }), nullptr);
+    }
+}
+
+namespace
+{
+void addThisSet (rkw::sim::Scenario& scenario)
+{
+    int id = 40;
+    for (auto* code : codesOfThisSet)
+    {
+        rkw::sim::Scenario::Unit unit;
+        unit.equipId = id++;
+        unit.model = code;
+        unit.shortName = (juce::String (code) + "_1").toStdString();
+        unit.longName = code;
+        unit.numIndicators = 6;
+        scenario.units.push_back (unit);
+    }
+}
+}
+
+// Each bound control's change reaches the rack as its own SET_CONTROL with its
+// index and the parameter's value; a state load is one CONTROLS message.
+TEST (StatefulPanelWire, EveryControlSendsItsIndexAndValueAndAStateLoadIsOneMessage)
+{
+    EquipmentPanels::install();
+    rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
+    SimSession sim { true, addThisSet };
+    int id = 40;
+    for (auto* code : codesOfThisSet)
+    {
+        SCOPED_TRACE (code);
+        const int equipId = id++;
+        auto unit = sim.unit (equipId);
+        ASSERT_NE (unit, nullptr) << "not granted";
+        auto panel = PanelFactory::create (sim.session(), unit);
+        ASSERT_NE (panel, nullptr);
+        const auto& params = panel->getParams();
+        const auto& sheet = *panel->getSheet();
+        const auto sentFor = [&] (int msgId) {
+            std::vector<std::shared_ptr<const ClientAudio::msg_base>> out;
+            for (auto& m : sim.received (msgId))
+                if ((msgId == Id::SET_CONTROL ? m->set_control().equip_id() : m->controls().equip_id()) == equipId)
+                    out.push_back (m);
+            return out;
+        };
+        ASSERT_TRUE (pumpUntil ([&] { return ! panel->hasPendingChanges(); }, 3000));
+        ASSERT_TRUE (sim.flush());
+        const size_t before = sentFor (Id::SET_CONTROL).size();
+
+        for (size_t i = 0; i < params.size(); ++i)
+        {
+            auto& w = sheet.component ((size_t) sheet.widgetForControl ((int) i));
+            if (auto* s = dynamic_cast<juce::Slider*> (&w))
+                s->setValue (s->getValue() == s->getMaximum() ? s->getMinimum() : s->getMaximum(),
+                             juce::sendNotificationSync);
+            else if (auto* b = dynamic_cast<juce::Button*> (&w))
+                b->setToggleState (! b->getToggleState(), juce::sendNotificationSync);
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return ! panel->hasPendingChanges(); }, 3000));
+        ASSERT_TRUE (sim.flush());
+        const auto sent = sentFor (Id::SET_CONTROL);
+        std::map<int, float> last;
+        for (size_t m = before; m < sent.size(); ++m)
+            last[sent[m]->set_control().control_index()] = sent[m]->set_control().value();
+        ASSERT_EQ (last.size(), params.size());
+        for (auto [index, value] : last)
+        {
+            auto* p = params.at ((size_t) index);
+            EXPECT_NEAR (value, p->convertFrom0to1 (p->getValue()), 1e-3) << "control " << index;
+        }
+
+        const size_t setControls = sent.size();
+        const size_t loads = sentFor (Id::CONTROLS).size();
+        panel->loadState (nullptr);
+        panel->timerCallback (0);
+        ASSERT_TRUE (sim.flush());
+        EXPECT_EQ (sentFor (Id::CONTROLS).size(), loads + 1);
+        EXPECT_EQ (sentFor (Id::SET_CONTROL).size(), setControls);
+        ASSERT_EQ (sentFor (Id::CONTROLS).back()->controls().controls_size(), (int) params.size());
+    }
+}
+
+TEST (MeterRulesTest, SegmentCountTruncatesAndSaturates)
+{
+    struct Case
+    {
+        double reading;
+        int frame;
+    };
+    const Case cases[] = { { 12.7, 10 }, { -3.0, 0 },        { 4.9, 4 },       { 10.0, 10 },      { 0.99, 0 },
+                           { 1e300, 10 }, { -1e300, 0 },     { notANumber, 0 }, { infinity, 0 }, { -infinity, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (MeterRules::segmentCount (c.reading, 11), c.frame) << c.reading;
+}
+
+// Makeup and Iron Makeup share a place: the Iron switch decides which one
+// shows, whether Iron Pad may be turned, and the Channel Config colours.
+TEST_F (StatefulPanel, WesaIronSwitchesDecideWhatShowsAndTheChannelConfigColours)
+{
+    struct Case
+    {
+        bool ironL, ironR;
+        const char* configPicture;
+    };
+    const Case cases[] = {
+        { false, false, "WESA_NG/white_green_button_2f.png" },
+        { true, false, "WESA_NG/white_green_button_2f.png" },
+        { false, true, "WESA_NG/white_green_button_2f.png" },
+        { true, true, "WESA_NG/white_red_button_2f.png" },
+    };
+    auto panel = build<WESA_NG> ("WESA_NG");
+    ASSERT_NE (panel, nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.ironL) + " " + juce::String ((int) c.ironR));
+        // As automation does it: the parameter moves and the switch tells the panel.
+        button (*panel, 6).setToggleState (c.ironL, juce::sendNotificationSync);
+        button (*panel, 18).setToggleState (c.ironR, juce::sendNotificationSync);
+        struct Channel
+        {
+            bool iron;
+            int makeup, ironMakeup, ironPad;
+        };
+        for (const Channel ch : { Channel { c.ironL, 3, 4, 7 }, Channel { c.ironR, 15, 16, 19 } })
+        {
+            EXPECT_EQ (widget (*panel, ch.makeup).isVisible(), ! ch.iron);
+            EXPECT_EQ (widget (*panel, ch.makeup, 1).isVisible(), ! ch.iron);
+            EXPECT_EQ (widget (*panel, ch.ironMakeup).isVisible(), ch.iron);
+            EXPECT_EQ (widget (*panel, ch.ironMakeup, 1).isVisible(), ch.iron);
+            EXPECT_TRUE (widget (*panel, ch.ironPad).isVisible());
+            EXPECT_EQ (widget (*panel, ch.ironPad).isEnabled(), ch.iron);
+            EXPECT_EQ (widget (*panel, ch.ironPad, 1).isVisible(), ch.iron);
+        }
+        EXPECT_EQ (panel->getChannelConfigPicture(), juce::String (c.configPicture));
+        for (int v = 0; v < 3; ++v)
+            EXPECT_GT (panel->getChannelConfigButton (v).getWidth(), 0);
+    }
+}
+
+TEST_F (StatefulPanel, WesaIronButtonTogglesItsSwitchAndInAbsoluteModeThePartnerToo)
+{
+    auto panel = build<WESA_NG> ("WESA_NG");
+    ASSERT_NE (panel, nullptr);
+    auto& ironL = button (*panel, 6);
+    auto& ironR = button (*panel, 18);
+    ironL.setToggleState (false, juce::sendNotificationSync);
+    ironR.setToggleState (false, juce::sendNotificationSync);
+
+    panel->getPushButton (WESA_NG::ironL).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ironL.getToggleState(); }, 3000));
+    EXPECT_FALSE (ironR.getToggleState());
+    EXPECT_TRUE (widget (*panel, 4).isVisible());
+    EXPECT_FALSE (widget (*panel, 16).isVisible());
+
+    panel->setLinkMode (2);
+    panel->getPushButton (WESA_NG::ironL).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! ironL.getToggleState(); }, 3000));
+    EXPECT_FALSE (ironR.getToggleState());
+    panel->getPushButton (WESA_NG::ironL).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ironL.getToggleState(); }, 3000));
+    EXPECT_TRUE (ironR.getToggleState());
+    EXPECT_TRUE (widget (*panel, 16).isVisible());
+    EXPECT_FALSE (widget (*panel, 15).isVisible());
+    EXPECT_EQ (panel->getChannelConfigPicture(), juce::String ("WESA_NG/white_red_button_2f.png"));
+    // The switch itself ignores the mouse: only its push button moves it.
+    bool self = true, children = true;
+    ironL.getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+    EXPECT_FALSE (children);
+}
+
+TEST_F (StatefulPanel, WesaRatioButtonsStepTheDisplayWithinItsRange)
+{
+    auto panel = build<WESA_NG> ("WESA_NG");
+    ASSERT_NE (panel, nullptr);
+    struct Case
+    {
+        WESA_NG::PushButton which;
+        int control;
+        double from, to;
+    };
+    const Case cases[] = {
+        { WESA_NG::ratioUpL, 5, 0.0, 1.0 },   { WESA_NG::ratioUpL, 5, -1.0, -1.0 },   { WESA_NG::ratioDownL, 5, 3.0, 2.0 },
+        { WESA_NG::ratioDownL, 5, 0.0, 0.0 }, { WESA_NG::ratioUpR, 17, 2.0, 3.0 },  { WESA_NG::ratioDownR, 17, 1.0, 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.control) + " from " + juce::String (c.from));
+        auto& ratio = slider (*panel, c.control);
+        // -1 stands for the top of the range.
+        const double from = c.from < 0 ? ratio.getMaximum() : c.from, to = c.to < 0 ? ratio.getMaximum() : c.to;
+        ratio.setValue (from, juce::sendNotificationSync);
+        panel->buttonClicked (&panel->getPushButton (c.which));
+        EXPECT_EQ (ratio.getValue(), to);
+        auto* p = panel->getParams()[(size_t) c.control];
+        EXPECT_TRUE (pumpUntil ([&] { return p->convertFrom0to1 (p->getValue()) == (float) to; }, 3000));
+    }
+}
+
+TEST_F (StatefulPanel, WesaChannelConfigButtonsSetTheParameterAndFollowIt)
+{
+    auto* config = sim.session().instanceParams ("WESA_NG_1").at (11);
+    config->setValueNotifyingHost (config->convertTo0to1 (0.0f));
+    auto panel = build<WESA_NG> ("WESA_NG");
+    ASSERT_NE (panel, nullptr);
+    const auto toggles = [&] {
+        juce::String s;
+        for (int v = 0; v < 3; ++v)
+            s << (panel->getChannelConfigButton (v).getToggleState() ? "1" : "0");
+        return s;
+    };
+    EXPECT_EQ (toggles(), "100");
+
+    panel->getChannelConfigButton (2).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return config->convertFrom0to1 (config->getValue()) == 2.0f; }, 3000));
+    EXPECT_EQ (toggles(), "001");
+
+    // A preset or automation moves the parameter: the selection follows.
+    config->setValueNotifyingHost (config->convertTo0to1 (1.0f));
+    ASSERT_TRUE (pumpUntil ([&] { return toggles() == "010"; }, 3000));
+    config->setValueNotifyingHost (config->convertTo0to1 (0.0f));
+    ASSERT_TRUE (pumpUntil ([&] { return toggles() == "100"; }, 3000));
+
+    // A new panel starts from the parameter's value.
+    config->setValueNotifyingHost (config->convertTo0to1 (2.0f));
+    auto again = build<WESA_NG> ("WESA_NG");
+    ASSERT_NE (again, nullptr);
+    EXPECT_TRUE (again->getChannelConfigButton (2).getToggleState());
+    EXPECT_FALSE (again->getChannelConfigButton (0).getToggleState());
+    // The hidden knob is never a child.
+    EXPECT_EQ (widget (*again, 11).getParentComponent(), nullptr);
+}
+
+TEST_F (StatefulPanel, WesaMetersStartAtFrameZeroAndShowSegmentCountsAndLevels)
+{
+    const std::vector<double> readings = { 12.7, 0.5, 4.9, -3.0, notANumber, 1e300 };
+    auto panel = build<WESA_NG> ("WESA_NG", readings);
+    ASSERT_NE (panel, nullptr);
+    const auto& sheet = *panel->getSheet();
+    std::vector<int> frames;
+    const auto collect = [&] {
+        frames.clear();
+        for (size_t w = 0; w < sheet.size(); ++w)
+            if (auto* m = dynamic_cast<Indicator*> (sheet.widget (w).component.get()))
+                frames.push_back (m->getCurrentFrame());
+        return frames;
+    };
+    EXPECT_EQ (collect(), (std::vector<int> { 0, 0, 0, 0, 0, 0 }));
+    panel->updateMeters();
+    EXPECT_EQ (collect(), (std::vector<int> { 10, 45, 4, 0, 0, 10 }));
+}
