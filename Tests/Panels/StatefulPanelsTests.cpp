@@ -2,6 +2,7 @@
 #include "Indicator.h"
 #include "MessagePump.h"
 #include "MeterRules.h"
+#include "PDL1.h"
 #include "PanelFactory.h"
 #include "PanelSheet.h"
 #include "PanelTestSupport.h"
@@ -22,7 +23,7 @@ namespace
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-const char* const codesOfThisSet[] = { "WESA_NG" };
+const char* const codesOfThisSet[] = { "WESA_NG", "PDL1" };
 
 struct StatefulPanel : ::testing::Test
 {
@@ -346,4 +347,101 @@ TEST_F (StatefulPanel, WesaMetersStartAtFrameZeroAndShowSegmentCountsAndLevels)
     EXPECT_EQ (collect(), (std::vector<int> { 0, 0, 0, 0, 0, 0 }));
     panel->updateMeters();
     EXPECT_EQ (collect(), (std::vector<int> { 10, 45, 4, 0, 0, 10 }));
+}
+
+// The side switch shows one DB half, with its own foot switches, in one place.
+TEST_F (StatefulPanel, Pdl1SideSwitchSwapsTheDbHalvesAndIsNotKept)
+{
+    auto panel = build<PDL1> ("PDL1");
+    ASSERT_NE (panel, nullptr);
+    const auto shows = [&] (bool right) {
+        for (int c = 12; c < 36; ++c)
+            if (widget (*panel, c).isVisible() != ((c >= 24) == right))
+                return false;
+        for (size_t f = 2; f < 6; ++f)
+            if (panel->getFootSwitch (f).isVisible() != ((f >= 4) == right))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE (shows (false));
+    for (bool right : { true, false, true })
+    {
+        panel->getSideSwitch().setToggleState (right, juce::sendNotificationSync);
+        EXPECT_TRUE (shows (right)) << right;
+    }
+    // The other pedals never change, and the halves share their places.
+    EXPECT_TRUE (widget (*panel, 0).isVisible());
+    EXPECT_TRUE (widget (*panel, 54).isVisible());
+    EXPECT_EQ (widget (*panel, 12).getBounds(), widget (*panel, 24).getBounds());
+    EXPECT_EQ (panel->getFootSwitch (2).getBounds(), panel->getFootSwitch (4).getBounds());
+
+    auto again = build<PDL1> ("PDL1");
+    ASSERT_NE (again, nullptr);
+    EXPECT_FALSE (again->getSideSwitch().getToggleState());
+    EXPECT_TRUE (widget (*again, 12).isVisible());
+    EXPECT_FALSE (widget (*again, 24).isVisible());
+}
+
+TEST_F (StatefulPanel, Pdl1FootSwitchesStepTheirLampsWhichIgnoreTheMouse)
+{
+    auto panel = build<PDL1> ("PDL1");
+    ASSERT_NE (panel, nullptr);
+    const int lamps[PDL1::numFootSwitches] = { 2, 11, 14, 23, 26, 35, 38, 46 };
+    for (size_t f = 0; f < PDL1::numFootSwitches; ++f)
+    {
+        auto& lamp = slider (*panel, lamps[f]);
+        SCOPED_TRACE (panel->getFootSwitch (f).getName());
+        auto* p = panel->getParams()[(size_t) lamps[f]];
+        lamp.setValue (0.0, juce::sendNotificationSync);
+        for (double expected : { 1.0, 0.0, 1.0 })
+        {
+            panel->getFootSwitch (f).triggerClick();
+            ASSERT_TRUE (pumpUntil ([&] { return p->convertFrom0to1 (p->getValue()) == (float) expected; }, 3000));
+            EXPECT_EQ (lamp.getValue(), expected);
+        }
+        bool self = true, children = true;
+        lamp.getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self || children);
+    }
+    EXPECT_EQ (panel->getFootSwitch (0).getBounds().getWidth(), 47);
+    EXPECT_EQ (panel->getFootSwitch (1).getBounds().getHeight(), 47);
+}
+
+// In Absolute mode the hidden Right half follows what the Left half does.
+TEST_F (StatefulPanel, Pdl1LinkedRightHalfFollowsWhileHidden)
+{
+    auto panel = build<PDL1> ("PDL1");
+    ASSERT_NE (panel, nullptr);
+    ASSERT_FALSE (widget (*panel, 26).isVisible());
+    panel->setLinkMode (2);
+    auto* rightEngage = panel->getParams()[26];
+    const float start = rightEngage->convertFrom0to1 (rightEngage->getValue());
+    panel->getFootSwitch (2).triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rightEngage->convertFrom0to1 (rightEngage->getValue()) != start; }, 3000));
+    EXPECT_EQ (slider (*panel, 26).getValue(), slider (*panel, 14).getValue());
+
+    auto& vol = slider (*panel, 12);
+    vol.setValue (vol.getMaximum(), juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return slider (*panel, 24).getValue() == vol.getMaximum(); }, 3000));
+
+    auto& pol = button (*panel, 20);
+    const bool polBefore = pol.getToggleState();
+    pol.setToggleState (! polBefore, juce::sendNotificationSync);
+    EXPECT_EQ (button (*panel, 32).getToggleState(), ! polBefore);
+}
+
+TEST_F (StatefulPanel, Pdl1TapBoxesCarryBpmLabelsAbove)
+{
+    auto panel = build<PDL1> ("PDL1");
+    ASSERT_NE (panel, nullptr);
+    for (size_t n = 0; n < 2; ++n)
+    {
+        auto& label = panel->getTapLabel (n);
+        auto& box = widget (*panel, n == 0 ? 43 : 54);
+        EXPECT_EQ (label.getText(), "BPM");
+        EXPECT_EQ (label.getParentComponent(), panel.get());
+        EXPECT_EQ (label.getBottom(), box.getY());
+        EXPECT_EQ (label.getX(), box.getX());
+        EXPECT_EQ (box.getWidth(), 35);
+    }
 }

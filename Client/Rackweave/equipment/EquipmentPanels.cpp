@@ -42,6 +42,7 @@
 #include "NEVE_2057.h"
 #include "NEVE_33609N.h"
 #include "OVER_3706.h"
+#include "PDL1.h"
 #include "PU_EQP1A.h"
 #include "PYE_LIM.h"
 #include "PanelFactory.h"
@@ -104,6 +105,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "NEVE_2057", &PanelFactory::make<NEVE_2057> },
     { "NEVE_33609N", &PanelFactory::make<NEVE_33609N> },
     { "OVER_3706", &PanelFactory::make<OVER_3706> },
+    { "PDL1", &PanelFactory::make<PDL1> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
     { "RND_MBT", &PanelFactory::make<RND_MBT> },
