@@ -3,6 +3,8 @@
 #include "MessagePump.h"
 #include "MeterRules.h"
 #include "PDL1.h"
+#include "SevenSegmentFont.h"
+#include "TELE_M15.h"
 #include "PanelFactory.h"
 #include "PanelSheet.h"
 #include "PanelTestSupport.h"
@@ -23,7 +25,9 @@ namespace
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-const char* const codesOfThisSet[] = { "WESA_NG", "PDL1" };
+const char* const codesOfThisSet[] = { "WESA_NG", "PDL1", "TELE_M15" };
+// The tape machine's transport belongs to the machine: a state load sends nothing.
+bool loadsSendNothing (const juce::String& code) { return code == "TELE_M15"; }
 
 struct StatefulPanel : ::testing::Test
 {
@@ -173,8 +177,13 @@ TEST (StatefulPanelWire, EveryControlSendsItsIndexAndValueAndAStateLoadIsOneMess
         panel->loadState (nullptr);
         panel->timerCallback (0);
         ASSERT_TRUE (sim.flush());
-        EXPECT_EQ (sentFor (Id::CONTROLS).size(), loads + 1);
         EXPECT_EQ (sentFor (Id::SET_CONTROL).size(), setControls);
+        if (loadsSendNothing (code))
+        {
+            EXPECT_EQ (sentFor (Id::CONTROLS).size(), loads);
+            continue;
+        }
+        EXPECT_EQ (sentFor (Id::CONTROLS).size(), loads + 1);
         ASSERT_EQ (sentFor (Id::CONTROLS).back()->controls().controls_size(), (int) params.size());
     }
 }
@@ -444,4 +453,177 @@ TEST_F (StatefulPanel, Pdl1TapBoxesCarryBpmLabelsAbove)
         EXPECT_EQ (label.getX(), box.getX());
         EXPECT_EQ (box.getWidth(), 35);
     }
+}
+
+namespace
+{
+struct TapeMachine : StatefulPanel
+{
+    std::shared_ptr<rkw::Equip> unit = unitWith ("TELE_M15", { 0.0, 0.0, 0.0, 0.0 });
+    std::unique_ptr<EquipComp> made = PanelFactory::create (sim.session(), unit);
+    TELE_M15& panel = dynamic_cast<TELE_M15&> (*made);
+
+    TapeMachine() { panel.setSize (panel.getPanelWidth(), panel.getPanelHeight()); }
+
+    void report (double position, double length, double state)
+    {
+        unit->setIndicatorValue (0, position);
+        unit->setIndicatorValue (1, length);
+        unit->setIndicatorValue (3, state);
+        panel.updateMeters();
+    }
+    juce::String buttons() const
+    {
+        juce::String s;
+        for (int c = 0; c < 3; ++c)
+            s << (button (panel, c).getToggleState() ? "1" : "0");
+        return s;
+    }
+    juce::String enabled() const
+    {
+        juce::String s;
+        for (int c = 0; c < 3; ++c)
+            s << (widget (panel, c).isEnabled() ? "1" : "0");
+        return s;
+    }
+};
+}
+
+TEST_F (TapeMachine, EachMachineStateSetsTheButtonsTheirEnablingAndTheReelTimer)
+{
+    struct Case
+    {
+        double state;
+        const char* buttons;
+        const char* enabled;
+        bool reelsTurn;
+    };
+    // Position 1000 s, so Wind may be used in states 0 and 1.
+    const Case cases[] = {
+        { 0, "001", "111", false }, { 1, "010", "111", true },  { 2, "100", "000", false }, { 3, "100", "001", false },
+        { 1, "010", "111", true },  { 7, "010", "111", true },  { -1, "010", "111", true }, { 0, "001", "111", false },
+        { notANumber, "001", "111", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.state);
+        report (1000, 3000, c.state);
+        EXPECT_EQ (buttons(), c.buttons);
+        EXPECT_EQ (enabled(), c.enabled);
+        EXPECT_EQ (panel.isTimerRunning (TELE_M15::reelTimer), c.reelsTurn);
+    }
+}
+
+TEST_F (TapeMachine, WindNeedsMoreThan240SecondsOfTape)
+{
+    struct Case
+    {
+        double position, state;
+        bool windEnabled;
+    };
+    const Case cases[] = { { 240, 0, false }, { 241, 0, true }, { 240.9, 1, false }, { 241, 1, true }, { 0, 0, false } };
+    for (const auto& c : cases)
+    {
+        report (c.position, 3000, c.state);
+        EXPECT_EQ (widget (panel, 0).isEnabled(), c.windEnabled) << c.position << " in state " << c.state;
+    }
+}
+
+TEST_F (TapeMachine, MessagesCountDownTheTapeAndReportTheRewind)
+{
+    struct Case
+    {
+        double position, length, state;
+        const char* message;
+        const char* positionText;
+        const char* rewindText;
+    };
+    const Case cases[] = {
+        { 2040, 2730, 1, "Auto-rewind will occur in 600 seconds", "00:34:00", "00:44:00" },
+        { 2039, 2730, 1, "", "00:33:59", "00:44:00" },
+        { 2700, 2730, 0, "Tape remaining: 0 seconds", "00:45:00", "00:44:00" },
+        { 2100, 2730, 0, "Tape remaining: 540 seconds", "00:35:00", "00:44:00" },
+        { 100, 2730, 2, "Auto-rewind in progress, please wait...", "00:01:40", "00:44:00" },
+        { 2700, 2730, 3, "", "00:45:00", "00:44:00" },
+        { 3725, 3815, 9, "", "01:02:05", "01:02:05" },
+        { 0, 0, 0, "Tape remaining: 0 seconds", "00:00:00", "00:-1:-30" },
+        { infinity, 1e300, 0, "", "00:00:00", "596523:10:30" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.position) + " of " + juce::String (c.length) + " in " + juce::String (c.state));
+        report (c.position, c.length, c.state);
+        EXPECT_EQ (panel.getMessageLabel().getText(), c.message);
+        EXPECT_EQ (panel.getPositionLabel().getText(), c.positionText);
+        EXPECT_EQ (panel.getRewindLabel().getText(), c.rewindText);
+    }
+}
+
+// A picture of the running machine, to look at the seven-segment displays.
+TEST_F (TapeMachine, RunningMachinePicture)
+{
+    report (2100, 2730, 1);
+    const auto picture = rkw::test::render (panel);
+    EXPECT_FALSE (rkw::test::isBlank (picture));
+    rkw::test::savePicture (picture, "tele_m15_running");
+}
+
+TEST_F (TapeMachine, ReelsTurnHalfATurnApartAndWrap)
+{
+    report (1000, 3000, 1);
+    ASSERT_TRUE (panel.isTimerRunning (TELE_M15::reelTimer));
+    const auto& sheet = *panel.getSheet();
+    auto& left = sheet.get<Indicator> (3);
+    auto& right = sheet.get<Indicator> (4);
+    EXPECT_EQ (left.getCurrentFrame(), 0);
+    std::vector<int> leftFrames;
+    int rightWrap = -1, leftWrap = -1;
+    for (int tick = 1; tick <= 59; ++tick)
+    {
+        panel.timerCallback (TELE_M15::reelTimer);
+        leftFrames.push_back (left.getCurrentFrame());
+        if (rightWrap < 0 && right.getCurrentFrame() == 0)
+            rightWrap = tick;
+        if (leftWrap < 0 && left.getCurrentFrame() == 0)
+            leftWrap = tick;
+    }
+    EXPECT_EQ (std::vector<int> (leftFrames.begin(), leftFrames.begin() + 6), (std::vector<int> { 1, 3, 4, 6, 7, 9 }));
+    EXPECT_EQ (leftWrap, 59);
+    EXPECT_EQ (rightWrap, 29);
+}
+
+TEST_F (TapeMachine, APresetChangesNothing)
+{
+    report (1000, 3000, 1);
+    panel.timerCallback (0);   // the batch the reported state caused goes out first
+    ASSERT_FALSE (panel.hasPendingChanges());
+    const auto before = buttons();
+    juce::XmlElement preset ("PRESET");
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* child = preset.createNewChildElement ("PARAM");
+        child->setAttribute ("id", i);
+        child->setAttribute ("value", i == 0 ? 1.0 : 0.0);
+    }
+    panel.loadState (&preset);
+    EXPECT_EQ (buttons(), before);
+    EXPECT_FALSE (panel.hasPendingChanges());
+}
+
+TEST (SevenSegmentFontTest, DigitsLightTheirSegmentsAndTheTypefaceDrawsThem)
+{
+    const int expected[] = { 6, 2, 5, 5, 4, 5, 6, 3, 7, 6 };
+    for (int d = 0; d <= 9; ++d)
+    {
+        int lit = 0;
+        for (int s = 0; s < 7; ++s)
+            lit += (SevenSegmentFont::segmentsOf (d) >> s) & 1;
+        EXPECT_EQ (lit, expected[d]) << d;
+    }
+    auto face = SevenSegmentFont::createTypeface();
+    juce::Path eight, one;
+    face->getOutlineForGlyph ((int) '8', eight);
+    face->getOutlineForGlyph ((int) '1', one);
+    EXPECT_GT (eight.getBounds().getWidth(), one.getBounds().getWidth());
+    EXPECT_FALSE (eight.isEmpty());
 }

@@ -53,6 +53,7 @@
 #include "SSL_GCOMP.h"
 #include "STR_1660.h"
 #include "TC_CV.h"
+#include "TELE_M15.h"
 #include "TT_CL1B.h"
 #include "UA_1176.h"
 #include "UA_LA2A.h"
@@ -115,6 +116,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "SSL_GCOMP", &PanelFactory::make<SSL_GCOMP> },
     { "STR_1660", &PanelFactory::make<STR_1660> },
     { "TC_CV", &PanelFactory::make<TC_CV> },
+    { "TELE_M15", &PanelFactory::make<TELE_M15> },
     { "TT_CL1B", &PanelFactory::make<TT_CL1B> },
     { "UA_1176", &PanelFactory::make<UA_1176> },
     { "UA_LA2A", &PanelFactory::make<UA_LA2A> },

@@ -17,6 +17,10 @@ public:
     // bits 0 .. numFrames - 2 (frame 0 when none is set).
     static float segmentMask (double reading, int numFrames);
 
+    // A reading that counts something (seconds, a state): in single precision,
+    // truncated toward zero and saturated to the int range.
+    static int wholeValue (double reading);
+
     // A meter whose reading is the number of lit segments: the reading in single
     // precision truncated, limited to 0 .. numFrames - 1.
     static int segmentCount (double reading, int numFrames);
