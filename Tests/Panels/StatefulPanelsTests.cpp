@@ -4,6 +4,7 @@
 #include "MeterRules.h"
 #include "PDL1.h"
 #include "SevenSegmentFont.h"
+#include "SingleTitleComp.h"
 #include "TELE_M15.h"
 #include "PanelFactory.h"
 #include "PanelSheet.h"
@@ -626,4 +627,25 @@ TEST (SevenSegmentFontTest, DigitsLightTheirSegmentsAndTheTypefaceDrawsThem)
     face->getOutlineForGlyph ((int) '1', one);
     EXPECT_GT (eight.getBounds().getWidth(), one.getBounds().getWidth());
     EXPECT_FALSE (eight.isEmpty());
+}
+
+// Each panel in the single strip that shows it in the chain, saved as a picture.
+TEST (StatefulPanelStrip, EachPanelSitsInsideItsTitleStrip)
+{
+    EquipmentPanels::install();
+    rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
+    SimSession sim { true, addThisSet };
+    int id = 40;
+    for (auto* code : codesOfThisSet)
+    {
+        SCOPED_TRACE (code);
+        auto unit = sim.unit (id++);
+        ASSERT_NE (unit, nullptr);
+        SingleTitleComp strip (0, sim.session(), unit, false);
+        strip.setSize (1280, 433);
+        ASSERT_NE (strip.getCurrentPanel(), nullptr);
+        const auto image = rkw::test::render (strip);
+        EXPECT_FALSE (rkw::test::isBlank (image));
+        rkw::test::savePicture (image, "strip-" + juce::String (code).toLowerCase());
+    }
 }
