@@ -3,6 +3,7 @@
 #include "MessagePump.h"
 #include "MeterRules.h"
 #include "PDL1.h"
+#include "RND_SUM.h"
 #include "SevenSegmentFont.h"
 #include "SingleTitleComp.h"
 #include "TELE_M15.h"
@@ -26,7 +27,7 @@ namespace
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-const char* const codesOfThisSet[] = { "WESA_NG", "PDL1", "TELE_M15" };
+const char* const codesOfThisSet[] = { "WESA_NG", "PDL1", "TELE_M15", "RND_SUM" };
 // The tape machine's transport belongs to the machine: a state load sends nothing.
 bool loadsSendNothing (const juce::String& code) { return code == "TELE_M15"; }
 
@@ -648,4 +649,154 @@ TEST (StatefulPanelStrip, EachPanelSitsInsideItsTitleStrip)
         EXPECT_FALSE (rkw::test::isBlank (image));
         rkw::test::savePicture (image, "strip-" + juce::String (code).toLowerCase());
     }
+}
+
+namespace
+{
+struct SummingMixer : StatefulPanel
+{
+    juce::ComboBox linkBox, midSideBox;
+    std::unique_ptr<EquipComp> made = PanelFactory::create (
+        { sim.session(), unitWith ("RND_SUM", {}), sim.session().instanceParams ("RND_SUM_1"), &linkBox, &midSideBox });
+    RND_SUM& panel = dynamic_cast<RND_SUM&> (*made);
+
+    SummingMixer()
+    {
+        linkBox.setVisible (false);
+        linkBox.setEnabled (false);
+        for (int c = 0; c < RND_SUM::numChannels; ++c)
+            panel.getPan (c).setValue (0.5, juce::sendNotificationSync);
+    }
+
+    void play (const juce::StringArray& names)
+    {
+        sim.session().channelNames = names;
+        panel.timerCallback (RND_SUM::namesTimer);
+    }
+    // The channels (from 1) whose Level knobs are linked, as "1-2 3-4".
+    juce::String pairs() const
+    {
+        juce::StringArray out;
+        for (const auto& link : panel.getSliderLinks())
+            for (int c = 0; c < RND_SUM::numChannels; ++c)
+                if (link.a == &panel.getLevel (c))
+                    for (int d = 0; d < RND_SUM::numChannels; ++d)
+                        if (link.b == &panel.getLevel (d))
+                            out.add (juce::String (c + 1) + "-" + juce::String (d + 1));
+        return out.joinIntoString (" ");
+    }
+    juce::String pans() const
+    {
+        juce::String s;
+        for (int c = 0; c < RND_SUM::numChannels; ++c)
+        {
+            const double v = panel.getPan (c).getValue();
+            s << (v == 0.0 ? "L" : v == 1.0 ? "R" : "C");
+        }
+        return s;
+    }
+};
+
+juce::StringArray channels (std::initializer_list<std::pair<int, const char*>> named)
+{
+    juce::StringArray names;
+    for (int i = 0; i < 16; ++i)
+        names.add ({});
+    for (auto [channel, name] : named)
+        names.set (channel - 1, juce::String::fromUTF8 (name));
+    return names;
+}
+}
+
+TEST_F (SummingMixer, AdjacentChannelsOfOneFilePairGreedilyFromChannelOne)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray names;
+        const char* pairs;
+        const char* pans;
+        bool linkBoxShown;
+    };
+    const Case cases[] = {
+        { "a stereo file on 3 and 4", channels ({ { 3, "Mixes/Drums.wav" }, { 4, "Mixes/Drums.wav" } }), "3-4",
+          "CCLRCCCCCCCCCCCC", true },
+        { "one name on 1, 2 and 3", channels ({ { 1, "a.wav" }, { 2, "a.wav" }, { 3, "a.wav" } }), "1-2",
+          "LRCCCCCCCCCCCCCC", true },
+        { "channel 1 empty", channels ({ { 2, "b.wav" }, { 3, "b.wav" } }), "2-3", "CLRCCCCCCCCCCCCC", true },
+        { "only empty names", channels ({}), "", "CCCCCCCCCCCCCCCC", false },
+        { "two pairs", channels ({ { 1, "x" }, { 2, "x" }, { 15, "y" }, { 16, "y" } }), "1-2 15-16",
+          "LRCCCCCCCCCCCCLR", true },
+        { "same names apart", channels ({ { 1, "x" }, { 3, "x" } }), "", "CCCCCCCCCCCCCCCC", false },
+        { "a shorter list", juce::StringArray ({ "p", "p" }), "1-2", "LRCCCCCCCCCCCCCC", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (int ch = 0; ch < RND_SUM::numChannels; ++ch)
+            panel.getPan (ch).setValue (0.5, juce::dontSendNotification);
+        play ({ "reset" });   // a change, so every case is scanned afresh
+        for (int ch = 0; ch < RND_SUM::numChannels; ++ch)
+            panel.getPan (ch).setValue (0.5, juce::dontSendNotification);
+        play (c.names);
+        EXPECT_EQ (pairs(), c.pairs);
+        EXPECT_EQ (pans(), c.pans);
+        EXPECT_EQ (linkBox.isVisible(), c.linkBoxShown);
+        if (c.linkBoxShown)
+            EXPECT_TRUE (linkBox.isEnabled());
+    }
+}
+
+TEST_F (SummingMixer, ARenameThatUnpairsKeepsThePansAndHidesTheLinkBox)
+{
+    play (channels ({ { 3, "Mixes/Drums.wav" }, { 4, "Mixes/Drums.wav" } }));
+    ASSERT_EQ (pairs(), "3-4");
+    ASSERT_TRUE (linkBox.isVisible());
+    play (channels ({ { 3, "Mixes/Drums.wav" }, { 4, "Mixes/Bass.wav" } }));
+    EXPECT_EQ (pairs(), "");
+    EXPECT_EQ (pans(), "CCLRCCCCCCCCCCCC");
+    EXPECT_FALSE (linkBox.isVisible());
+    // Moving channel 3's Level no longer moves channel 4's, whatever the link mode.
+    panel.setLinkMode (2);
+    const double before = panel.getLevel (3).getValue();
+    panel.getLevel (2).setValue (panel.getLevel (2).getMaximum(), juce::sendNotificationSync);
+    EXPECT_EQ (panel.getLevel (3).getValue(), before);
+}
+
+TEST_F (SummingMixer, LabelsShowTheFileNameCutToTenCharactersAndTooltipsTheWholeName)
+{
+    struct Case
+    {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "Vocals/Take_0001_final.wav", "Take_0001_..." }, { "Mixes/Drums.wav", "Drums.wav" },
+        { "dir/0123456789", "0123456789" },                 { "dir/sub/", "dir/sub/" },
+        { "a/very/long/folder/", "a/very/lon..." },         { "plain.wav", "plain.wav" },
+        { "", "" },                                         { "Ünïcödé/ÄÖÜäöüßÄÖÜä.wav", "ÄÖÜäöüßÄÖÜ..." },
+    };
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String::fromUTF8 (c.name);
+        EXPECT_EQ (RND_SUM::displayText (name), juce::String::fromUTF8 (c.shown)) << c.name;
+        play (channels ({ { 5, c.name } }));
+        EXPECT_EQ (panel.getNameLabel (4).getText(), juce::String::fromUTF8 (c.shown)) << c.name;
+        EXPECT_EQ (panel.getNameLabel (4).getTooltip(), name);
+    }
+}
+
+TEST_F (SummingMixer, TheRealTimerPicksUpTheNamesAndLayoutHidesMidSide)
+{
+    sim.session().channelNames = channels ({ { 7, "Keys.wav" }, { 8, "Keys.wav" } });
+    EXPECT_TRUE (pumpUntil ([&] { return panel.getNameLabel (6).getText() == "Keys.wav"; }, 5000));
+    EXPECT_EQ (pairs(), "7-8");
+    EXPECT_TRUE (panel.isTimerRunning (RND_SUM::namesTimer));
+    // The pans travel through their parameters.
+    auto* pan8 = panel.getParams()[26 + 4];
+    EXPECT_TRUE (pumpUntil ([&] { return pan8->getValue() == 1.0f; }, 3000));
+
+    midSideBox.setVisible (true);
+    panel.setSize (panel.getPanelWidth(), panel.getPanelHeight() + 1);
+    EXPECT_FALSE (midSideBox.isVisible());
 }

@@ -47,6 +47,7 @@
 #include "PYE_LIM.h"
 #include "PanelFactory.h"
 #include "RND_MBT.h"
+#include "RND_SUM.h"
 #include "SM_C2.h"
 #include "SPL_VIT.h"
 #include "SSL_4000.h"
@@ -110,6 +111,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
     { "RND_MBT", &PanelFactory::make<RND_MBT> },
+    { "RND_SUM", &PanelFactory::makeWithStripBoxes<RND_SUM> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
     { "SPL_VIT", &PanelFactory::make<SPL_VIT> },
     { "SSL_4000", &PanelFactory::make<SSL_4000> },
