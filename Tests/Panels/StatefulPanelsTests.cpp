@@ -775,6 +775,7 @@ TEST_F (SummingMixer, LabelsShowTheFileNameCutToTenCharactersAndTooltipsTheWhole
         { "dir/0123456789", "0123456789" },                 { "dir/sub/", "dir/sub/" },
         { "a/very/long/folder/", "a/very/lon..." },         { "plain.wav", "plain.wav" },
         { "", "" },                                         { "Ünïcödé/ÄÖÜäöüßÄÖÜä.wav", "ÄÖÜäöüßÄÖÜ..." },
+        { "dir/ÄÖÜäöü.wav", "ÄÖÜäöü.wav" },   // ten characters in sixteen bytes
     };
     for (const auto& c : cases)
     {
