@@ -150,6 +150,14 @@ TEST_F (EveryPanelOnSim, EachControlSendsItsIndexAndValueAndAStateLoadSendsOneCo
         const size_t controlsBefore = sim->received (Id::CONTROLS).size();
         const size_t setBefore = sim->received (Id::SET_CONTROL).size();
         panel->loadState (nullptr);
+        if (juce::String (code) == "TELE_M15")
+        {
+            // The tape transport follows the machine, never a stored state: nothing goes out.
+            ASSERT_TRUE (sim->flush());
+            EXPECT_EQ (sim->received (Id::CONTROLS).size(), controlsBefore);
+            EXPECT_TRUE (receivedSince (setBefore, equipId).empty());
+            continue;
+        }
         ASSERT_TRUE (pumpUntil ([&] { return sim->received (Id::CONTROLS).size() > controlsBefore; },
                                 rkw::test::failAfterMs));
         const auto afterLoad = receivedSince (setBefore, equipId);

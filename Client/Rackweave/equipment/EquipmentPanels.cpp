@@ -54,6 +54,7 @@
 #include "NEVE_2057.h"
 #include "NEVE_33609N.h"
 #include "OVER_3706.h"
+#include "PDL1.h"
 #include "PU_EQP1A.h"
 #include "PYE_LIM.h"
 #include "PanelFactory.h"
@@ -64,6 +65,7 @@
 #include "RND_MBT.h"
 #include "RND_NEWT.h"
 #include "RND_OPFET.h"
+#include "RND_SUM.h"
 #include "SM_C2.h"
 #include "SPL_VIT.h"
 #include "SSL_4000.h"
@@ -73,12 +75,14 @@
 #include "TC_CV.h"
 #include "TEG_CREME.h"
 #include "TEG_MAG2.h"
+#include "TELE_M15.h"
 #include "TT_CL1B.h"
 #include "UA_1176.h"
 #include "UA_2_1176.h"
 #include "UA_LA2A.h"
 #include "WA_EQPWA.h"
 #include "WA_T805.h"
+#include "WESA_NG.h"
 
 namespace
 {
@@ -138,6 +142,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "NEVE_2057", &PanelFactory::make<NEVE_2057> },
     { "NEVE_33609N", &PanelFactory::make<NEVE_33609N> },
     { "OVER_3706", &PanelFactory::make<OVER_3706> },
+    { "PDL1", &PanelFactory::make<PDL1> },
     { "PU_EQP1A", &PanelFactory::make<PU_EQP1A> },
     { "PYE_LIM", &PanelFactory::make<PYE_LIM> },
     { "RND_5254", &PanelFactory::make<RND_5254> },
@@ -156,12 +161,14 @@ const PanelFactory::Row equipmentRows[] = {
     { "TC_CV", &PanelFactory::make<TC_CV> },
     { "TEG_CREME", &PanelFactory::make<TEG_CREME> },
     { "TEG_MAG2", &PanelFactory::make<TEG_MAG2> },
+    { "TELE_M15", &PanelFactory::make<TELE_M15> },
     { "TT_CL1B", &PanelFactory::make<TT_CL1B> },
     { "UA_1176", &PanelFactory::make<UA_1176> },
     { "UA_2_1176", &PanelFactory::make<UA_2_1176> },
     { "UA_LA2A", &PanelFactory::make<UA_LA2A> },
     { "WA_EQPWA", &PanelFactory::make<WA_EQPWA> },
     { "WA_T805", &PanelFactory::make<WA_T805> },
+    { "WESA_NG", &PanelFactory::make<WESA_NG> },
 };
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 float MeterRules::level (double reading)
 {
@@ -40,6 +41,26 @@ int64_t MeterRules::packedValue (double reading)
     // Inside the 64-bit range, so the truncation is always defined.
     constexpr float limit = 9.0e18f;
     return (int64_t) std::clamp (narrowed, -limit, limit);
+}
+
+int MeterRules::wholeValue (double reading)
+{
+    if (! std::isfinite (reading))
+        return 0;
+    constexpr double lowest = (double) std::numeric_limits<int>::min();
+    // The largest float below 2^31, so the truncation stays in range.
+    constexpr double highest = 2147483520.0;
+    return (int) (float) std::clamp (reading, lowest, highest);
+}
+
+int MeterRules::segmentCount (double reading, int numFrames)
+{
+    const int last = std::max (0, numFrames - 1);
+    if (! std::isfinite (reading))
+        return 0;
+    // Limited before narrowing, so huge readings saturate instead of overflowing.
+    const auto narrowed = (float) std::clamp (reading, -1.0, (double) last + 1.0);
+    return std::clamp ((int) narrowed, 0, last);
 }
 
 int MeterRules::colourLamp (double reading, uint8_t redThreshold, bool redInclusive, uint8_t greenThreshold,

@@ -21,6 +21,14 @@ public:
     // reading beyond 32 bits still shows its low segments.
     static float segmentMaskOfLowBits (double reading, int numFrames);
 
+    // A reading that counts something (seconds, a state): in single precision,
+    // truncated toward zero and saturated to the int range.
+    static int wholeValue (double reading);
+
+    // A meter whose reading is the number of lit segments: the reading in single
+    // precision truncated, limited to 0 .. numFrames - 1.
+    static int segmentCount (double reading, int numFrames);
+
     // A three-stage lamp: 2 from 0.95, 1 above 0.48, else 0, at most numFrames - 1.
     static int lampThreshold (double reading, int numFrames);
 

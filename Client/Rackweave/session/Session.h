@@ -205,6 +205,11 @@ public:
     // Opens or closes the log file as "logToFile" and "logFileName" say.
     void applyLogSettings();
     juce::AudioProcessorValueTreeState& getParameterStore() { return parameterState; }
+
+    // The file playing into each playback channel (entry i for channel i + 1, empty
+    // for none), replaced whole on the message thread whenever the channel
+    // configuration goes to the server; empty until then. Read on the message thread.
+    juce::StringArray channelNames;
     PresetStore& getPresetStore() { return presetStore; }
     // The view state the tabs keep while the plug-in instance lives: "top"
     // with "RackA", "RackB" and "schedule"; never written to disk.

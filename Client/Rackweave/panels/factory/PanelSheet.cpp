@@ -7,6 +7,7 @@
 #include "RGBIndicator.h"
 #include "SliderContinuous.h"
 #include "SliderDiscrete.h"
+#include "SliderTextBox.h"
 #include "SwitchCustom.h"
 #include "SwitchDiscrete.h"
 #include "TextButtonCustom.h"
@@ -76,6 +77,8 @@ std::unique_ptr<juce::Component> PanelSheet::build (juce::AudioProcessorValueTre
             return std::make_unique<LED> (row.picture);
         case K::rgbIndicator:
             return std::make_unique<RGBIndicator> (row.meter, row.width, row.height);
+        case K::sliderTextBox:
+            return std::make_unique<SliderTextBox> (store, idAt (params, row.control));
     }
     jassertfalse;
     return std::make_unique<juce::Component>();
@@ -133,6 +136,7 @@ juce::Rectangle<int> PanelSheet::boundsOf (const Widget& w) const
         case K::textButton:
         case K::comboBox:
         case K::rgbIndicator:
+        case K::sliderTextBox:
             break;
     }
     return { row.x, row.y, row.width, row.height };
@@ -199,6 +203,7 @@ const char* PanelSheet::classNameOf (PanelSheetRow::Kind kind)
         case K::indicator: return "Indicator";
         case K::led: return "LED";
         case K::rgbIndicator: return "RGBIndicator";
+        case K::sliderTextBox: return "SliderTextBox";
     }
     return "Component";
 }

@@ -14,7 +14,8 @@ struct PanelSheetRow
         comboBox,           // bound choice box, size from the row
         indicator,          // meter or lamp over a film strip (bound when control >= 0)
         led,                // lamp from a two-state image
-        rgbIndicator        // lamp of a reported colour, size from the row (a disc when square)
+        rgbIndicator,       // lamp of a reported colour, size from the row (a disc when square)
+        sliderTextBox       // bound numeric field, size from the row
     };
 
     Kind kind;
