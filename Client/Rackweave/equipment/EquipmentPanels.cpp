@@ -152,6 +152,8 @@ const PanelFactory::Row equipmentRows[] = {
     { "RND_MBT", &PanelFactory::make<RND_MBT> },
     { "RND_NEWT", &PanelFactory::make<RND_NEWT> },
     { "RND_OPFET", &PanelFactory::make<RND_OPFET> },
+    // The summing mixer drives the calling strip's link and mid/side boxes.
+    { "RND_SUM", &PanelFactory::makeWithStripBoxes<RND_SUM> },
     { "SM_C2", &PanelFactory::make<SM_C2> },
     { "SPL_VIT", &PanelFactory::make<SPL_VIT> },
     { "SSL_4000", &PanelFactory::make<SSL_4000> },
