@@ -16,6 +16,8 @@
 #include "SSL_FUSION.h"
 #include "SimSession.h"
 
+#include "PanelFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,38 +32,8 @@ namespace
 {
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-struct PanelsATest : ::testing::Test
+struct PanelsATest : rkw::test::PanelFixture
 {
-    static void SetUpTestSuite() { EquipmentPanels::install(); }
-
-    rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
-    SimSession sim { false };
-
-    // A unit of the model reporting the given readings, as instance 1.
-    static std::shared_ptr<rkw::Equip> unitWith (const char* code, const std::vector<double>& readings)
-    {
-        ClientAudio::equip_info info;
-        info.set_equip_id (5);
-        info.set_model (code);
-        info.set_short_name ((juce::String (code) + "_1").toStdString());
-        info.set_num_indicators ((int) readings.size());
-        auto unit = std::make_shared<rkw::Equip> (info, false);
-        for (size_t i = 0; i < readings.size(); ++i)
-            unit->setIndicatorValue ((int) i, readings[i]);
-        return unit;
-    }
-
-    std::unique_ptr<EquipComp> build (const char* code, const std::vector<double>& readings = {})
-    {
-        auto panel = PanelFactory::create (sim.session(), unitWith (code, readings));
-        if (panel != nullptr)
-        {
-            panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
-            panel->setVisible (true);
-        }
-        return panel;
-    }
-
     const rkw::AudioParameter::ParameterList& paramsOf (const char* instance)
     {
         return sim.session().instanceParams (instance);

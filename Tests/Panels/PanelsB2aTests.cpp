@@ -17,6 +17,8 @@
 #include "SliderCustom.h"
 #include "SliderDiscrete.h"
 
+#include "PanelFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,13 +53,9 @@ juce::String instanceOf (const juce::String& code)
     return code + "_1";
 }
 
-struct PanelB2a : ::testing::Test
+// Units of a chosen instance; the rest is the common ground.
+struct PanelB2a : rkw::test::PanelFixture
 {
-    static void SetUpTestSuite() { EquipmentPanels::install(); }
-
-    rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
-    SimSession sim { false };
-
     static std::shared_ptr<rkw::Equip> unitWith (const juce::String& code, const std::vector<double>& readings,
                                                  const juce::String& instance = {})
     {

@@ -9,6 +9,8 @@
 #include "PanelTestSupport.h"
 #include "SimSession.h"
 
+#include "PanelFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -25,13 +27,9 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 const char* const codesOfThisSet[] = { "ELY_XMAX", "UA_2_1176", "AS_ECOMP", "RND_OPFET", "LOOP_SA",
                                        "API_2500P", "CHAND_CB",  "WA_T805",  "BIN_603M" };
 
-struct PanelB2 : ::testing::Test
+// Units of a chosen instance; the rest is the common ground.
+struct PanelB2 : rkw::test::PanelFixture
 {
-    static void SetUpTestSuite() { EquipmentPanels::install(); }
-
-    rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
-    SimSession sim { false };
-
     // A unit of the model, instance `instance`, whose readings are the given values.
     static std::shared_ptr<rkw::Equip> unitWith (const char* code, const std::vector<double>& readings,
                                                  int instance = 1)

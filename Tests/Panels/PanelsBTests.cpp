@@ -14,6 +14,8 @@
 #include "SimSession.h"
 #include "SliderCustom.h"
 
+#include "PanelFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,38 +31,8 @@ namespace
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-struct PanelB : ::testing::Test
+struct PanelB : rkw::test::PanelFixture
 {
-    static void SetUpTestSuite() { EquipmentPanels::install(); }
-
-    rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
-    SimSession sim { false };
-
-    // A unit of the model whose readings are the given values.
-    static std::shared_ptr<rkw::Equip> unitWith (const char* code, const std::vector<double>& readings)
-    {
-        ClientAudio::equip_info info;
-        info.set_equip_id (5);
-        info.set_model (code);
-        info.set_short_name ((juce::String (code) + "_1").toStdString());
-        info.set_num_indicators ((int) readings.size());
-        auto unit = std::make_shared<rkw::Equip> (info, false);
-        for (size_t i = 0; i < readings.size(); ++i)
-            unit->setIndicatorValue ((int) i, readings[i]);
-        return unit;
-    }
-
-    std::unique_ptr<EquipComp> build (const char* code, const std::vector<double>& readings = {})
-    {
-        auto panel = PanelFactory::create (sim.session(), unitWith (code, readings));
-        if (panel != nullptr)
-        {
-            panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
-            panel->setVisible (true);
-        }
-        return panel;
-    }
-
     static std::vector<int> indicatorFrames (const EquipComp& panel)
     {
         std::vector<int> frames;

@@ -13,6 +13,8 @@
 #include "SimSession.h"
 #include "WESA_NG.h"
 
+#include "PanelFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -31,13 +33,9 @@ const char* const codesOfThisSet[] = { "WESA_NG", "PDL1", "TELE_M15", "RND_SUM" 
 // The tape machine's transport belongs to the machine: a state load sends nothing.
 bool loadsSendNothing (const juce::String& code) { return code == "TELE_M15"; }
 
-struct StatefulPanel : ::testing::Test
+// Builds each panel as its own class; the rest is the common ground.
+struct StatefulPanel : rkw::test::PanelFixture
 {
-    static void SetUpTestSuite() { EquipmentPanels::install(); }
-
-    rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
-    SimSession sim { false };
-
     static std::shared_ptr<rkw::Equip> unitWith (const char* code, const std::vector<double>& readings)
     {
         ClientAudio::equip_info info;
@@ -743,7 +741,9 @@ TEST_F (SummingMixer, AdjacentChannelsOfOneFilePairGreedilyFromChannelOne)
         EXPECT_EQ (pans(), c.pans);
         EXPECT_EQ (linkBox.isVisible(), c.linkBoxShown);
         if (c.linkBoxShown)
+        {
             EXPECT_TRUE (linkBox.isEnabled());
+        }
     }
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "EquipmentPanels.h"
+#include "PanelFactory.h"
+#include "PanelTestSupport.h"
+#include "SimSession.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace rkw::test
+{
+// The ground most panel tests stand on: the generated pictures, an unconnected
+// session, and panels built through the factory for a unit of a model (as its
+// instance 1) that reports the given readings.
+struct PanelFixture : ::testing::Test
+{
+    static void SetUpTestSuite() { EquipmentPanels::install(); }
+
+    ScopedSharedData pack { packSharedData() };
+    SimSession sim { false };
+
+    static std::shared_ptr<rkw::Equip> unitWith (const char* code, const std::vector<double>& readings)
+    {
+        ClientAudio::equip_info info;
+        info.set_equip_id (5);
+        info.set_model (code);
+        info.set_short_name ((juce::String (code) + "_1").toStdString());
+        info.set_num_indicators ((int) readings.size());
+        auto unit = std::make_shared<rkw::Equip> (info, false);
+        for (size_t i = 0; i < readings.size(); ++i)
+            unit->setIndicatorValue ((int) i, readings[i]);
+        return unit;
+    }
+
+    // Laid out at its own size and visible, so that hit tests work.
+    std::unique_ptr<EquipComp> build (const char* code, const std::vector<double>& readings = {})
+    {
+        auto panel = PanelFactory::create (sim.session(), unitWith (code, readings));
+        if (panel != nullptr)
+        {
+            panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
+            panel->setVisible (true);
+        }
+        return panel;
+    }
+};
+}
