@@ -3,6 +3,7 @@
 #include "EquipmentPanels.h"
 #include "PanelFactory.h"
 #include "PanelTestSupport.h"
+#include "ParameterIndexOutOfRange.h"
 #include "SimSession.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,23 @@ struct PanelFixture : ::testing::Test
             panel->setVisible (true);
         }
         return panel;
+    }
+
+    // A list one entry short yields no panel, is logged with the index it
+    // stopped at, and leaves nothing bound: the whole list builds again.
+    void expectAShortListFailsAtItsLastControl (const std::shared_ptr<rkw::Equip>& unit)
+    {
+        const auto& full = sim.session().instanceParams (unit->getInstanceName());
+        ASSERT_FALSE (full.empty());
+        const rkw::AudioParameter::ParameterList shorter (full.begin(), full.end() - 1);
+        LogLines log;
+        std::unique_ptr<EquipComp> panel;
+        EXPECT_NO_THROW (panel = PanelFactory::create ({ sim.session(), unit, shorter, nullptr, nullptr }));
+        EXPECT_EQ (panel, nullptr);
+        EXPECT_EQ (log.countContaining ("ERROR, panel factory, no panel for " + unit->getModel() + ": control index "
+                                        + juce::String ((int) shorter.size()) + " "),
+                   1);
+        EXPECT_NE (PanelFactory::create ({ sim.session(), unit, full, nullptr, nullptr }), nullptr);
     }
 };
 }

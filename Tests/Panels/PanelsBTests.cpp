@@ -561,19 +561,7 @@ TEST_F (PanelB, AListOneShortFailsAtItsLastControlAndTheFactoryLogsIt)
     for (auto* code : codesOfThisSet)
     {
         SCOPED_TRACE (code);
-        auto unit = unitWith (code, {});
-        const auto& full = sim.session().instanceParams (unit->getInstanceName());
-        ASSERT_FALSE (full.empty());
-        const rkw::AudioParameter::ParameterList shorter (full.begin(), full.end() - 1);
-        rkw::test::LogLines log;
-        std::unique_ptr<EquipComp> panel;
-        EXPECT_NO_THROW (panel = PanelFactory::create ({ sim.session(), unit, shorter, nullptr, nullptr }));
-        EXPECT_EQ (panel, nullptr);
-        EXPECT_EQ (log.countContaining ("ERROR, panel factory, no panel for " + juce::String (code) + ": control index "
-                                        + juce::String ((int) shorter.size()) + " "),
-                   1);
-        // The whole list builds again afterwards: nothing of the failed one is left bound.
-        EXPECT_NE (PanelFactory::create ({ sim.session(), unit, full, nullptr, nullptr }), nullptr);
+        expectAShortListFailsAtItsLastControl (unitWith (code, {}));
     }
 }
 
