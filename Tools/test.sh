@@ -177,6 +177,8 @@ for i in "${!stage_names[@]}"; do
   if [ "${stage_results[$i]}" = FAILED ]; then
     failures+=("$name")
     sed -n '/^The following tests FAILED:/,/^Errors while running CTest/{/^Errors while running CTest/d;s/^/    /;p}' "$log"
+    # The first failed assertions, so that a record of the run shows why.
+    grep -E -A6 ': Failure$|ERROR: (Address|Thread|Undefined)Sanitizer|runtime error:' "$log" | head -60 | sed 's/^/    | /'
     echo "    log: $log"
   fi
 done

@@ -175,6 +175,10 @@ TEST (FileStoreEndToEnd, TreeRequestsComeBackInTheServersStatus)
             && rig.server().hasEntry ("Folder/b copy.wav") && ! rig.server().hasEntry ("Folder/b.wav")
             && rig.files().getNode ("Folder/b copy.wav").isValid();
     }, 10000));
+    // The client may still be behind the server's last status (the one after
+    // the delete); a marker sent after it shows when everything is merged.
+    rig.server().sendProperty ("Folder", "marker", "1");
+    ASSERT_TRUE (pumpUntil ([&] { return rig.files().getNode ("Folder").getProperty ("marker").toString() == "1"; }, 10000));
     // The server's tree was merged into the same nodes.
     EXPECT_EQ (rig.files().getTree(), root);
     EXPECT_EQ (rig.files().getNode ("Folder"), folderNode);
