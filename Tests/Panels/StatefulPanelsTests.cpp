@@ -19,6 +19,7 @@
 
 #include <limits>
 #include <map>
+#include <thread>
 
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
@@ -774,6 +775,32 @@ TEST_F (SummingMixer, LabelsShowTheFileNameCutToTenCharactersAndTooltipsTheWhole
         EXPECT_EQ (panel.getNameLabel (4).getText(), juce::String::fromUTF8 (c.shown)) << c.name;
         EXPECT_EQ (panel.getNameLabel (4).getTooltip(), name);
     }
+}
+
+// The sources tab hands its channel configuration to the session, which
+// publishes one name per channel for the panels, on the message thread.
+TEST_F (SummingMixer, TheSessionsChannelFileNamesNameTheChannels)
+{
+    auto& session = sim.session();
+    session.setChannelFileNames ({ "Mixes/Drums.wav", "Mixes/Drums.wav", "Vox.wav" });
+    ASSERT_EQ (session.channelNames.size(), 16);
+    EXPECT_EQ (session.channelNames[2], "Vox.wav");
+    EXPECT_EQ (session.channelNames[15], "");
+    EXPECT_EQ (session.getChannelFileNames(), session.channelNames);
+    panel.timerCallback (RND_SUM::namesTimer);
+    EXPECT_EQ (pairs(), "1-2");
+    EXPECT_EQ (panel.getNameLabel (2).getText(), "Vox.wav");
+
+    juce::StringArray seventeen;
+    for (int i = 0; i < 17; ++i)
+        seventeen.add ("take" + juce::String (i) + ".wav");
+    std::thread ([&] { session.setChannelFileNames (seventeen); }).join();
+    EXPECT_TRUE (pumpUntil ([&] { return session.channelNames[0] == "take0.wav"; }, 3000));
+    EXPECT_EQ (session.channelNames.size(), 16);
+    EXPECT_EQ (session.channelNames[15], "take15.wav");
+    panel.timerCallback (RND_SUM::namesTimer);
+    EXPECT_EQ (pairs(), "");
+    EXPECT_EQ (panel.getNameLabel (15).getText(), "take15.wav");
 }
 
 TEST_F (SummingMixer, TheRealTimerPicksUpTheNamesAndLayoutHidesMidSide)
