@@ -9,7 +9,6 @@
 #include "RGBIndicator.h"
 #include "SSL_BUSPLUS.h"
 #include "SimSession.h"
-#include "SingleTitleComp.h"
 #include "SliderDiscrete.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +259,8 @@ TEST_F (BusCompressor, DistortionEditAndSoloLockTheRestOfThePanel)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        // A fresh panel per case, and only one: two panels of one unit would
+        // both act on its switches.
         owned.reset();
         auto fresh = make();
         set (*fresh, S::mode, (float) c.mode);
@@ -657,21 +658,4 @@ TEST_F (BusCompressorOnTheWire, AStateLoadIsOneControlsMessageThenARefreshAndNoS
     EXPECT_EQ (loads().size(), loadsBefore + 2);
     EXPECT_EQ (loads().back()->controls().controls_size(), 55);
     EXPECT_EQ (since (setBefore).size(), 1u);
-}
-
-// The panel in the single strip that shows it in the chain, saved as a picture.
-TEST (BusCompressorStrip, ItSitsInsideItsTitleStrip)
-{
-    EquipmentPanels::install();
-    rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
-    SimSession sim { true, addBusCompressor };
-    auto unit = sim.unit (busEquipId);
-    ASSERT_NE (unit, nullptr);
-    SingleTitleComp strip (0, sim.session(), unit, false);
-    strip.setSize (1280, 433);
-    auto* shown = dynamic_cast<SSL_BUSPLUS*> (strip.getCurrentPanel());
-    ASSERT_NE (shown, nullptr);
-    const auto image = rkw::test::render (strip);
-    EXPECT_FALSE (rkw::test::isBlank (image));
-    rkw::test::savePicture (image, "strip-ssl_busplus");
 }

@@ -30,7 +30,7 @@ namespace
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-const char* const codesOfThisSet[] = { "WESA_NG", "PDL1", "TELE_M15", "RND_SUM" };
+const char* const codesOfThisSet[] = { "WESA_NG", "PDL1", "TELE_M15", "RND_SUM", "SSL_BUSPLUS" };
 // The tape machine's transport belongs to the machine: a state load sends nothing.
 bool loadsSendNothing (const juce::String& code) { return code == "TELE_M15"; }
 
@@ -140,9 +140,15 @@ TEST (StatefulPanelWire, EveryControlSendsItsIndexAndValueAndAStateLoadIsOneMess
         ASSERT_TRUE (sim.flush());
         const size_t before = sentFor (Id::SET_CONTROL).size();
 
+        size_t bound = 0;
         for (size_t i = 0; i < params.size(); ++i)
         {
-            auto& w = sheet.component ((size_t) sheet.widgetForControl ((int) i));
+            // Controls without a face (sent only by number) are left out.
+            const int widget = sheet.widgetForControl ((int) i);
+            if (widget < 0)
+                continue;
+            ++bound;
+            auto& w = sheet.component ((size_t) widget);
             if (auto* s = dynamic_cast<juce::Slider*> (&w))
                 s->setValue (s->getValue() == s->getMaximum() ? s->getMinimum() : s->getMaximum(),
                              juce::sendNotificationSync);
@@ -155,7 +161,7 @@ TEST (StatefulPanelWire, EveryControlSendsItsIndexAndValueAndAStateLoadIsOneMess
         std::map<int, float> last;
         for (size_t m = before; m < sent.size(); ++m)
             last[sent[m]->set_control().control_index()] = sent[m]->set_control().value();
-        ASSERT_EQ (last.size(), params.size());
+        ASSERT_EQ (last.size(), bound);
         for (auto [index, value] : last)
         {
             auto* p = params.at ((size_t) index);
