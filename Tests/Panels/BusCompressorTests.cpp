@@ -212,7 +212,9 @@ TEST_F (BusCompressor, AFastAutoSwitchLocksItsFastSwitch)
         bool deq, fastAuto;
         const char* bandFastAuto;   // HF Band, HF Fast, HF Fast Auto enabled
     };
-    const Case cases[] = { { true, true, "101" }, { true, false, "111" }, { false, true, "000" }, { false, false, "000" } };
+    const Case cases[] = {
+        { true, true, "101" }, { true, false, "111" }, { false, true, "000" }, { false, false, "000" },
+    };
     for (int mode : { 0, 3 })
         for (const auto& c : cases)
         {
@@ -273,16 +275,26 @@ TEST_F (BusCompressor, DistortionEditAndSoloLockTheRestOfThePanel)
         }
         if (c.solo >= 0)
             set (*fresh, c.solo, 1.0f);
+        const std::initializer_list<juce::Component*> probes = {
+            &fresh->getControl (1),
+            &fresh->getPushButton (S::distModeLButton),
+            &fresh->getDistLabel (false),
+            &fresh->getPushButton (S::distMinusLButton),
+            &fresh->getPushButton (S::distPlusLButton),
+            &fresh->getControl (49),
+            &fresh->getPushButton (S::distModeRButton),
+            &fresh->getDistLabel (true),
+            &fresh->getPushButton (S::distMinusRButton),
+            &fresh->getPushButton (S::distPlusRButton),
+            &fresh->getControl (S::ch1In),
+            &fresh->getPushButton (S::modeButton),
+            &fresh->getControl (S::ch2In),
+            &fresh->getControl (S::midSolo),
+            &fresh->getControl (S::sideSolo),
+            &fresh->getControl (S::mode),
+        };
         juce::String enabled;
-        for (juce::Component* p :
-             { &fresh->getControl (1), (juce::Component*) &fresh->getPushButton (S::distModeLButton),
-               (juce::Component*) &fresh->getDistLabel (false), (juce::Component*) &fresh->getPushButton (S::distMinusLButton),
-               (juce::Component*) &fresh->getPushButton (S::distPlusLButton), &fresh->getControl (49),
-               (juce::Component*) &fresh->getPushButton (S::distModeRButton), (juce::Component*) &fresh->getDistLabel (true),
-               (juce::Component*) &fresh->getPushButton (S::distMinusRButton),
-               (juce::Component*) &fresh->getPushButton (S::distPlusRButton), &fresh->getControl (S::ch1In),
-               (juce::Component*) &fresh->getPushButton (S::modeButton), &fresh->getControl (S::ch2In),
-               &fresh->getControl (S::midSolo), &fresh->getControl (S::sideSolo), &fresh->getControl (S::mode) })
+        for (auto* p : probes)
             enabled << bit (p->isEnabled());
         EXPECT_EQ (enabled, c.enabled);
         resetAll (*fresh);
@@ -524,7 +536,8 @@ TEST_F (BusCompressorOnTheWire, EveryBoundControlSendsItsIndexAndValue)
     {
         auto& w = panel->getControl (i);
         if (auto* s = dynamic_cast<juce::Slider*> (&w))
-            s->setValue (s->getValue() == s->getMaximum() ? s->getMinimum() : s->getMaximum(), juce::sendNotificationSync);
+            s->setValue (s->getValue() == s->getMaximum() ? s->getMinimum() : s->getMaximum(),
+                         juce::sendNotificationSync);
         else if (auto* b = dynamic_cast<juce::Button*> (&w))
             b->setToggleState (! b->getToggleState(), juce::sendNotificationSync);
     }
@@ -638,7 +651,8 @@ TEST_F (BusCompressorOnTheWire, AStateLoadIsOneControlsMessageThenARefreshAndNoS
         },
         5000));
     ASSERT_TRUE (sim.flush());
-    EXPECT_EQ (since (setBefore), (std::vector<std::pair<int, float>> { { 7, 0.25f } })) << describe (since (setBefore));
+    EXPECT_EQ (since (setBefore), (std::vector<std::pair<int, float>> { { 7, 0.25f } }))
+        << describe (since (setBefore));
 
     const auto sentLoads = loads();
     ASSERT_EQ (sentLoads.size(), loadsBefore + 1);

@@ -11,6 +11,7 @@
 #include "SliderDiscrete.h"
 
 #include <exception>
+#include <initializer_list>
 
 namespace
 {
@@ -174,6 +175,12 @@ void setGroupEnabled (const std::vector<juce::Component*>& group, bool on)
 {
     for (auto* c : group)
         c->setEnabled (on);
+}
+
+void enableAll (std::initializer_list<juce::Component*> components)
+{
+    for (auto* c : components)
+        c->setEnabled (true);
 }
 }
 
@@ -429,20 +436,16 @@ void SSL_BUSPLUS::refreshUI()
         enableAllInputs();
         getControl (midSolo).setEnabled (false);
         getControl (sideSolo).setEnabled (false);
-        for (juce::Component* c : { (juce::Component*) &pushButtons[distModeLButton], (juce::Component*) &leftDistLabel,
-                                    (juce::Component*) &pushButtons[distMinusLButton],
-                                    (juce::Component*) &pushButtons[distPlusLButton] })
-            c->setEnabled (true);
+        enableAll ({ &pushButtons[distModeLButton], &leftDistLabel, &pushButtons[distMinusLButton],
+                     &pushButtons[distPlusLButton] });
     }
     if (distEditR)
     {
         enableAllInputs();
         getControl (midSolo).setEnabled (false);
         getControl (sideSolo).setEnabled (false);
-        for (juce::Component* c : { (juce::Component*) &pushButtons[distModeRButton], (juce::Component*) &rightDistLabel,
-                                    (juce::Component*) &pushButtons[distMinusRButton],
-                                    (juce::Component*) &pushButtons[distPlusRButton] })
-            c->setEnabled (true);
+        enableAll ({ &pushButtons[distModeRButton], &rightDistLabel, &pushButtons[distMinusRButton],
+                     &pushButtons[distPlusRButton] });
     }
     if (isOn (midSolo))
     {
