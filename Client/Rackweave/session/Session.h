@@ -196,7 +196,9 @@ public:
     void clearLiveUploadName();
     juce::String getLiveUploadName() const;
     int getLiveUploadPendingCount() const { return liveUploadPendingCount; }
-    // The sources tab's 16 channel slots as last sent in CHANNEL_CONFIG.
+    // The sources tab's 16 channel slots as last sent in CHANNEL_CONFIG (a
+    // shorter list is padded with empty names, a longer one cut); also
+    // replaces channelNames, on the message thread.
     void setChannelFileNames (const juce::StringArray& names);
     juce::StringArray getChannelFileNames() const;
 
@@ -207,8 +209,9 @@ public:
     juce::AudioProcessorValueTreeState& getParameterStore() { return parameterState; }
 
     // The file playing into each playback channel (entry i for channel i + 1, empty
-    // for none), replaced whole on the message thread whenever the channel
-    // configuration goes to the server; empty until then. Read on the message thread.
+    // for none), replaced whole on the message thread by setChannelFileNames
+    // whenever the channel configuration goes to the server; empty until then.
+    // Read on the message thread.
     juce::StringArray channelNames;
     PresetStore& getPresetStore() { return presetStore; }
     // The view state the tabs keep while the plug-in instance lives: "top"
