@@ -1,5 +1,6 @@
 #include "EquipTabRig.h"
 
+#include "MenuItem.h"
 #include "OverlayDialog.h"
 #include "PresetStore.h"
 #include "Session.h"
@@ -39,6 +40,17 @@ void addPresets (PresetStore& presets)
     auto* pair = dual->createNewChildElement ("Pair");
     pair->setAttribute ("left", ChainRig::ua1176);
     pair->setAttribute ("right", ChainRig::ua1176b);
+}
+
+// A preset row has no item text: its name is the row's own label.
+juce::String rowName (const juce::PopupMenu::Item& item)
+{
+    if (auto* row = dynamic_cast<MenuItem*> (item.customComponent.get()))
+    {
+        EXPECT_EQ (item.text, "") << row->nameLabel.getText();
+        return row->nameLabel.getText();
+    }
+    return item.text;
 }
 
 struct DispatchRow
@@ -179,7 +191,7 @@ TEST (ChainEdits, PresetIdsAreGivenDepthFirstAndAStaleIdLoadsNothing)
     juce::StringArray seen;
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
         if (it.getItem().itemID != 0)
-            seen.add (juce::String (it.getItem().itemID) + " " + it.getItem().text.upToFirstOccurrenceOf ("    ", false, false));
+            seen.add (juce::String (it.getItem().itemID) + " " + rowName (it.getItem()));
     EXPECT_EQ (seen.joinIntoString ("|"),
                "30000 F1|31000 Add / Remove...|31001 P1|31002 Add / Remove...|31003 P2|31004 P3");
 

@@ -4,7 +4,9 @@
 #include "DataPaths.h"
 #include "DualEquipPanelComp.h"
 #include "DualMeterPanelComp.h"
+#include "EditorPictures.h"
 #include "EquipMenuItem.h"
+#include "MenuItem.h"
 #include "OutputMeterPanelComp.h"
 #include "OverlayDialog.h"
 #include "RackModel.h"
@@ -55,8 +57,10 @@ EquipTab::EquipTab (rkw::Session& s) : session (s), presets (s.getPresetStore())
     chainSelector.addItem ("Chain A", 1);
     chainSelector.addItem ("Chain B", 2);
     chainSelector.addSeparator();
-    chainSelector.addItem ("Copy A to B", 3);
-    chainSelector.addItem ("Copy B to A", 4);
+    // The copy rows carry no item text, so choosing one never shows it as the
+    // selector's text; the handler puts the active chain's name back.
+    chainSelector.getRootMenu()->addCustomItem (3, std::make_unique<MenuItem> ("Copy A to B"), nullptr, {});
+    chainSelector.getRootMenu()->addCustomItem (4, std::make_unique<MenuItem> ("Copy B to A"), nullptr, {});
     chainSelector.addListener (this);
     chainSelector.setTooltip ("Use this to select between two different active chains, which can then be compared "
                               "for quickly trying alternate settings.  Build each chain independently, or copy the "
@@ -198,10 +202,8 @@ void EquipTab::applySelectionDisplay()
 
 void EquipTab::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xFF1E1E22));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2A2C33), 0.0f, 0.0f, juce::Colour (0xFF15161A), 0.0f,
-                                             (float) getHeight(), false));
-    g.fillRect (getLocalBounds().reduced (4));
+    if (! g.isClipEmpty())
+        g.drawImageAt (EditorPictures::equipTabBackground(), -5, 10);
 
     if (selectedSlot == -1)
     {
@@ -596,7 +598,7 @@ void EquipTab::addChainPresetItems (juce::PopupMenu& menu, PresetIds& ids, int& 
                     addUnit (*slot);
             }
             const auto name = child->getStringAttribute ("name");
-            menu.addCustomItem (nextId++, std::make_unique<ChainMenuItem> (name, units, &session, 0), nullptr, name);
+            menu.addCustomItem (nextId++, std::make_unique<ChainMenuItem> (name, units, &session, 0), nullptr, {});
         }
     }
 }
