@@ -65,15 +65,19 @@ juce::Image EditorPictures::wizardClose()
 juce::Image EditorPictures::equipTabBackground()
 {
     return cached (0x726b776571746231, 1288, 664, [] (juce::Graphics& g, int w, int h) {
-        // Picture coordinates are the tab's moved by (5, -10); the tab shows
-        // the picture's columns 5 to 1234, so the frames end inside them.
+        // Picture coordinates are the tab's moved by (5, -10). In the editor
+        // the tab is 1280 wide, so the frames run from its x 8 to 1272.
         const auto fromTab = [] (int x, int y, int width, int height) {
             return juce::Rectangle<int> (x + 5, y - 10, width, height).toFloat();
         };
-        const int inner = 1214;
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff26292e), 0.0f, 0.0f, juce::Colour (0xff17191c), 0.0f,
-                                                 float (h), false));
-        g.fillAll();
+        const int inner = 1264;
+        // The plate fades out over its last rows into the editor's own
+        // background, which shows below the picture in the taller editor tab.
+        juce::ColourGradient plate (juce::Colour (0xff26292e), 0.0f, 0.0f, juce::Colour (0x0017191c), 0.0f, float (h),
+                                    false);
+        plate.addColour (1.0 - 40.0 / h, juce::Colour (0xff17191c));
+        g.setGradientFill (plate);
+        g.fillRect (0, 0, w, h);
 
         // Toolbar band behind the buttons (tab y 27 to 67).
         const auto toolbar = fromTab (8, 27, inner, 40);
@@ -97,19 +101,12 @@ juce::Image EditorPictures::equipTabBackground()
             for (float y : { rail.getY() + 3.0f, rail.getBottom() - 6.0f })
                 g.fillRoundedRectangle (x, y, 9.0f, 3.0f, 1.5f);
 
-        // The unit area (tab y 230 to 510): a faint frame the unit panels sit in.
-        const auto units = fromTab (8, 226, inner, 286);
+        // The unit area (tab y 230 to 663), where the selected slot's title
+        // strip and panel sit: a faint frame a little larger than they are.
+        const auto units = fromTab (8, 226, inner, 440);
         g.setColour (juce::Colour (0x10ffffff));
         g.fillRoundedRectangle (units, 6.0f);
         g.setColour (juce::Colour (0x22ffffff));
         g.drawRoundedRectangle (units, 6.0f, 1.0f);
-
-        // The favourites strip (tab y 560 to 665) under its caption.
-        const auto favourites = fromTab (0, 556, w, 108);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff121417), 0.0f, favourites.getY(),
-                                                 juce::Colour (0xff1e2126), 0.0f, favourites.getBottom(), false));
-        g.fillRect (favourites);
-        g.setColour (juce::Colour (0x28ffffff));
-        g.drawHorizontalLine ((int) favourites.getY(), 0.0f, float (w));
     });
 }
