@@ -14,6 +14,8 @@
 #include "SingleEquipPanelComp.h"
 #include "SingleMeterPanelComp.h"
 
+#include <type_traits>
+
 using rkw::RackModel;
 
 const juce::Colour EquipTab::selectedTextColour { 0xFFAFF2AF };
@@ -39,6 +41,25 @@ const char* const firstMenus[] = { "Compressors", "Limiters", "Equalizers", "Mul
                                    "Reverbs", "Utilities", "Other", "Chains" };
 const char* const secondMenus[] = { "Dual Mono", "Analog Switch (#1)", "Analog Switch (#2)", "Analog Switch (#3)",
                                     "Analog Switch (#4)", "Analog Switch (#5)" };
+
+// The watch list asks for appends ("append equip ...", "append chain ...")
+// through its action broadcaster; the tab listens to it whenever the list
+// is one.
+template <typename List>
+void listenToWatchList (List& list, juce::ActionListener& tab, bool listen)
+{
+    if constexpr (std::is_base_of_v<juce::ActionBroadcaster, List>)
+    {
+        if (listen)
+            list.addActionListener (&tab);
+        else
+            list.removeActionListener (&tab);
+    }
+    else
+    {
+        juce::ignoreUnused (list, tab, listen);
+    }
+}
 
 bool hasRows (const juce::PopupMenu& menu)
 {
@@ -97,6 +118,7 @@ EquipTab::EquipTab (rkw::Session& s) : session (s), presets (s.getPresetStore())
     addAndMakeVisible (saveButton);
 
     session.addActionListener (this);
+    listenToWatchList (watchList, *this, true);
     addAndMakeVisible (watchList);
 
     selectedSlot = state.getIntAttribute ("selected", -1);
@@ -117,6 +139,7 @@ EquipTab::~EquipTab()
 {
     storeSelection();
     session.removeActionListener (this);
+    listenToWatchList (watchList, *this, false);
     for (auto& slot : slots)
         if (auto title = slot->getTitleStrip())
             removeChildComponent (title.get());
