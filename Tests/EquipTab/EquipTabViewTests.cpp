@@ -219,7 +219,9 @@ namespace rkw::test
 TEST (EquipTabView, TheBackgroundPictureIsDrawnMovedByMinusFiveAndTen)
 {
     EquipTabRig rig;
+    rig.session().getEditorState().setAttribute ("selected", -1);
     rig.setRack ("");
+    ASSERT_EQ (rig.tab->getSelectedSlot(), -1);
     const auto picture = EditorPictures::equipTabBackground();
     ASSERT_EQ (picture.getWidth(), 1288);
     ASSERT_EQ (picture.getHeight(), 664);
@@ -235,11 +237,13 @@ TEST (EquipTabView, TheBackgroundPictureIsDrawnMovedByMinusFiveAndTen)
     // the picture's pixel (x + 5, y - 10).
     const juce::Rectangle<int> caption (0, rig.tab->getWatchList().getY() - 40, rig.tab->getWidth(), 40);
     const juce::Rectangle<int> server (400, 300, rig.tab->getWidth() / 3, rig.tab->getHeight() / 3);
-    int compared = 0, mismatched = 0;
+    int compared = 0, mismatched = 0, serverPixels = 0;
     std::set<juce::uint32> shades;
     for (int y = 10; y < painted.getHeight(); y += 3)
         for (int x = 0; x < painted.getWidth(); x += 7)
         {
+            if (server.contains (x, y))
+                serverPixels += painted.getPixelAt (x, y) != picture.getPixelAt (x + 5, y - 10) ? 1 : 0;
             if (caption.contains (x, y) || server.contains (x, y))
                 continue;
             ++compared;
@@ -250,6 +254,10 @@ TEST (EquipTabView, TheBackgroundPictureIsDrawnMovedByMinusFiveAndTen)
         }
     EXPECT_GT (compared, 30000);
     EXPECT_EQ (mismatched, 0);
+    // With no slot selected the selected server's picture ("Tallowmere")
+    // covers part of the place it is fitted into.
+    EXPECT_GT (serverPixels, 1000);
+    savePicture (*rig.tab, "equiptab-no-selection");
     // Not a blank: the rail behind the chain row is darker than the plate
     // above and below it.
     EXPECT_GT (shades.size(), 20u);
