@@ -80,7 +80,7 @@ tx=$((wx + 26)) ty=$((wy + 79))
 wait_until 600 grep -q "recv AUDIO_CMD cmd GO" "$work/sim.log" || fail "the program did not connect"
 
 shoot() { # file: the program's window only
-  import -window root -crop "1332x928+$wx+$wy" +repage "$1"
+  "$xdrive" shot "$1" "$wx" "$wy" 1332 928
 }
 
 # The EQUIPMENT tab, then "+" (at 79, 117 while the chain is empty). The
@@ -109,15 +109,9 @@ wait_until 50 no_popups || fail "the menu stayed open"
 # The chain row shows the unit's frame: its two labels in the selected
 # slot's light green, which nothing else in that place is drawn in (the
 # closed menus may linger on the display until the window repaints there).
-slot_shown() {
-  shoot "$work/after.png"
-  local green
-  green=$(convert "$work/after.png" -crop "128x123+$((tx - wx + 36))+$((ty - wy + 72))" +repage \
-          -fx "(g - r > 0.15 && g - b > 0.15) ? 1 : 0" -format "%[fx:round(mean * w * h)]" info:)
-  [ "$green" -gt 100 ]
-}
+slot_shown() { [ "$("$xdrive" green $((tx + 36)) $((ty + 72)) 128 123)" -gt 100 ]; }
 wait_until 100 slot_shown || fail "the chain row did not show the inserted unit"
-cp "$work/after.png" "$pictures/equiptab-program-inserted.png"
+shoot "$pictures/equiptab-program-inserted.png"
 
 # A quit request still ends the program cleanly.
 kill -TERM "$program_pid"
