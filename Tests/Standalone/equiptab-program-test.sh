@@ -4,7 +4,9 @@
 # in by itself, the pointer (XTest) opens the tab, presses "+", opens
 # "Compressors" and presses the 1176's row; the simulator must receive the
 # chain of the 1176 alone (the terminal position is not sent) and the tab must show the unit's frame in its chain
-# row. Writes the window with the inserted unit to the pictures folder.
+# row. Then the chain selector's two copy rows must each send the same chain
+# again. Writes the window after the insert and after the copies to the
+# pictures folder.
 #   equiptab-program-test.sh <standalone> <racksim> <xdrive> <shared data> <source root> <pictures folder>
 set -euo pipefail
 program="$1" racksim="$2" xdrive="$3"
@@ -112,6 +114,32 @@ wait_until 50 no_popups || fail "the menu stayed open"
 slot_shown() { [ "$("$xdrive" green $((tx + 36)) $((ty + 72)) 128 123)" -gt 100 ]; }
 wait_until 100 slot_shown || fail "the chain row did not show the inserted unit"
 shoot "$pictures/equiptab-program-inserted.png"
+
+# The chain selector's copy rows, pressed in its open menu. "Copy A to B"
+# copies the chain and the selector comes back to chain A, which is saved and
+# sent once more. "Copy B to A" then reloads A from that copy at once and
+# again when the selector comes back: the 1176 each time, never an empty
+# chain, which is what an empty copy would send.
+configures_with_1176() { grep -cE "recv CONFIGURE rows \(4,4\)$" "$work/sim.log" || true; }
+empty_configures() { grep -cE "recv CONFIGURE rows$" "$work/sim.log" || true; }
+configured_times() { [ "$(configures_with_1176)" -ge "$1" ]; }
+press_copy_row() { # 1: "Copy A to B", 2: "Copy B to A"
+  "$xdrive" click $((tx + 640)) $((ty + 47))
+  wait_until 50 has_popups 1 || fail "the chain selector's menu did not open"
+  local cx cy ch
+  read -r _ cx cy _ ch <<< "$(popups | tail -n 1)"
+  # The copy rows are the last two 20-pixel rows above the menu's 2-pixel border.
+  "$xdrive" click $((cx + 60)) $((cy + ch - 2 - (3 - $1) * 20 + 10))
+  wait_until 50 no_popups || fail "the selector's menu stayed open"
+}
+empty_before=$(empty_configures)
+press_copy_row 1
+wait_until 200 configured_times 2 || fail "copying A to B did not send chain A again"
+press_copy_row 2
+wait_until 200 configured_times 4 || fail "copying B to A did not reload chain A twice"
+[ "$(empty_configures)" = "$empty_before" ] || fail "a copy sent an empty chain"
+wait_until 100 slot_shown || fail "the row did not show the 1176 after the copies"
+shoot "$pictures/equiptab-program-after-copies.png"
 
 # A quit request still ends the program cleanly.
 kill -TERM "$program_pid"
