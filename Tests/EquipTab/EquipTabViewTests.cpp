@@ -201,8 +201,13 @@ TEST (EquipTabView, AStoredBypassAllTurnsEveryPositionOffAsTheTabOpens)
     EquipTabRig rig;
     rig.setRack ("14,15,T");
     rig.session().getEditorState().setAttribute ("master_bypass", "1");
+    rig.session().getPresetStore().currentPresetName = "Still Current";
     EquipTab reopened (rig.session());
     EXPECT_TRUE (reopened.bypassAllButton.getToggleState());
+    // The name label starts empty and, like "Save", enabled.
+    EXPECT_EQ (reopened.presetName.getText(), "");
+    EXPECT_TRUE (reopened.presetName.isEnabled());
+    EXPECT_TRUE (reopened.saveButton.isEnabled());
     EXPECT_TRUE ((bool) rig.rack().getChild (0)[RackModel::bypass]);
     EXPECT_TRUE ((bool) rig.rack().getChild (1)[RackModel::bypass]);
 
@@ -323,5 +328,58 @@ TEST (EquipTabView, TheSelectorsCopyRowsArePlainRowsThatCopyWhenPressed)
     EXPECT_EQ (rig.rackText(), "14,15,T");
     EXPECT_EQ (rig.lastConfigureRows(), "14,15");
     rig.tab->removeFromDesktop();
+}
+}
+
+namespace rkw::test
+{
+TEST (EquipTabView, InsertRowsFollowTheCategoryTokensAndTheDualMonoEntries)
+{
+    EquipTabRig rig ([] (rkw::sim::Scenario& s) {
+        for (auto& unit : s.units)
+            if (unit.equipId == ChainRig::ua1176)
+                unit.category = "compressor/limiter/";
+    });
+    auto& presets = rig.session().getPresetStore();
+    ASSERT_NE (presets.userServer, nullptr);
+    auto* dual = presets.userServer->getChildByName ("DualMono");
+    if (dual == nullptr)
+        dual = presets.userServer->createNewChildElement ("DualMono");
+    dual->deleteAllChildElements();
+    for (auto [left, right] : { std::pair { ChainRig::ua1176b, ChainRig::ua1176 }, { ChainRig::ua1176, 9876 },
+                                { ChainRig::ua1176, ChainRig::ua1176b } })
+    {
+        auto* pair = dual->createNewChildElement ("Pair");
+        pair->setAttribute ("left", left);
+        pair->setAttribute ("right", right);
+    }
+    rig.setRack ("17,T");
+
+    juce::PopupMenu insert;
+    rig.tab->buildInsertMenu (insert);
+    // sub-menu -> "id name" of its rows
+    std::map<juce::String, juce::StringArray> rows;
+    for (juce::PopupMenu::MenuItemIterator top (insert); top.next();)
+        if (auto* sub = top.getItem().subMenu.get())
+            for (juce::PopupMenu::MenuItemIterator it (*sub); it.next();)
+            {
+                auto name = it.getItem().text;
+                if (auto* row = dynamic_cast<MenuItem*> (it.getItem().customComponent.get()))
+                    name = row->nameLabel.getText();
+                rows[top.getItem().text].add (juce::String (it.getItem().itemID) + " " + name);
+            }
+    const juce::String unit14 = "1014 1176LN Limiting Amplifier (#2)";
+    for (auto* menu : { "Compressors", "Limiters", "Other" })
+        EXPECT_TRUE (rows[menu].contains (unit14)) << menu << ": " << rows[menu].joinIntoString ("|");
+    // The unknown unit's entry gets no row; the third entry takes 32001.
+    // A pair is named after its left unit, without the unit number.
+    EXPECT_EQ (rows["Dual Mono"].joinIntoString ("|"),
+               "32000 1176LN Limiting Amplifier|32001 1176LN Limiting Amplifier");
+
+    rig.tab->handleMenuResult (32001, rig.tab->appendIndex());
+    EXPECT_EQ (rig.rackText(), "17,14/15,T");
+    rig.tab->buildInsertMenu (insert);
+    rig.tab->handleMenuResult (32000, 0);
+    EXPECT_EQ (rig.rackText(), "15/14,17,14/15,T");
 }
 }
