@@ -383,3 +383,35 @@ TEST (EquipTabView, InsertRowsFollowTheCategoryTokensAndTheDualMonoEntries)
     EXPECT_EQ (rig.rackText(), "15/14,17,14/15,T");
 }
 }
+
+namespace rkw::test
+{
+TEST (EquipTabView, PopupPressesOpenTheChainAreaAndSlotMenusOnlyWhereTheyBelong)
+{
+    EquipTabRig rig;
+    rig.setRack ("");
+    auto& tab = *rig.tab;
+    tab.setVisible (true);
+    tab.addToDesktop (0);
+    const auto right = juce::ModifierKeys::rightButtonModifier;
+    const auto ctrlLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+
+    // No slots: the whole row right of x 16 is the chain area.
+    ASSERT_FALSE (tab.getChainArea().isEmpty());
+    press (tab, tab.getChainArea().getCentre(), right);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the chain-area menu did not open";
+
+    rig.setRack ("14,15,T");
+    const auto slot = tab.getSlot (1)->getBounds();
+    press (tab, slot.getCentre(), ctrlLeft);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the slot menu did not open";
+    EXPECT_EQ (tab.getSelectedSlot(), 0) << "a popup press selects nothing";
+    // The gap between a slot frame and the next meter, and the toolbar band, open nothing.
+    ASSERT_TRUE (pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }, failAfterMs));
+    press (tab, { tab.getSlot (0)->getRight() + 2, slot.getCentreY() }, right);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the gap opened a menu";
+    press (tab, { 400, 50 }, right);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the toolbar opened a menu";
+    tab.removeFromDesktop();
+}
+}
