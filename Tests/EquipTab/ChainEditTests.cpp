@@ -137,7 +137,9 @@ TEST (ChainEdits, EveryCommandLeavesItsTreeConfigurationSelectionAndName)
         }
         EXPECT_EQ (rig.tab->getNumSlots(), juce::jmax (0, rig.rack().getNumChildren() - 1));
         if (row.command == 6)
+        {
             EXPECT_EQ (rig.session().getRackTree().getNumChildren(), 0);
+        }
     }
 }
 

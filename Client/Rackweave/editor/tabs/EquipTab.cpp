@@ -124,6 +124,7 @@ EquipTab::EquipTab (rkw::Session& s) : session (s), presets (s.getPresetStore())
     selectedSlot = state.getIntAttribute ("selected", -1);
     setSize (1230, 670);
 
+    backgroundPicture = EditorPictures::equipTabBackground();
     const auto folder = rkw::DataPaths::serverBackgroundsFolder();
     serverBackgrounds.clear();
     for (auto [name, file] : { std::pair { "Tallowmere", "tw_bg.png" }, { "Dunmarrow Mastering", "dunm_bg.png" },
@@ -226,7 +227,7 @@ void EquipTab::applySelectionDisplay()
 void EquipTab::paint (juce::Graphics& g)
 {
     if (! g.isClipEmpty())
-        g.drawImageAt (EditorPictures::equipTabBackground(), -5, 10);
+        g.drawImageAt (backgroundPicture, -5, 10);
 
     if (selectedSlot == -1)
     {
