@@ -331,6 +331,16 @@ TEST (ChainPresetForm, AnswersChangeTheUserPresetsAndEveryOkWritesThem)
     const auto text = presets.userFile.loadFileAsString();
     EXPECT_TRUE (text.contains ("\r\n"));
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    // Wrapped at 60 columns: an "Audio" element's eight attributes do not fit one line.
+    int audioLines = 0;
+    for (auto& line : juce::StringArray::fromLines (text))
+        if (line.trim().startsWith ("<Audio"))
+        {
+            ++audioLines;
+            EXPECT_FALSE (line.contains (" in=")) << line;
+        }
+    EXPECT_GT (audioLines, 0);
     auto reread = juce::parseXML (text);
     ASSERT_NE (reread, nullptr);
     EXPECT_NE (PresetStore::findPreset (reread.get(), "Drums"), nullptr);
