@@ -137,7 +137,10 @@ bool FileTreeItem::mightContainSubItems()
 juce::String FileTreeItem::getUniqueName() const
 {
     const juce::ScopedLock l (treeLock());
-    return node[nameId].toString();
+    const auto name = node[nameId].toString();
+    // The view keeps no openness for an item without a name; the server's
+    // root has none, and no server name holds a "/".
+    return name.isEmpty() && ! node.getParent().isValid() ? juce::String ("/") : name;
 }
 
 void FileTreeItem::itemOpennessChanged (bool isNowOpen)
@@ -156,7 +159,8 @@ void FileTreeItem::paintItem (juce::Graphics& g, int width, int height)
     {
         const juce::ScopedLock l (treeLock());
         name = node[nameId].toString();
-        folder = nodeIsFolder (node);
+        // The server's root holds everything: it looks like a folder, whatever its type.
+        folder = nodeIsFolder (node) || ! node.getParent().isValid();
         const auto state = node[stateId].toString();
         busy = state == "uploading" || state == "downloading" || state == "bouncing";
         progress = (float) node[progressId].toString().getDoubleValue();
@@ -371,7 +375,7 @@ void FileTreeItem::handleMenuResult (int result, juce::Component* dialogParent)
                 c->onDelete (path);
                 break;
             }
-            auto shown = getUniqueName();
+            auto shown = node[nameId].toString();
             if (shown.isEmpty())
                 shown = path.fromLastOccurrenceOf ("/", false, false);
             auto onDelete = c->onDelete;

@@ -1,0 +1,67 @@
+#include "SourceRig.h"
+
+using namespace rkw;
+using namespace rkw::test;
+
+namespace
+{
+// The tab on the editor's dark background, as the window shows it.
+struct Backdrop : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFF1B1D22)); }
+};
+
+juce::File savePng (juce::Component& c, const juce::String& name)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    const juce::File folder (RKW_TEST_PICTURES);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return file;
+}
+}
+
+TEST (SourcePicture, TheTabWithAGeneratedTreeAndLoadedChannels)
+{
+    SourceRig rig;
+    for (int i = 1; i <= 4; ++i)
+        rig.server().addFile ("Sessions/Take " + std::to_string (i) + ".wav",
+                              sim::SimAudio::noise (1, 48000, 24, false, 4800 * i, std::uint32_t (10 + i)), 1766000000000);
+    rig.server().addFolder ("Sessions/Old");
+    rig.server().addFolder ("File Sets/File Set 1");
+    ASSERT_TRUE (rig.open (1330, 850));
+    Backdrop backdrop;
+    backdrop.setSize (1330, 850);
+    backdrop.addAndMakeVisible (*rig.tab);
+    rig.tab->setBounds (backdrop.getLocalBounds());
+
+    rig.tab->loadFileToChannel (0, SourceRig::stereo);
+    rig.tab->loadFileToChannel (2, SourceRig::mono);
+    rig.tab->loadFileToChannel (4, SourceRig::keys);
+    rig.tab->loadFileToChannel (6, SourceRig::other);
+    rig.tab->selectChannel (0);
+    rig.tab->update (1);
+    auto& tree = rig.tab->treeComp;
+    ASSERT_NE (tree.getRootItem(), nullptr);
+    std::function<juce::TreeViewItem* (juce::TreeViewItem*)> find = [&] (juce::TreeViewItem* at) -> juce::TreeViewItem* {
+        if (at->getUniqueName() == "mono.wav")
+            return at;
+        for (int i = 0; i < at->getNumSubItems(); ++i)
+            if (auto* f = find (at->getSubItem (i)))
+                return f;
+        return nullptr;
+    };
+    auto* monoItem = find (tree.getRootItem());
+    ASSERT_NE (monoItem, nullptr);
+    monoItem->setSelected (true, true);
+    rig.tab->update (1);
+    EXPECT_TRUE (rig.tab->fileInfoLabel.getText().startsWith ("mono.wav\nUploaded: "));
+    EXPECT_TRUE (rig.tab->fileInfoLabel.getText().contains ("Dur: 0:00  |  Size: ")) << rig.tab->fileInfoLabel.getText();
+    EXPECT_FALSE (rig.tab->storageLabel.getText().isEmpty());
+
+    const auto file = savePng (backdrop, "source-tab");
+    EXPECT_TRUE (file.existsAsFile());
+}
