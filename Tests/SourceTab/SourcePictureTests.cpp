@@ -11,17 +11,6 @@ struct Backdrop : juce::Component
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xFF1B1D22)); }
 };
 
-juce::File savePng (juce::Component& c, const juce::String& name)
-{
-    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-    const juce::File folder (RKW_TEST_PICTURES);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
-}
 }
 
 TEST (SourcePicture, TheTabWithAGeneratedTreeAndLoadedChannels)

@@ -95,6 +95,19 @@ struct SourceRig : WrapperAs, FileStoreRig
     }
 };
 
+// The component painted as it shows, saved as test-pictures/sourcetab/<name>.png.
+inline juce::File savePng (juce::Component& c, const juce::String& name)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+    const juce::File folder (RKW_TEST_PICTURES);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    return file;
+}
+
 inline juce::String joined (const juce::StringArray& a)
 {
     return a.joinIntoString (",");

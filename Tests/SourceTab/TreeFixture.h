@@ -91,20 +91,27 @@ struct TreeFixture
 
     ~TreeFixture() { closeAllDialogs(); }
 
-    // The item of a path ("" for the root).
-    FileTreeItem* item (const juce::String& path)
+    // Finds the item of a path ("" for the root) in a view as it is now.
+    struct ItemFinder
     {
-        std::function<FileTreeItem* (juce::TreeViewItem*)> search = [&] (juce::TreeViewItem* at) -> FileTreeItem* {
-            auto* f = dynamic_cast<FileTreeItem*> (at);
-            if (f != nullptr && f->getPath() == path)
-                return f;
-            for (int i = 0; at != nullptr && i < at->getNumSubItems(); ++i)
-                if (auto* found = search (at->getSubItem (i)))
-                    return found;
-            return nullptr;
-        };
-        return search (tree.getRootItem());
-    }
+        FileTreeComp& tree;
+
+        FileTreeItem* operator() (const juce::String& path) const
+        {
+            std::function<FileTreeItem* (juce::TreeViewItem*)> search = [&] (juce::TreeViewItem* at) -> FileTreeItem* {
+                auto* f = dynamic_cast<FileTreeItem*> (at);
+                if (f != nullptr && f->getPath() == path)
+                    return f;
+                for (int i = 0; at != nullptr && i < at->getNumSubItems(); ++i)
+                    if (auto* found = search (at->getSubItem (i)))
+                        return found;
+                return nullptr;
+            };
+            return search (tree.getRootItem());
+        }
+    };
+
+    FileTreeItem* item (const juce::String& path) { return ItemFinder { tree } (path); }
 
     // A menu's entries as "text" or "text (disabled)", in order.
     static juce::StringArray entries (const FileTreeItem::ContextMenu& menu)
