@@ -217,6 +217,17 @@ TEST (FileTree, OpennessSelectionAndIdentitySurviveAStatusMerge)
     f.tree.refresh();
     EXPECT_EQ (f.tree.getRootItem(), before);
 
+    // The scroll position survives a rebuild too.
+    f.tree.setSize (300, 120);
+    auto* viewport = f.tree.getView().getViewport();
+    viewport->setViewPosition (0, 60);
+    ASSERT_EQ (viewport->getViewPositionY(), 60);
+    rkw::CFSMgr::findNode (root, "D").appendChild (fileNode ("z.wav"), nullptr);
+    f.tree.refresh();
+    // The view applies the stored position on its next update.
+    EXPECT_TRUE (pumpUntil ([&] { return viewport->getViewPositionY() == 60; }, 5000)) << viewport->getViewPositionY();
+    EXPECT_NE (f.item ("D/z.wav"), nullptr);
+
     // The same tree object handed over again: nothing to do.
     f.tree.setTree (root);
     EXPECT_FALSE (f.tree.isRebuildPending());

@@ -289,3 +289,22 @@ TEST (SourceChannels, StandaloneLoopsAndPositionsGoToTheServer)
     EXPECT_FALSE (tab.playheadComp.hasLoop());
     EXPECT_DOUBLE_EQ (rig.session().getStandaloneStartMs(), 500.0);
 }
+
+// The sync toggle is kept in the settings and read by the next tab.
+TEST (SourceChannels, SyncToTheHostFollowsTheToggleAndItsSetting)
+{
+    SourceRig rig;
+    rig.makeTab();
+    auto& tab = *rig.tab;
+    const bool initially = rig.session().getUserSettings().getValue ("syncPlaybackToDaw") == "yes";
+    EXPECT_EQ (tab.syncToggle.getToggleState(), initially);
+    EXPECT_EQ (rig.session().getSyncToHost(), initially);
+
+    tab.syncToggle.setToggleState (! initially, juce::dontSendNotification);
+    tab.buttonClicked (&tab.syncToggle);
+    EXPECT_EQ (rig.session().getUserSettings().getValue ("syncPlaybackToDaw"), initially ? "no" : "yes");
+    EXPECT_EQ (rig.session().getSyncToHost(), ! initially);
+
+    rig.makeTab();
+    EXPECT_EQ (rig.tab->syncToggle.getToggleState(), ! initially);
+}

@@ -53,4 +53,15 @@ TEST (SourcePicture, TheTabWithAGeneratedTreeAndLoadedChannels)
 
     const auto file = savePng (backdrop, "source-tab");
     EXPECT_TRUE (file.existsAsFile());
+
+    // The seam between the halves of a stereo file is painted over; a mono
+    // file's bottom edge keeps the gap to the next channel.
+    const auto image = backdrop.createComponentSnapshot (backdrop.getLocalBounds(), true, 1.0f);
+    const auto seamOf = [&] (int channel) {
+        const auto b = rig.tab->getChannel (channel).getBounds();
+        return image.getPixelAt (b.getX() + 200, b.getBottom() - 1);
+    };
+    EXPECT_EQ (seamOf (0), juce::Colours::black) << "stereo.wav on channels 1 and 2";
+    EXPECT_EQ (seamOf (6), juce::Colours::black) << "other.wav on channels 7 and 8";
+    EXPECT_NE (seamOf (2), juce::Colours::black) << "mono.wav alone";
 }
