@@ -308,3 +308,38 @@ TEST (SourceChannels, SyncToTheHostFollowsTheToggleAndItsSetting)
     rig.makeTab();
     EXPECT_EQ (rig.tab->syncToggle.getToggleState(), ! initially);
 }
+
+// Several uploads show a counter while they run; it goes when they are done.
+TEST (SourceChannels, SeveralUploadsShowTheirCounter)
+{
+    SourceRig rig;
+    ASSERT_TRUE (rig.open());
+    auto& tab = *rig.tab;
+    juce::StringArray locals;
+    for (int i = 1; i <= 3; ++i)
+    {
+        const auto file = rig.folder.getChildFile ("part" + juce::String (i) + ".wav");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> b (1, 48000);
+        for (int s = 0; s < 48000; ++s)
+            b.setSample (0, s, 0.1f * std::sin ((float) s * 0.003f * (float) i));
+        writer->writeFromAudioSampleBuffer (b, 0, 48000);
+        writer.reset();
+        locals.add (file.getFullPathName());
+    }
+    for (auto& l : locals)
+        tab.uploadLocalFile (l, "Songs");
+    tab.update (1);
+    EXPECT_TRUE (tab.uploadProgressLabel.isVisible());
+    EXPECT_TRUE (tab.uploadProgressLabel.getText().startsWith ("Uploading file ")) << tab.uploadProgressLabel.getText();
+    EXPECT_TRUE (tab.uploadProgressLabel.getText().endsWith (" of 3")) << tab.uploadProgressLabel.getText();
+
+    ASSERT_TRUE (rig.waitForIdle());
+    ASSERT_TRUE (pumpUntil ([&] { tab.update (1); return ! tab.uploadProgressLabel.isVisible(); }, 10000));
+    int stored = 0;
+    for (const auto& u : rig.server().uploads())
+        stored += u.completed && juce::String (u.path).startsWith ("Songs/part") ? 1 : 0;
+    EXPECT_EQ (stored, 3);
+}
