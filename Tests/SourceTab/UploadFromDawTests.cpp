@@ -113,3 +113,21 @@ TEST (UploadFromDaw, CancelWhileRecordingDeletesThePartialServerFile)
     EXPECT_FALSE (tab.uploadStatusLabel.isVisible());
     EXPECT_EQ (tab.uploadFromDawButton.getButtonText(), "Upload From DAW...");
 }
+
+// A file loaded in a channel plays at the rack while the host plays: the
+// simulator writes it into that channel's rack input.
+TEST (UploadFromDaw, ALoadedFilePlaysAtTheRackWhileTheHostPlays)
+{
+    SourceRig rig;
+    ASSERT_TRUE (rig.open());
+    rig.tab->loadFileToChannel (0, SourceRig::keys);
+    ASSERT_EQ (joined (rig.config (1)).upToFirstOccurrenceOf (",", false, false), "1/Songs/keys.wav");
+
+    AudioDriver driver (*rig.processor, 2);
+    playBetween (rig, driver, 0, 48000 * 10);
+    driver.start ({ 512 }, 48000.0, 48000 * 10);
+    EXPECT_TRUE (pumpUntil (
+        [&] { return rig.simulator->channels().isPlaying() && rig.simulator->channels().renderedFileFrames() > 4800; }, 10000))
+        << "playing " << rig.simulator->channels().isPlaying() << ", frames " << rig.simulator->channels().renderedFileFrames();
+    driver.stop();
+}
