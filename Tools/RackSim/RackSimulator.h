@@ -4,6 +4,7 @@
 #include "RackProcessor.h"
 #include "RecordedMessage.h"
 #include "Scenario.h"
+#include "SimChannels.h"
 #include "SimConnection.h"
 #include "SimFileStore.h"
 #include "SimFault.h"
@@ -98,6 +99,8 @@ public:
 
     // The cloud file store: its tree, downloads, uploads and faults.
     SimFileStore& fileStore() { return *files; }
+    // The playback channels: CHANNEL_CONFIG, SET_LOOP and the files they play.
+    SimChannels& channels() { return *playback; }
 
     // Every log line also goes here (from the simulator's threads).
     void setLogSink (std::function<void (const std::string&)> sink);
@@ -194,5 +197,6 @@ private:
 
     // Last: its thread sends through this object until it is gone.
     std::unique_ptr<SimFileStore> files;
+    std::unique_ptr<SimChannels> playback;
 };
 }
