@@ -1,0 +1,408 @@
+// The BOUNCE tab on a session with its real file store, connected to the rack
+// simulator: starting and cancelling bounces, the automatic download of the
+// results, the checks before a start and the result list.
+#include "BounceComp.h"
+#include "FileStoreRig.h"
+#include "MessagePump.h"
+#include "OverlayDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace rkw::test
+{
+namespace
+{
+using sim::SimAudio;
+using Id = ClientAudio::msg_base;
+
+constexpr const char* userEmail = "me@example.com";
+
+// The session and its file store against the simulator, with the tab on it.
+// Downloads go to the folder "dl" of a temporary folder.
+struct BounceRig : TempFolder, SessionRig
+{
+    explicit BounceRig (const std::function<void (sim::Scenario&)>& change = {})
+        : SessionRig (48000.0,
+                      { { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" }, { "email", userEmail },
+                        { "recorderWavDir", TempFolder::folder.getChildFile ("dl").getFullPathName() } },
+                      change, withFileStore())
+    {
+        tab = std::make_unique<BounceComp> (session());
+        tab->setBounds (0, 0, 1330, 800);
+    }
+
+    ~BounceRig()
+    {
+        // Dialogs over the tab go with it.
+        for (auto* dialog : openOverlayDialogs())
+            dialog->dismiss();
+        tab.reset();
+        pumpPosted (failAfterMs);
+    }
+
+    CFSMgr& files() { return dynamic_cast<CFSMgr&> (session().getFileStore()); }
+    sim::SimFileStore& server() { return simulator->fileStore(); }
+    juce::File downloads() const { return folder.getChildFile ("dl"); }
+
+    bool connectWithTree()
+    {
+        return connect() && pumpUntil ([&] { return files().getTree().isValid(); }, failAfterMs);
+    }
+
+    // Runs the tab's refresh between the messages until the condition holds.
+    bool tickUntil (const std::function<bool()>& condition, int timeoutMs = failAfterMs)
+    {
+        return pumpUntil (
+            [&] {
+                tab->update();
+                return condition();
+            },
+            timeoutMs);
+    }
+
+    // The given number of refreshes, with the messages between them.
+    void ticks (int n)
+    {
+        int done = 0;
+        tickUntil ([&] { return ++done >= n; });
+    }
+
+    // Channels 1, 2, ... hold these server files.
+    void load (const juce::StringArray& paths)
+    {
+        juce::StringArray channels = paths;
+        while (channels.size() < 16)
+            channels.add ({});
+        session().setChannelFileNames (channels);
+    }
+
+    void press() { tab->buttonClicked (&tab->getBounceButton()); }
+
+    bool showsRunning() { return tab->getBounceButton().getButtonText() == "Cancel" && tab->getProgressText() == "Bouncing..."; }
+    bool showsIdle() { return tab->getBounceButton().getButtonText() == "Bounce" && tab->getProgressText().isEmpty(); }
+
+    int requestsOf (const std::string& path)
+    {
+        const auto all = server().downloadRequests();
+        return (int) std::count (all.begin(), all.end(), path);
+    }
+
+    // Every file below the temporary folder, relative to it.
+    juce::StringArray filesWritten() const
+    {
+        juce::StringArray names;
+        for (const auto& f : folder.findChildFiles (juce::File::findFiles, true, "*"))
+            names.add (f.getRelativePathFrom (folder));
+        return names;
+    }
+
+    // The tab as it shows, on the editor's dark background.
+    juce::Image picture (const juce::String& name)
+    {
+        juce::Image image (juce::Image::ARGB, tab->getWidth(), tab->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colour (0xff1d2127));
+            tab->paintEntireComponent (g, true);
+        }
+        const juce::File pictures (RKW_TEST_PICTURES);
+        pictures.createDirectory();
+        const auto file = pictures.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        if (out.openedOk())
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        return image;
+    }
+
+    std::unique_ptr<BounceComp> tab;
+};
+
+OverlayDialog* openDialog()
+{
+    const auto& dialogs = openOverlayDialogs();
+    return dialogs.empty() ? nullptr : dialogs.back();
+}
+
+void answer (OverlayDialog& dialog, const juce::String& label)
+{
+    for (const auto& button : dialog.getButtons())
+        if (button->getButtonText() == label)
+            dialog.buttonClicked (button.get());
+}
+
+int countMessages (BounceRig& rig, int id)
+{
+    return (int) rig.simulator->recordedMessages (id).size();
+}
+}
+
+TEST (BounceTab, ABounceOfALoadedFileShowsWhileRunningAndIsDownloadedOnceIntoItsSubFolder)
+{
+    BounceRig rig;
+    const auto result = SimAudio::noise (2, 48000, 24, false, 9600, 8);
+    rig.server().addFile ("Takes/Vocals.wav", SimAudio::noise (2, 48000, 24, false, 4800, 3));
+    rig.server().setBounce (result, 3, 20.0);
+    rig.server().setBounceFolder ("Mixes");
+    rig.server().setBounceHeld (true);
+    ASSERT_TRUE (rig.connectWithTree());
+
+    rig.load ({ "Takes/Vocals.wav" });
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().size() == 1; }));
+    EXPECT_EQ (rig.tab->getSourceBox().getText(), BounceComp::loadedFilesItem);
+
+    rig.press();
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+    EXPECT_TRUE (rig.files().isBouncing());
+    EXPECT_FALSE (rig.tab->getExtensionBox().isEnabled());
+    EXPECT_FALSE (rig.tab->getSourceBox().isEnabled());
+    // Its progress reports arrive while it runs; nothing is downloaded yet.
+    ASSERT_TRUE (rig.tickUntil ([&] {
+        return (double) rig.files().getNode ("Bounces/Mixes/Bounce-1.wav").getProperty ("progress") >= 0.7;
+    }));
+    EXPECT_TRUE (rig.server().downloadRequests().empty());
+    rig.picture ("bounce-running");
+
+    rig.server().completeBounce();
+    const auto local = rig.downloads().getChildFile ("Mixes/Bounce-1.wav");
+    ASSERT_TRUE (rig.tickUntil ([&] { return local.existsAsFile() && ! rig.files().hasPendingDownloads(); }));
+    rig.ticks (8);
+    ASSERT_TRUE (rig.tickUntil ([&] { return ! rig.files().hasPendingDownloads(); }));
+
+    EXPECT_EQ (rig.requestsOf ("Bounces/Mixes/Bounce-1.wav"), 1);
+    EXPECT_TRUE (sameAudio (result, readAudioFile (local)));
+    EXPECT_EQ (rig.filesWritten(), juce::StringArray ("dl/Mixes/Bounce-1.wav"));
+    EXPECT_TRUE (rig.showsIdle());
+    EXPECT_TRUE (rig.tab->getExtensionBox().isEnabled());
+
+    // The result previews from its peaks once selected.
+    rig.server().sendPeaks ("Bounces/Mixes/Bounce-1.wav", 470);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.files().getPeaks ("Bounces/Mixes/Bounce-1.wav").getNumChannels() == 2; },
+                            failAfterMs));
+    const auto& entries = rig.tab->getBounceEntries();
+    const auto row = std::find_if (entries.begin(), entries.end(),
+                                   [] (const BounceEntry& e) { return e.path == "Bounces/Mixes/Bounce-1.wav"; });
+    ASSERT_NE (row, entries.end());
+    rig.tab->getBounceList().selectRow ((int) (row - entries.begin()));
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getWaveform().hasPeaks(); }));
+    rig.picture ("bounce-done");
+}
+
+TEST (BounceTab, CancelStopsTheBounceAndNothingIsDownloaded)
+{
+    BounceRig rig;
+    rig.server().addFile ("Takes/Vocals.wav", SimAudio::noise (2, 48000, 24, false, 4800, 3));
+    rig.server().setBounceHeld (true);
+    ASSERT_TRUE (rig.connectWithTree());
+    rig.load ({ "Takes/Vocals.wav" });
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().size() == 1; }));
+
+    rig.press();
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+    rig.press();
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsIdle(); }));
+
+    EXPECT_EQ (countMessages (rig, Id::CANCEL_BOUNCE), 1);
+    EXPECT_EQ (countMessages (rig, Id::START_BOUNCE), 1);
+    EXPECT_FALSE (rig.server().hasEntry ("Bounces/Bounce-1.wav"));
+    EXPECT_FALSE (rig.files().isBouncing());
+    EXPECT_TRUE (rig.tab->getBounceEntries().empty());
+    EXPECT_EQ (rig.session().getBounceCompleteCount(), 0);
+    EXPECT_TRUE (rig.server().downloadRequests().empty());
+}
+
+TEST (BounceTab, HostileResultPathsWriteNothingOutsideTheDownloadFolder)
+{
+    BounceRig rig;
+    rig.server().addFile ("Takes/Vocals.wav", SimAudio::noise (2, 48000, 24, false, 4800, 3));
+    rig.server().setBounce (SimAudio::noise (2, 48000, 24, false, 4800, 5), 1, 10.0);
+    rig.server().setBounceHeld (true);
+    ASSERT_TRUE (rig.connectWithTree());
+    rig.load ({ "Takes/Vocals.wav" });
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().size() == 1; }));
+
+    // A result whose own name would climb out, next to a plain one.
+    rig.press();
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+    rig.server().addFile ("Bounces/..", SimAudio::noise (2, 48000, 24, false, 480, 6),
+                          juce::Time::currentTimeMillis());
+    rig.server().completeBounce();
+    const int bounces = 1;
+    ASSERT_TRUE (rig.tickUntil ([&] {
+        return rig.session().getBounceCompleteCount() == bounces && rig.showsIdle()
+            && rig.log->countPrefix ("ERROR, bounce, unsafe result name from the server") >= 1;
+    }));
+    const auto plain = rig.downloads().getChildFile ("Bounce-" + juce::String (bounces) + ".wav");
+    ASSERT_TRUE (rig.tickUntil ([&] { return plain.existsAsFile() && ! rig.files().hasPendingDownloads(); }));
+
+    // Then results in sub-folders whose names would lead elsewhere; the
+    // file ".." goes first, as the folder ".." will take its name.
+    rig.files().deleteEntity ("Bounces/..");
+    ASSERT_TRUE (rig.server().waitFor ([&] { return ! rig.server().hasEntry ("Bounces/.."); }, failAfterMs));
+    int completed = bounces;
+    for (const auto* folderName : { "..", ".", "~", "..\\..", "a\\b" })
+    {
+        SCOPED_TRACE (folderName);
+        rig.server().setBounceFolder (folderName);
+        rig.press();
+        ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+        rig.server().completeBounce();
+        ++completed;
+        ASSERT_TRUE (rig.tickUntil ([&] { return rig.session().getBounceCompleteCount() == completed && rig.showsIdle(); }));
+        ASSERT_TRUE (rig.tickUntil ([&] {
+            return rig.log->countPrefix ("ERROR, bounce, unsafe result folder from the server") >= completed - bounces;
+        }));
+    }
+
+    for (const auto& request : rig.server().downloadRequests())
+        EXPECT_EQ (request, "Bounces/Bounce-1.wav");
+    // Only the plain result of the first bounce arrived.
+    EXPECT_EQ (rig.filesWritten(), juce::StringArray ("dl/Bounce-1.wav"));
+    EXPECT_EQ (rig.folder.findChildFiles (juce::File::findDirectories, false, "*").size(), 1);
+}
+
+TEST (BounceTab, ResultsWaitForTheCompletionAndAServerClockBehindOursStallsTheAutomaticDownload)
+{
+    BounceRig rig;
+    rig.server().addFile ("Takes/Vocals.wav", SimAudio::noise (2, 48000, 24, false, 4800, 3));
+    rig.server().setBounceHeld (true);
+    ASSERT_TRUE (rig.connectWithTree());
+    rig.load ({ "Takes/Vocals.wav" });
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().size() == 1; }));
+
+    // A result that shows before COMPLETE_BOUNCE is not taken yet.
+    rig.press();
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+    rig.server().addFile ("Bounces/Early.wav", SimAudio::noise (2, 48000, 24, false, 480, 6),
+                          juce::Time::currentTimeMillis());
+    rig.server().sendStatus();
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.files().getNode ("Bounces/Early.wav").isValid(); }));
+    rig.ticks (4);
+    EXPECT_TRUE (rig.server().downloadRequests().empty());
+    rig.server().completeBounce();
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.requestsOf ("Bounces/Early.wav") == 1 && rig.requestsOf ("Bounces/Bounce-1.wav") == 1; }));
+    ASSERT_TRUE (rig.tickUntil ([&] { return ! rig.files().hasPendingDownloads(); }));
+
+    // The server's clock five seconds behind: its results look older than the start.
+    rig.server().setClockOffsetMs (-5000);
+    rig.press();
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+    rig.server().completeBounce();
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.session().getBounceCompleteCount() == 2 && rig.showsIdle(); }));
+    rig.ticks (8);
+    EXPECT_EQ (rig.requestsOf ("Bounces/Bounce-2.wav"), 0);
+}
+
+TEST (BounceTab, ShowsTheDurationAndCostOfTheLoadedFile)
+{
+    BounceRig rig ([] (sim::Scenario& s) { s.creditRate = 30.0f; });
+    // One minute of mono audio at 8 kHz: the tree says 60000 ms.
+    rig.server().addFile ("Takes/Minute.wav", SimAudio::noise (1, 8000, 16, false, 480000, 4));
+    ASSERT_TRUE (rig.connectWithTree());
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getCreditsPerHour() == 30.0f; }, failAfterMs));
+
+    rig.tab->update();
+    EXPECT_EQ (rig.tab->getDurationText(), "--:--:--");
+    EXPECT_EQ (rig.tab->getCostText(), "--");
+
+    rig.tab->getExtensionBox().setSelectedId (3, juce::sendNotificationSync);   // "2 Secs"
+    rig.load ({ "Takes/Minute.wav" });
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getDurationText() == "00:01:02"; }));
+    EXPECT_EQ (rig.tab->getCostText(), "0.52 cr");
+    EXPECT_EQ (rig.session().getUserSettings().getIntValue ("bounceChannelFormat"), 1);   // a mono file alone in channel 1
+}
+
+TEST (BounceTab, WarnsOfAReservationBeforeItWarnsOfCredits)
+{
+    const auto now = juce::Time::currentTimeMillis();
+    BounceRig rig ([now] (sim::Scenario& s) {
+        s.creditRate = 30.0f;
+        s.credits = 0.1f;
+        for (auto& unit : s.units)
+            if (unit.equipId == 2)
+                unit.status.reservations = { { now + 30000, now + 3630000, "other@example.com", 601 },
+                                             { now + 5000, now + 20000, userEmail, 602 } };
+    });
+    rig.server().addFile ("Takes/Minute.wav", SimAudio::noise (1, 8000, 16, false, 480000, 4));
+    ASSERT_TRUE (rig.connectWithTree());
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getCredits() > 0.0f && rig.session().getCreditsPerHour() == 30.0f; },
+                            failAfterMs));
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            const auto unit = rig.session().getEquip (2);
+            return unit != nullptr && unit->secondsUntilOthersReservation (userEmail) < 60;
+        },
+        failAfterMs));
+    rig.rack().appendChild (rig.session().createRackPosition (2, 200), nullptr);
+    rig.tab->getExtensionBox().setSelectedId (3, juce::sendNotificationSync);
+    rig.load ({ "Takes/Minute.wav" });
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getDurationText() == "00:01:02"; }));
+
+    // 62 s of bouncing, a unit leaving in 30 s and too few credits: only the reservation is named.
+    rig.press();
+    auto* dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTitleLabel().getText(), "Reservation Conflict");
+    EXPECT_EQ (dialog->getMessageLabel().getText(),
+               "Equipment will be removed before the bounce completes due to other reservations.  Do you want to continue?");
+    EXPECT_EQ (dialog->getButtons().size(), 2u);
+    answer (*dialog, "Cancel");
+    ASSERT_TRUE (pumpUntil ([&] { return openOverlayDialogs().empty(); }, failAfterMs));
+
+    // Without that unit in the rack the credits are the problem.
+    rig.rack().removeAllChildren (nullptr);
+    rig.press();
+    dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTitleLabel().getText(), "Insufficient Credits");
+    EXPECT_EQ (dialog->getMessageLabel().getText(),
+               "Equipment will be removed before the bounce completes because there are not enough credits.  "
+               "Do you want to continue?");
+    answer (*dialog, "Continue");
+    ASSERT_TRUE (pumpUntil ([&] { return countMessages (rig, Id::START_BOUNCE) == 1; }, failAfterMs));
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsIdle() && rig.session().getBounceCompleteCount() == 1; }));
+    // The cancelled question sent nothing: the one start is the continued one.
+    EXPECT_EQ (countMessages (rig, Id::START_BOUNCE), 1);
+}
+
+TEST (BounceTab, ChecksTheSourceBeforeAnything)
+{
+    BounceRig rig;
+    ASSERT_TRUE (rig.connectWithTree());
+
+    rig.press();   // the source box is still empty
+    EXPECT_EQ (rig.tab->getStatusText(), "No source selected");
+    rig.ticks (7);
+    EXPECT_EQ (rig.tab->getStatusText(), "No source selected");
+    rig.tab->update();
+    EXPECT_EQ (rig.tab->getStatusText(), "");
+
+    rig.tab->getSourceBox().setSelectedId (1, juce::sendNotificationSync);
+    rig.press();
+    EXPECT_EQ (rig.tab->getStatusText(), "No file loaded");
+    EXPECT_TRUE (openOverlayDialogs().empty());
+    EXPECT_EQ (countMessages (rig, Id::START_BOUNCE), 0);
+}
+
+TEST (BounceTab, ListsResultsNewestFirstWithOneLevelOfFolders)
+{
+    BounceRig rig;
+    const auto audio = SimAudio::noise (2, 48000, 24, false, 480, 2);
+    rig.server().addFile ("Bounces/old.wav", audio, 100);
+    rig.server().addFile ("Bounces/newer.wav", audio, 300);
+    rig.server().addFile ("Bounces/undated.wav", audio, 0);
+    rig.server().addFile ("Bounces/Take/a.wav", audio, 1);
+    rig.server().addFile ("Bounces/Take/b.wav", audio, 2);
+    rig.server().addFile ("Bounces/Take/Deeper/c.wav", audio, 3);
+    ASSERT_TRUE (rig.connectWithTree());
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() >= 6; }));
+
+    juce::StringArray paths;
+    for (const auto& entry : rig.tab->getBounceEntries())
+        paths.add (entry.path + (entry.isFolder ? "/" : ""));
+    EXPECT_EQ (paths.joinIntoString (" "),
+               "Bounces/undated.wav Bounces/newer.wav Bounces/old.wav Bounces/Take/ Bounces/Take/b.wav Bounces/Take/a.wav");
+}
+}
