@@ -3,8 +3,10 @@
 // results, the checks before a start and the result list.
 #include "BounceComp.h"
 #include "FileStoreRig.h"
+#include "MainEditor.h"
 #include "MessagePump.h"
 #include "OverlayDialog.h"
+#include "XErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +27,7 @@ struct BounceRig : TempFolder, SessionRig
 {
     explicit BounceRig (const std::function<void (sim::Scenario&)>& change = {})
         : SessionRig (48000.0,
-                      { { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" }, { "email", userEmail },
+                      { { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" }, { "email", userEmail }, { "showWizard", "no" },
                         { "recorderWavDir", TempFolder::folder.getChildFile ("dl").getFullPathName() } },
                       change, withFileStore())
     {
@@ -405,4 +407,168 @@ TEST (BounceTab, ListsResultsNewestFirstWithOneLevelOfFolders)
     EXPECT_EQ (paths.joinIntoString (" "),
                "Bounces/undated.wav Bounces/newer.wav Bounces/old.wav Bounces/Take/ Bounces/Take/b.wav Bounces/Take/a.wav");
 }
+
+TEST (BounceTab, TheEditorLocksItsOtherTabsWhileTheServerBouncesAndItsTabDownloadsTheResult)
+{
+    BounceRig rig;
+    rig.server().addFile ("Takes/Vocals.wav", SimAudio::noise (2, 48000, 24, false, 4800, 3));
+    rig.server().setBounceHeld (true);
+    ASSERT_TRUE (rig.connectWithTree());
+    handleXErrorsAsTheProgramDoes();
+    MainEditor editor (*rig.processor, rig.session());
+    auto& tab = editor.getBounceComp();
+    const auto tick = [&] (const std::function<bool()>& condition) {
+        return pumpUntil (
+            [&] {
+                editor.timerCallback (MainEditor::statusTimer);
+                return condition();
+            },
+            failAfterMs);
+    };
+    auto& bar = editor.getTabs().getTabbedButtonBar();
+
+    rig.load ({ "Takes/Vocals.wav" });
+    ASSERT_TRUE (tick ([&] { return tab.getSourceFiles().size() == 1; }));
+    tab.buttonClicked (&tab.getBounceButton());
+    ASSERT_TRUE (tick ([&] { return editor.isLockedForBounce() && tab.getBounceButton().getButtonText() == "Cancel"; }));
+    EXPECT_FALSE (bar.getTabButton (1)->isEnabled());   // SOURCE
+    EXPECT_TRUE (bar.getTabButton (2)->isEnabled());    // EQUIPMENT
+    EXPECT_TRUE (bar.getTabButton (3)->isEnabled());    // BOUNCE
+
+    rig.server().completeBounce();
+    const auto local = rig.downloads().getChildFile ("Bounce-1.wav");
+    ASSERT_TRUE (tick ([&] { return ! editor.isLockedForBounce() && local.existsAsFile() && ! rig.files().hasPendingDownloads(); }));
+    EXPECT_TRUE (bar.getTabButton (1)->isEnabled());
+    EXPECT_EQ (tab.getBounceButton().getButtonText(), "Bounce");
 }
+
+TEST (BounceTab, OptionsComeFromTheSettingsAndGoBackToThem)
+{
+    BounceRig rig;
+    auto& settings = rig.session().getUserSettings();
+
+    // The extension box's id from the older tail setting, once.
+    struct Case
+    {
+        int tail, id;
+    };
+    for (const auto& c : { Case { 3000, 3 }, Case { 5, 5 }, Case { 0, 1 }, Case { -4, 1 }, Case { 9, 9 }, Case { 8001, 9 } })
+    {
+        SCOPED_TRACE (c.tail);
+        settings.setValue ("bounceExtension", 0);
+        settings.setValue ("fileTailSize", c.tail);
+        BounceComp tab (rig.session());
+        EXPECT_EQ (settings.getIntValue ("bounceExtension"), c.id);
+        EXPECT_EQ (tab.getExtensionBox().getSelectedId(), c.id);
+    }
+
+    settings.setValue ("offlineSampleRate", 96000);
+    settings.setValue ("wavBitsPerSample", 17);   // no such item
+    settings.setValue ("bounceFileType", 2);
+    settings.setValue ("autoDownloadBounces", "no");
+    BounceComp tab (rig.session());
+    ASSERT_TRUE (pumpPosted (failAfterMs));
+    EXPECT_EQ (settings.getIntValue ("offlineSampleRate"), 96000);   // written back unchanged
+    EXPECT_EQ (settings.getIntValue ("wavBitsPerSample"), 0);        // the empty box's id
+    tab.getExtensionBox().setSelectedId (9, juce::sendNotificationSync);
+    EXPECT_EQ (settings.getIntValue ("bounceExtension"), 9);
+}
+
+TEST (BounceTab, TheDownloadFolderFieldTakesOnlyAnExistingFolder)
+{
+    BounceRig rig;
+    auto& settings = rig.session().getUserSettings();
+    const auto before = settings.getValue ("recorderWavDir");
+    auto* dirField = &rig.tab->getDownloadFolderField();
+    EXPECT_EQ (dirField->getText(), before);
+
+    for (const auto* bad : { "", "   ", "relative/folder", "/no/such/folder/anywhere" })
+    {
+        SCOPED_TRACE (bad);
+        dirField->setText (bad, juce::sendNotificationSync);
+        EXPECT_EQ (settings.getValue ("recorderWavDir"), before);
+        EXPECT_EQ (dirField->getText(), before);
+    }
+    const auto other = rig.folder.getChildFile ("other");
+    ASSERT_TRUE (other.createDirectory());
+    dirField->setText ("  " + other.getFullPathName() + " ", juce::sendNotificationSync);
+    EXPECT_EQ (settings.getValue ("recorderWavDir"), other.getFullPathName());
+}
+
+TEST (BounceTab, MenusAskBeforeOverwritingOrDeletingMoreThanOneFile)
+{
+    BounceRig rig;
+    const auto audio = SimAudio::noise (2, 48000, 24, false, 480, 2);
+    rig.server().addFile ("Bounces/a.wav", audio, 300);
+    rig.server().addFile ("Bounces/b.wav", audio, 200);
+    rig.server().addFile ("Bounces/Take/c.wav", audio, 100);
+    ASSERT_TRUE (rig.connectWithTree());
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() == 4; }));
+    const auto rowOf = [&] (const juce::String& path) {
+        const auto& entries = rig.tab->getBounceEntries();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].path == path)
+                return (int) i;
+        return -1;
+    };
+
+    // Downloading over a local file asks first.
+    ASSERT_TRUE (rig.downloads().getChildFile ("b.wav").replaceWithText ("older"));
+    rig.tab->handleFileMenuResult (rowOf ("Bounces/b.wav"), "Bounces/b.wav", 1);
+    auto* dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTitleLabel().getText(), "Overwrite File");
+    EXPECT_EQ (dialog->getMessageLabel().getText(), "Are you sure you want to overwrite \"b.wav\" locally?");
+    answer (*dialog, "Overwrite");
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.requestsOf ("Bounces/b.wav") == 1 && ! rig.files().hasPendingDownloads(); }));
+
+    // A row that moved while the menu was open is left alone.
+    rig.tab->handleFileMenuResult (rowOf ("Bounces/b.wav"), "Bounces/a.wav", 3);
+    // One file goes at once; a folder asks; several files ask.
+    rig.tab->handleFileMenuResult (rowOf ("Bounces/a.wav"), "Bounces/a.wav", 3);
+    EXPECT_TRUE (openOverlayDialogs().empty());
+    ASSERT_TRUE (rig.server().waitFor ([&] { return ! rig.server().hasEntry ("Bounces/a.wav"); }, failAfterMs));
+    EXPECT_TRUE (rig.server().hasEntry ("Bounces/b.wav"));
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() == 3; }));
+
+    rig.tab->handleFolderMenuResult (rowOf ("Bounces/Take"), "Bounces/Take", 3);
+    dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTitleLabel().getText(), "Delete Folder");
+    EXPECT_EQ (dialog->getMessageLabel().getText(), "Are you sure you want to delete \"Take\" and all its contents?");
+    answer (*dialog, "Cancel");
+    ASSERT_TRUE (pumpUntil ([&] { return openOverlayDialogs().empty(); }, failAfterMs));
+
+    rig.tab->handleMultiMenuResult ({ "Bounces/b.wav", "Bounces/Take/c.wav" }, 3);
+    dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTitleLabel().getText(), "Delete Files");
+    EXPECT_EQ (dialog->getMessageLabel().getText(), "Are you sure you want to delete 2 files?");
+    answer (*dialog, "Delete");
+    ASSERT_TRUE (pumpUntil (
+        [&] { return ! rig.server().hasEntry ("Bounces/b.wav") && ! rig.server().hasEntry ("Bounces/Take/c.wav"); },
+        failAfterMs));
+    EXPECT_TRUE (rig.server().hasEntry ("Bounces/Take"));
+}
+
+TEST (BounceTab, RenameInPlaceSendsTheNameWithItsExtension)
+{
+    BounceRig rig;
+    rig.server().addFile ("Bounces/Take.wav", SimAudio::noise (2, 48000, 24, false, 480, 2), 300);
+    ASSERT_TRUE (rig.connectWithTree());
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() == 1; }));
+
+    rig.tab->handleFileMenuResult (0, "Bounces/Take.wav", 2);
+    auto* editor = rig.tab->getRenameEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getText(), "Take.wav");
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (670 + 1 + 8, 80 + 1, rig.tab->getBounceList().getViewport()->getViewedComponent()->getWidth() - 16, 24));
+    editor->setText ("  Final ");
+    editor->onReturnKey();
+    editor->onReturnKey();   // a second Return sends nothing more
+    ASSERT_TRUE (pumpUntil ([&] { return rig.tab->getRenameEditor() == nullptr; }, failAfterMs));
+    ASSERT_TRUE (rig.server().waitFor ([&] { return rig.server().hasEntry ("Bounces/Final.wav"); }, failAfterMs));
+    EXPECT_EQ (countMessages (rig, Id::AUDIO_FILE_RENAME), 1);
+}
+}
+

@@ -75,6 +75,7 @@ public:
     juce::ComboBox& getSourceBox() { return sourceBox; }
     juce::ComboBox& getExtensionBox() { return extensionBox; }
     juce::ListBox& getBounceList() { return bounceList; }
+    juce::Label& getDownloadFolderField() { return downloadDirField; }
     juce::ListBox& getFileSetList() { return fileSetList; }
     WaveformComp& getWaveform() { return waveform; }
     juce::TextEditor* getRenameEditor() { return renameEditor.get(); }
