@@ -570,5 +570,38 @@ TEST (BounceTab, RenameInPlaceSendsTheNameWithItsExtension)
     ASSERT_TRUE (rig.server().waitFor ([&] { return rig.server().hasEntry ("Bounces/Final.wav"); }, failAfterMs));
     EXPECT_EQ (countMessages (rig, Id::AUDIO_FILE_RENAME), 1);
 }
+
+TEST (BounceTab, FileSetsAreListedForEveryoneButBouncedOnlyForZelvaneSubscribers)
+{
+    BounceRig rig;
+    const auto audio = SimAudio::noise (1, 8000, 16, false, 8000, 2);   // 1000 ms each
+    for (int i = 1; i <= 12; ++i)
+        rig.server().addFile ("File Sets/Drums/hit" + std::to_string (i) + ".wav", audio);
+    rig.server().addFolder ("File Sets/Bass");
+    ASSERT_TRUE (rig.connectWithTree());
+    auto& box = rig.tab->getSourceBox();
+    ASSERT_TRUE (rig.tickUntil ([&] { return box.getNumItems() == 3; }));
+    EXPECT_EQ (box.getItemText (1), "Drums");
+    EXPECT_FALSE (box.isItemEnabled (2));
+
+    // A selection made earlier stays; only the first ten files are the source.
+    box.setSelectedId (2, juce::sendNotificationSync);
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().size() == 10; }));
+    EXPECT_EQ (rig.tab->getSourceFiles().front().getProperty ("name").toString(), "hit1.wav");
+    EXPECT_EQ (rig.tab->getDurationText(), "00:00:10");
+
+    rig.press();   // no subscription: nothing is sent
+    auto account = rig.session().getAccountInfo();
+    account.topTier = true;
+    rig.session().setAccountInfo (account);
+    rig.press();
+    ASSERT_TRUE (pumpUntil ([&] { return countMessages (rig, Id::START_FILE_SET_BOUNCE) >= 1; }, failAfterMs));
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.session().getBounceCompleteCount() == 1 && rig.showsIdle(); }));
+    const auto starts = rig.simulator->recordedMessages (Id::START_FILE_SET_BOUNCE);
+    ASSERT_EQ (starts.size(), 1u);
+    EXPECT_EQ (starts[0].envelope->start_file_set_bounce().file_set_dir(), "Drums");
+    EXPECT_EQ (starts[0].envelope->start_file_set_bounce().sample_rate(), 48000);
+    EXPECT_EQ (countMessages (rig, Id::START_BOUNCE), 0);
+}
 }
 
