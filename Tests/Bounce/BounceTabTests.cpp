@@ -603,5 +603,34 @@ TEST (BounceTab, FileSetsAreListedForEveryoneButBouncedOnlyForZelvaneSubscribers
     EXPECT_EQ (starts[0].envelope->start_file_set_bounce().sample_rate(), 48000);
     EXPECT_EQ (countMessages (rig, Id::START_BOUNCE), 0);
 }
+
+TEST (BounceTab, RefreshesAndPaintsWhileTheServerFloodsTheTree)
+{
+    BounceRig rig;
+    const auto audio = SimAudio::noise (2, 48000, 24, false, 480, 2);
+    rig.server().addFile ("Bounces/Take/one.wav", audio, 5);
+    rig.server().addFile ("Bounces/two.wav", audio, 6);
+    rig.server().setState ("Bounces/Take/one.wav", "bouncing");
+    ASSERT_TRUE (rig.connectWithTree());
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() == 3 && rig.tab->isBounceRunning(); }));
+
+    // Progress of a result and statuses with entries come and gone, as fast
+    // as the simulator's thread goes, while the tab refreshes and paints.
+    rig.server().startFlood ("Bounces/Take/one.wav", 0.0);
+    juce::Image canvas (juce::Image::ARGB, rig.tab->getWidth(), rig.tab->getHeight(), true);
+    int paints = 0;
+    const bool flooded = rig.tickUntil ([&] {
+        juce::Graphics g (canvas);
+        rig.tab->paintEntireComponent (g, true);
+        ++paints;
+        return rig.server().stats().floodMessages >= 2000 && paints >= 100;
+    }, 60000);
+    rig.server().stopFlood();
+    EXPECT_TRUE (flooded);
+
+    EXPECT_EQ (rig.tab->getBounceEntries().size(), 3u);
+    EXPECT_EQ (rig.tab->getProgressText(), "Bouncing...");
+    EXPECT_EQ (rig.tab->getBounceButton().getButtonText(), "Cancel");
+}
 }
 
