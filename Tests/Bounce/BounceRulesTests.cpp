@@ -132,4 +132,45 @@ TEST (BounceRules, WaveformColumnsCoverTheScaledWidth)
     EXPECT_EQ (image.getPixelAt (100, 20).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (50, 2).getAlpha(), 0);   // above the maximum
 }
+
+TEST (BounceRules, RowsPaintTheirStateProgressAndSelection)
+{
+    const auto paint = [] (const BounceEntry& entry, int row, bool selected) {
+        juce::Image image (juce::Image::ARGB, 400, 24, true);
+        juce::Graphics g (image);
+        BounceRowPainter::paintBounceRow (g, entry, row, 400, 24, selected);
+        return image;
+    };
+    juce::ValueTree busy ("file");
+    busy.setProperty ("name", "Bounce-1.wav", nullptr).setProperty ("state", "bouncing", nullptr).setProperty ("progress", 0.5, nullptr);
+    juce::ValueTree idle ("file");
+    idle.setProperty ("name", "Mix.wav", nullptr).setProperty ("created_at", (juce::int64) 1741183389000, nullptr);
+    juce::ValueTree folder ("dir");
+    folder.setProperty ("name", "Take", nullptr);
+
+    // The bar covers the progress's share of the width, in dodger blue brightened.
+    const auto bar = paint ({ busy, "Bounces/Bounce-1.wav", false }, 0, false);
+    // Read back through the image's premultiplied store: a step or two off.
+    const auto shown = bar.getPixelAt (150, 1);
+    const juce::Colour wanted (0x8c5eafffu);
+    EXPECT_EQ (shown.getAlpha(), wanted.getAlpha());
+    EXPECT_NEAR (shown.getRed(), wanted.getRed(), 2);
+    EXPECT_NEAR (shown.getGreen(), wanted.getGreen(), 2);
+    EXPECT_NEAR (shown.getBlue(), wanted.getBlue(), 2);
+    EXPECT_EQ (bar.getPixelAt (250, 1).getAlpha(), 0);
+
+    // Odd rows are lighter; a selected file row is tinted; a folder row never shows the selection.
+    EXPECT_EQ (paint ({ idle, "Bounces/Mix.wav", false }, 1, false).getPixelAt (150, 1).getAlpha(), 26);
+    EXPECT_EQ (paint ({ idle, "Bounces/Mix.wav", false }, 0, false).getPixelAt (150, 1).getAlpha(), 0);
+    EXPECT_GT (paint ({ idle, "Bounces/Mix.wav", false }, 0, true).getPixelAt (150, 1).getAlpha(), 70);
+    EXPECT_EQ (paint ({ folder, "Bounces/Take", true }, 0, true).getPixelAt (150, 1).getAlpha(), 13);
+
+    // A file in a sub-folder is indented by 16: its icon starts further right.
+    const auto top = paint ({ idle, "Bounces/Mix.wav", false }, 0, false);
+    const auto inner = paint ({ idle, "Bounces/Take/Mix.wav", false }, 0, false);
+    EXPECT_GT (top.getPixelAt (6, 12).getAlpha(), 0);
+    EXPECT_EQ (inner.getPixelAt (6, 12).getAlpha(), 0);
+    EXPECT_GT (inner.getPixelAt (22, 12).getAlpha(), 0);
 }
+}
+
