@@ -632,5 +632,36 @@ TEST (BounceTab, RefreshesAndPaintsWhileTheServerFloodsTheTree)
     EXPECT_EQ (rig.tab->getProgressText(), "Bouncing...");
     EXPECT_EQ (rig.tab->getBounceButton().getButtonText(), "Cancel");
 }
+
+TEST (BounceTab, TheProgressLineCountsTheQueuedDownloads)
+{
+    BounceRig rig;
+    const auto audio = SimAudio::noise (2, 48000, 24, false, 48000, 2);
+    rig.server().addFile ("Bounces/a.wav", audio, 300);
+    rig.server().addFile ("Bounces/b.wav", audio, 200);
+    sim::SimFileStore::DownloadFaults slow;
+    slow.chunkBytes = 4096;
+    slow.chunkDelayMs = 5.0;
+    rig.server().setDownloadFaults ("Bounces/a.wav", slow);
+    rig.server().setDownloadFaults ("Bounces/b.wav", slow);
+    ASSERT_TRUE (rig.connectWithTree());
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() == 2; }));
+    rig.tab->update();
+    EXPECT_EQ (rig.tab->getProgressText(), "");
+
+    rig.tab->handleMultiMenuResult ({ "Bounces/a.wav", "Bounces/b.wav" }, 1);
+    rig.tab->update();
+    EXPECT_EQ (rig.tab->getProgressText(), "Downloading file 1 of 2");
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getProgressText() == "Downloading file 2 of 2"; }));
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getProgressText().isEmpty(); }));
+
+    rig.tab->handleFileMenuResult (0, "Bounces/a.wav", 1);   // the local file exists now
+    auto* dialog = openDialog();
+    ASSERT_NE (dialog, nullptr);
+    answer (*dialog, "Overwrite");
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getProgressText() == "Downloading..."; }));
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getProgressText().isEmpty(); }));
+    EXPECT_EQ (rig.requestsOf ("Bounces/a.wav"), 2);
+}
 }
 

@@ -118,7 +118,8 @@ BounceComp::BounceComp (rkw::Session& s)
     downloadDirField.setColour (juce::Label::textColourId, juce::Colours::black);
     downloadDirField.setColour (juce::Label::backgroundColourId, juce::Colours::white);
     downloadDirField.setColour (juce::Label::outlineColourId, juce::Colours::white);
-    downloadDirField.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff555555));
+    downloadDirField.setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
+    downloadDirField.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::white);
     downloadDirLabel.attachToComponent (&downloadDirField, false);
     chooseDirButton.setButtonText ("...");
     autoDownloadToggle.setButtonText ("Automatically download completed bounces");
@@ -280,6 +281,12 @@ void BounceComp::labelTextChanged (juce::Label* label)
     }
     log ("ERROR, bounce, download folder not changed, not a folder: \"" + text + "\"");
     downloadDirField.setText (session.getUserSettings().getValue ("recorderWavDir"), juce::dontSendNotification);
+}
+
+void BounceComp::editorShown (juce::Label* label, juce::TextEditor& editor)
+{
+    if (label == &downloadDirField)
+        editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff555555));
 }
 
 void BounceComp::chooseDownloadFolder()

@@ -48,6 +48,7 @@ public:
     void buttonClicked (juce::Button* button) override;
     void comboBoxChanged (juce::ComboBox* box) override;
     void labelTextChanged (juce::Label* label) override;
+    void editorShown (juce::Label* label, juce::TextEditor& editor) override;
 
     // The bounce result list.
     int getNumRows() override;
