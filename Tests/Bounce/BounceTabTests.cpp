@@ -663,5 +663,45 @@ TEST (BounceTab, TheProgressLineCountsTheQueuedDownloads)
     ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getProgressText().isEmpty(); }));
     EXPECT_EQ (rig.requestsOf ("Bounces/a.wav"), 2);
 }
+
+TEST (BounceTab, AClickOutsideTheRenameEditorCommitsItAndAClickInsideDoesNot)
+{
+    BounceRig rig;
+    rig.server().addFile ("Bounces/Take.1", SimAudio::noise (2, 48000, 24, false, 480, 2), 300);
+    ASSERT_TRUE (rig.connectWithTree());
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() == 1; }));
+
+    const auto clickOn = [&] (juce::Component& target) {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                  juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                  juce::MouseInputSource::defaultTiltY, &target, &target, now, {}, now, 1, false);
+        rig.tab->mouseDown (e);
+    };
+
+    rig.tab->startRename (0);
+    auto* editor = rig.tab->getRenameEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("Final");
+    clickOn (*editor);
+    EXPECT_EQ (rig.tab->getRenameEditor(), editor);
+    clickOn (rig.tab->getBounceList());
+    clickOn (rig.tab->getBounceList());   // the commit happens once
+    ASSERT_TRUE (pumpUntil ([&] { return rig.tab->getRenameEditor() == nullptr; }, failAfterMs));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.server().hasEntry ("Bounces/Final.1"); }, failAfterMs));
+    EXPECT_EQ (countMessages (rig, Id::AUDIO_FILE_RENAME), 1);
+
+    // A rebuild closes an open editor without renaming.
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() == 1
+                                          && rig.tab->getBounceEntries()[0].path == "Bounces/Final.1"; }));
+    rig.tab->startRename (0);
+    rig.tab->getRenameEditor()->setText ("Other");
+    rig.tab->rebuildBounceList();
+    EXPECT_EQ (rig.tab->getRenameEditor(), nullptr);
+    // A rename changes the mirror at once: it still holds the old name.
+    EXPECT_TRUE (rig.files().getNode ("Bounces/Final.1").isValid());
+    EXPECT_FALSE (rig.files().getNode ("Bounces/Other.1").isValid());
+}
 }
 
