@@ -703,5 +703,64 @@ TEST (BounceTab, AClickOutsideTheRenameEditorCommitsItAndAClickInsideDoesNot)
     EXPECT_TRUE (rig.files().getNode ("Bounces/Final.1").isValid());
     EXPECT_FALSE (rig.files().getNode ("Bounces/Other.1").isValid());
 }
+
+TEST (BounceTab, RowMenusOfferNothingForBusyRowsAndFallBackFromMixedSelections)
+{
+    BounceRig rig;
+    const auto audio = SimAudio::noise (2, 48000, 24, false, 480, 2);
+    rig.server().addFile ("Bounces/a.wav", audio, 300);
+    rig.server().addFile ("Bounces/b.wav", audio, 200);
+    rig.server().addFile ("Bounces/busy.wav", audio, 100);
+    rig.server().setState ("Bounces/busy.wav", "bouncing");
+    rig.server().addFile ("Bounces/Take/c.wav", audio, 50);
+    rig.server().addFile ("Bounces/Held/d.wav", audio, 40);
+    rig.server().setState ("Bounces/Held/d.wav", "downloading");
+    rig.server().addFile ("Bounces/Deep/Inner/e.wav", audio, 30);
+    rig.server().setState ("Bounces/Deep/Inner/e.wav", "bouncing");
+    ASSERT_TRUE (rig.connectWithTree());
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() == 8; }));
+    const auto rowOf = [&] (const juce::String& path) {
+        const auto& entries = rig.tab->getBounceEntries();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].path == path)
+                return (int) i;
+        return -1;
+    };
+    using Kind = BounceRowMenu::Kind;
+    auto& list = rig.tab->getBounceList();
+    const auto select = [&] (std::initializer_list<const char*> paths) {
+        list.deselectAllRows();
+        for (const auto* p : paths)
+            list.selectRow (rowOf (p), false, false);
+    };
+
+    select ({ "Bounces/a.wav" });
+    auto menu = rig.tab->rowMenuFor (rowOf ("Bounces/a.wav"));
+    EXPECT_EQ (menu.kind, Kind::file);
+    ASSERT_EQ (menu.items.size(), 3u);
+    EXPECT_EQ (menu.items[1], std::make_pair (2, juce::String ("Rename")));
+
+    EXPECT_EQ (rig.tab->rowMenuFor (rowOf ("Bounces/busy.wav")).kind, Kind::none);
+    EXPECT_EQ (rig.tab->rowMenuFor (rowOf ("Bounces/Held")).kind, Kind::none);    // a file of it downloads
+    EXPECT_EQ (rig.tab->rowMenuFor (rowOf ("Bounces/Deep")).kind, Kind::folder);  // two levels down does not count
+    EXPECT_EQ (rig.tab->rowMenuFor (rowOf ("Bounces/Take")).kind, Kind::folder);
+
+    select ({ "Bounces/a.wav", "Bounces/b.wav", "Bounces/Take/c.wav" });
+    menu = rig.tab->rowMenuFor (rowOf ("Bounces/b.wav"));
+    EXPECT_EQ (menu.kind, Kind::several);
+    EXPECT_EQ (menu.paths, juce::StringArray ({ "Bounces/a.wav", "Bounces/b.wav", "Bounces/Take/c.wav" }));
+    ASSERT_EQ (menu.items.size(), 2u);
+    EXPECT_EQ (menu.items[0], std::make_pair (1, juce::String ("Download 3 files")));
+    EXPECT_EQ (menu.items[1], std::make_pair (3, juce::String ("Delete 3 files")));
+
+    // A busy file or a folder in the selection: the clicked row's own menu.
+    select ({ "Bounces/a.wav", "Bounces/busy.wav" });
+    menu = rig.tab->rowMenuFor (rowOf ("Bounces/a.wav"));
+    EXPECT_EQ (menu.kind, Kind::file);
+    EXPECT_EQ (menu.paths, juce::StringArray ("Bounces/a.wav"));
+    EXPECT_EQ (rig.tab->rowMenuFor (rowOf ("Bounces/busy.wav")).kind, Kind::none);
+    select ({ "Bounces/a.wav", "Bounces/Take" });
+    EXPECT_EQ (rig.tab->rowMenuFor (rowOf ("Bounces/Take")).kind, Kind::folder);
+}
 }
 

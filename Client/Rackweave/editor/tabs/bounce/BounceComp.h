@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BounceEntry.h"
+#include "BounceRowMenu.h"
 #include "FileSetListModel.h"
 #include "WaveformComp.h"
 
@@ -70,6 +71,8 @@ public:
     void handleFolderMenuResult (int row, const juce::String& path, int result);
     void handleMultiMenuResult (const juce::StringArray& paths, int result);
     void startBounce();
+    // What a right-click on the row would offer, given the selection now.
+    BounceRowMenu rowMenuFor (int row) const;
 
     // The pieces a test or the tour looks at.
     juce::TextButton& getBounceButton() { return bounceButton; }

@@ -186,14 +186,16 @@ void BounceComp::listBoxItemClicked (int row, const juce::MouseEvent& e)
     showRowMenu (row);
 }
 
-void BounceComp::showRowMenu (int row)
+BounceRowMenu BounceComp::rowMenuFor (int row) const
 {
+    BounceRowMenu menu;
+    if (row < 0 || row >= (int) bounceEntries.size())
+        return menu;
     const juce::ScopedLock sl (treeLock());
-    juce::Component::SafePointer<BounceComp> self (this);
+    menu.row = row;
 
     if (bounceList.getNumSelectedRows() > 1 && bounceList.isRowSelected (row))
     {
-        juce::StringArray paths;
         bool plainFiles = true;
         for (int i = 0; i < (int) bounceEntries.size(); ++i)
         {
@@ -201,39 +203,47 @@ void BounceComp::showRowMenu (int row)
                 continue;
             const auto& entry = bounceEntries[(size_t) i];
             plainFiles = plainFiles && ! entry.isFolder && ! isEntryBusy (entry);
-            paths.add (entry.path);
+            menu.paths.add (entry.path);
         }
         if (plainFiles)
         {
-            const auto n = juce::String (paths.size());
-            juce::PopupMenu menu;
-            menu.addItem (1, "Download " + n + " files");
-            menu.addItem (3, "Delete " + n + " files");
-            menu.showMenuAsync (juce::PopupMenu::Options(), [self, paths] (int result) {
-                if (self != nullptr)
-                    self->handleMultiMenuResult (paths, result);
-            });
-            return;
+            const auto n = juce::String (menu.paths.size());
+            menu.kind = BounceRowMenu::Kind::several;
+            menu.items = { { 1, "Download " + n + " files" }, { 3, "Delete " + n + " files" } };
+            return menu;
         }
+        // A folder or a busy file among them: the clicked row's own menu.
+        menu.paths.clear();
     }
 
     const auto& entry = bounceEntries[(size_t) row];
     if (entry.isFolder ? folderHasBusyChild (entry) : isEntryBusy (entry))
+        return menu;
+    menu.kind = entry.isFolder ? BounceRowMenu::Kind::folder : BounceRowMenu::Kind::file;
+    menu.paths.add (entry.path);
+    menu.items = { { 1, "Download" }, { 2, "Rename" }, { 3, "Delete" } };
+    return menu;
+}
+
+void BounceComp::showRowMenu (int row)
+{
+    const auto offered = rowMenuFor (row);
+    if (offered.kind == BounceRowMenu::Kind::none)
         return;
 
     juce::PopupMenu menu;
-    menu.addItem (1, "Download");
-    menu.addItem (2, "Rename");
-    menu.addItem (3, "Delete");
-    const bool folder = entry.isFolder;
-    const auto path = entry.path;
-    menu.showMenuAsync (juce::PopupMenu::Options(), [self, row, path, folder] (int result) {
+    for (const auto& [id, text] : offered.items)
+        menu.addItem (id, text);
+    juce::Component::SafePointer<BounceComp> self (this);
+    menu.showMenuAsync (juce::PopupMenu::Options(), [self, offered] (int result) {
         if (self == nullptr)
             return;
-        if (folder)
-            self->handleFolderMenuResult (row, path, result);
+        if (offered.kind == BounceRowMenu::Kind::several)
+            self->handleMultiMenuResult (offered.paths, result);
+        else if (offered.kind == BounceRowMenu::Kind::folder)
+            self->handleFolderMenuResult (offered.row, offered.paths[0], result);
         else
-            self->handleFileMenuResult (row, path, result);
+            self->handleFileMenuResult (offered.row, offered.paths[0], result);
     });
 }
 
