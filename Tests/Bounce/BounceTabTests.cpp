@@ -762,5 +762,77 @@ TEST (BounceTab, RowMenusOfferNothingForBusyRowsAndFallBackFromMixedSelections)
     select ({ "Bounces/a.wav", "Bounces/Take" });
     EXPECT_EQ (rig.tab->rowMenuFor (rowOf ("Bounces/Take")).kind, Kind::folder);
 }
+
+TEST (BounceTab, LoadedFilesChooseTheSourceAndTheChannelFormat)
+{
+    BounceRig rig;
+    const auto minutes = [] (int channels, int ms) { return SimAudio::noise (channels, 8000, 16, false, ms * 8, 5); };
+    rig.server().addFile ("Takes/mono.wav", minutes (1, 60000));
+    rig.server().addFile ("Takes/stereo.wav", minutes (2, 90000));
+    rig.server().addFile ("Takes/short.wav", minutes (2, 30000));
+    rig.server().addFile ("File Sets/Drums/kick.wav", minutes (1, 1000));
+    ASSERT_TRUE (rig.connectWithTree());
+    auto& settings = rig.session().getUserSettings();
+    auto& box = rig.tab->getSourceBox();
+    ASSERT_TRUE (rig.tickUntil ([&] { return box.getNumItems() == 2; }));
+    const auto sourceRow = [&] {
+        const auto& rows = rig.tab->getSourceFiles();
+        return rows.size() != 1 ? juce::String (int (rows.size())) + " rows"
+                                : rows[0].getProperty ("name").toString() + " " + rows[0].getProperty ("duration_ms").toString();
+    };
+
+    struct Case
+    {
+        juce::StringArray channels;
+        int format;
+        const char* row;
+    };
+    const Case cases[] = {
+        { { "Takes/stereo.wav" }, 2, "stereo.wav 90000" },
+        { { "Takes/mono.wav" }, 1, "mono.wav 60000" },
+        { { "Takes/mono.wav", "Takes/mono.wav" }, 2, "mono.wav 60000" },   // one file, two channels
+        { { "", "Takes/mono.wav" }, 2, "mono.wav 60000" },                 // mono only in channel 1
+        { { "Takes/mono.wav", "Takes/stereo.wav", "Takes/short.wav" }, 2, "[Multiple Files] 90000" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.channels.joinIntoString (","));
+        // A file set chosen before: new loaded files switch the source back.
+        box.setSelectedId (2, juce::sendNotificationSync);
+        rig.tab->update();
+        rig.load (c.channels);
+        ASSERT_TRUE (rig.tickUntil ([&] { return box.getSelectedId() == 1 && sourceRow() == c.row; }));
+        EXPECT_EQ (settings.getIntValue ("bounceChannelFormat"), c.format);
+        rig.load ({});
+        ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().empty(); }));
+    }
+}
+
+TEST (BounceTab, ARebuildKeepsTheLastSelectedFileAloneAndForgetsAVanishedOne)
+{
+    BounceRig rig;
+    const auto audio = SimAudio::noise (2, 48000, 24, false, 480, 2);
+    rig.server().addFile ("Bounces/a.wav", audio, 300);
+    rig.server().addFile ("Bounces/b.wav", audio, 200);
+    ASSERT_TRUE (rig.connectWithTree());
+    rig.server().sendPeaks ("Bounces/b.wav", 100);
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() == 2
+                                          && rig.files().getPeaks ("Bounces/b.wav").getNumChannels() == 2; }));
+    auto& list = rig.tab->getBounceList();
+    list.selectRow (0);
+    list.selectRow (1, false, false);   // b, selected last
+    EXPECT_TRUE (rig.tab->getWaveform().hasPeaks());
+
+    rig.server().addFile ("Bounces/c.wav", audio, 100);
+    rig.server().sendStatus();
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() == 3; }));
+    EXPECT_EQ (list.getNumSelectedRows(), 1);
+    EXPECT_EQ (rig.tab->getBounceEntries()[(size_t) list.getSelectedRow (0)].path, "Bounces/b.wav");
+    EXPECT_TRUE (rig.tab->getWaveform().hasPeaks());
+
+    rig.files().deleteEntity ("Bounces/b.wav");
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getBounceEntries().size() == 2; }));
+    EXPECT_FALSE (rig.tab->getWaveform().hasPeaks());
+}
 }
 
