@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 using rkw::test::pumpPosted;
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
@@ -60,6 +62,12 @@ struct ReverbTest : ::testing::Test
             return nullptr;
         panel.release();
         typed->setSize (typed->getPanelWidth(), typed->getPanelHeight());
+        // The tests tick the send timer themselves; the running one would
+        // tick as well whenever pumping outlasts its interval on a busy machine.
+        if constexpr (std::is_same_v<Panel, TC_M5000>)
+            typed->stopTimer (TC_M5000::midiTimerId);
+        else if constexpr (std::is_same_v<Panel, BRIC_M7>)
+            typed->stopTimer (BRIC_M7::sysexTimerId);
         // Knob notifications queued by construction are delivered before the first tick.
         pumpPosted (rkw::test::failAfterMs);
         return std::unique_ptr<Panel> (typed);

@@ -143,7 +143,7 @@ int ClientToServer::msUntilWork() const noexcept
         return maxPollMs;
     const int missing = ClientToServerChan::retrieveThreshold + 1 - fullest;
     if (missing <= 0)
-        return 1;
-    return std::clamp (int (std::ceil (missing * 1000.0 / rate)), 1, maxPollMs);
+        return minPollMs;
+    return std::clamp (int (std::ceil (missing * 1000.0 / rate)), minPollMs, maxPollMs);
 }
 }

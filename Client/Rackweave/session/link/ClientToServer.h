@@ -23,8 +23,10 @@ class ClientToServer : public juce::Thread
 {
 public:
     static constexpr int exitWaitMs = 20000;
-    // The longest "CTS" sleeps between two looks at the rings.
+    // The longest and the shortest "CTS" sleeps between two looks at the
+    // rings; the shortest is what pacing can add to the uplink's delay.
     static constexpr int maxPollMs = 20;
+    static constexpr int minPollMs = 1;
 
     // The channels of one link, with the Sender their packets go to.
     struct ChannelSet
