@@ -58,7 +58,8 @@ RackSimulator::RackSimulator (Scenario s)
                                       dueTime (Clock::now(), processingDelayMs + audioDelayMs, audioJitterMs));
       }),
       random (scenario.seed),
-      startedAt (Clock::now())
+      startedAt (Clock::now()),
+      bookings (std::make_unique<SimCalendar> (scenario))
 {
     for (const auto& u : scenario.units)
         rack.addUnit (u.equipId, SimUnit (u.sim, u.simControl));
@@ -573,9 +574,18 @@ void RackSimulator::handle (const msg_base& e, TimePoint now)
         case msg_base::MIDI_CMD:
         case msg_base::CHANNEL_CONFIG:
         case msg_base::SET_LOOP:
+            log ("received " + EnvelopeText::describe (e));
+            break;
+
         case msg_base::CALENDAR_INFO:
         case msg_base::RESERVATION_CANCEL:
             log ("received " + EnvelopeText::describe (e));
+            // The answer is the next reservation list, sent at once.
+            if (id == msg_base::CALENDAR_INFO)
+                credits = std::max (0.0f, credits - float (bookings->book (e.calendar_info())));
+            else
+                bookings->cancel (e.reservation_cancel());
+            sendStatus (now);
             break;
 
         default:
@@ -675,7 +685,7 @@ void RackSimulator::sendStatus (TimePoint now)
         s->set_priority (u.status.priority);
         s->set_included (u.status.included);
         s->set_level (u.status.level);
-        for (const auto& r : u.status.reservations)
+        for (const auto& r : bookings->reservationsOf (u.equipId))
         {
             auto* q = s->add_reservations();
             q->set_start_ms (r.startMs);

@@ -4,6 +4,7 @@
 #include "RackProcessor.h"
 #include "RecordedMessage.h"
 #include "Scenario.h"
+#include "SimCalendar.h"
 #include "SimConnection.h"
 #include "SimFileStore.h"
 #include "SimFault.h"
@@ -98,6 +99,8 @@ public:
 
     // The cloud file store: its tree, downloads, uploads and faults.
     SimFileStore& fileStore() { return *files; }
+    // The reservation book behind the status responses.
+    SimCalendar& calendar() { return *bookings; }
 
     // Every log line also goes here (from the simulator's threads).
     void setLogSink (std::function<void (const std::string&)> sink);
@@ -192,6 +195,7 @@ private:
     mutable std::condition_variable eventWake;
     mutable std::uint64_t generation = 0;
 
+    std::unique_ptr<SimCalendar> bookings;
     // Last: its thread sends through this object until it is gone.
     std::unique_ptr<SimFileStore> files;
 };

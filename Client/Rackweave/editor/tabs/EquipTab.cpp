@@ -47,7 +47,8 @@ bool hasRows (const juce::PopupMenu& menu)
 }
 }
 
-EquipTab::EquipTab (rkw::Session& s) : session (s), presets (s.getPresetStore()), rack (s.getLiveRack())
+EquipTab::EquipTab (rkw::Session& s)
+    : session (s), presets (s.getPresetStore()), rack (s.getLiveRack()), watchList (s)
 {
     auto& state = session.getEditorState();
 
@@ -93,6 +94,7 @@ EquipTab::EquipTab (rkw::Session& s) : session (s), presets (s.getPresetStore())
     addAndMakeVisible (saveButton);
 
     session.addActionListener (this);
+    watchList.addActionListener (this);
     addAndMakeVisible (watchList);
 
     selectedSlot = state.getIntAttribute ("selected", -1);
@@ -113,6 +115,7 @@ EquipTab::~EquipTab()
 {
     storeSelection();
     session.removeActionListener (this);
+    watchList.removeActionListener (this);
     for (auto& slot : slots)
         if (auto title = slot->getTitleStrip())
             removeChildComponent (title.get());
