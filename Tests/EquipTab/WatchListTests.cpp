@@ -76,7 +76,11 @@ struct Heard : juce::ActionListener
 
 struct Watch
 {
-    Watch() : rig (script), list (rig.tab->getWatchList()), heard (list) {}
+    Watch() : rig (script), list (rig.tab->getWatchList()), heard (list)
+    {
+        // Every status has arrived once the unit in use shows it.
+        EXPECT_TRUE (pumpUntil ([this] { return rig.session().getEquip (ChainRig::steppedUnit)->getUsage() == 1; }, failAfterMs));
+    }
 
     void add (int result) { list.handleAddResult (result, rig.session().getEquipMap(), rig.session().getChainMap()); }
     juce::Point<int> centreOf (size_t tile) { return list.getTiles()[tile]->getBounds().getCentre(); }
@@ -86,6 +90,8 @@ struct Watch
         pumpPosted (failAfterMs);
     }
 
+    // Each test starts without stored favourites.
+    bool fresh = rkw::DataPaths::userSettingsFile().deleteFile();
     EquipTabRig rig;
     WatchComp& list;
     Heard heard;

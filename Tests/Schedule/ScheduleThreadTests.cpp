@@ -66,11 +66,10 @@ TEST (ScheduleThreads, TheTabRepaintsWhileTheSimulatorFloodsReservationUpdates)
         ++paints;
         for (auto& column : rig.tab().getColumns())
             blocksSeen += (int) column.blocks.size();
-        return updates.count >= 100;
+        return updates.count >= 100 && paints >= 50;
     }, failAfterMs * 3);
     rig.simulator().calendar().setFlood (false);
-    EXPECT_TRUE (flooded) << "only " << updates.count << " updates arrived";
-    EXPECT_GT (paints, 10);
+    EXPECT_TRUE (flooded) << updates.count << " updates arrived, " << paints << " paints";
     EXPECT_GT (blocksSeen, 0) << "the flood's reservations never reached the grid";
 }
 }
