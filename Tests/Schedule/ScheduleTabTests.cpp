@@ -35,6 +35,8 @@ void answer (bool yes)
     auto* d = ScheduleRig::dialog();
     ASSERT_NE (d, nullptr);
     d->buttonClicked (d->getButtons()[yes ? 0 : 1].get());
+    // The dialog answers on the next message.
+    ASSERT_TRUE (pumpPosted (failAfterMs));
 }
 }
 
