@@ -579,14 +579,20 @@ void RackSimulator::handle (const msg_base& e, TimePoint now)
 
         case msg_base::CALENDAR_INFO:
         case msg_base::RESERVATION_CANCEL:
+        {
             log ("received " + EnvelopeText::describe (e));
-            // The answer is the next reservation list, sent at once.
+            const auto logged = bookings->lines().size();
             if (id == msg_base::CALENDAR_INFO)
                 credits = std::max (0.0f, credits - float (bookings->book (e.calendar_info())));
             else
                 bookings->cancel (e.reservation_cancel());
+            const auto lines = bookings->lines();
+            for (auto i = logged; i < lines.size(); ++i)
+                log (lines[i]);
+            // The answer is the next reservation list, sent at once.
             sendStatus (now);
             break;
+        }
 
         default:
             log ("unhandled message id " + std::to_string (int (id)) + " (" + messageIdName (int (id)) + ")");

@@ -84,10 +84,12 @@ private:
     const int rowHeight = 21;
     std::int64_t utcOffsetSeconds = 0;
     juce::Label timeZoneLabel;
-    juce::Viewport filterViewport;
-    juce::TabbedComponent filterTabs { juce::TabbedButtonBar::TabsAtTop };
+    // The lists before the tabs and the viewport that show them, so that
+    // those go first and never hold a list that is gone.
     EquipFilter equipFilter;
     PresetFilter presetFilter;
+    juce::Viewport filterViewport;
+    juce::TabbedComponent filterTabs { juce::TabbedButtonBar::TabsAtTop };
     std::vector<TimeRow> rows;
     std::vector<EquipColumn> columns;
     juce::Rectangle<int> selection;

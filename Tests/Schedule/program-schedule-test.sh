@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The standalone program end to end against the command-line rack simulator
+# and the web-site stand-in: it logs in with the demo account, the SCHEDULE
+# tab is opened, a unit ticked, a quarter hour dragged and the question
+# answered with Return, which books it at the simulator; then a click on the
+# cross of the account's own reservation cancels that one. The pointer and
+# keys go through XTest (rkw_xpointer), as a user's would.
+#   program-schedule-test.sh <standalone binary> <rackweave-racksim> <rkw_xpointer>
+#                            <web stand-in script> <default scenario> <shared data> <pictures folder>
+set -euo pipefail
+program="$1" racksim="$2" xpointer="$3" standin="$4" scenario="$5"
+export RACKWEAVE_SHARED_DATA="$6"
+pictures="$7"
+export RACKWEAVE_DUMMY_AUDIO=1
+work="$(mktemp -d)"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done; wait 2> /dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "program-schedule-test: $*" >&2; [ -f "$work/sim.log" ] && tail -20 "$work/sim.log" >&2; exit 1; }
+mkdir -p "$pictures"
+
+wait_for_line() { # file, pattern, tenths of a second
+  for _ in $(seq 1 "${3:-300}"); do
+    grep -m1 -E "$2" "$1" 2> /dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The demo account's own reservation of unit 2 two hours after the current
+# full hour, and nothing else booked in the next eight hours.
+python3 - "$scenario" "$work/scenario.json" <<'PY'
+import json, sys, time, datetime
+s = json.load(open(sys.argv[1]))
+hour = datetime.datetime.now().replace(minute=0, second=0, microsecond=0).timestamp()
+for u in s["units"]:
+    u.setdefault("status", {})["reservations"] = []
+    if u["equip_id"] == 2:
+        u["status"]["state"] = "AVAILABLE"
+        u["status"]["reservations"] = [{ "start_ms": int((hour + 7200) * 1000), "end_ms": int((hour + 9000) * 1000),
+                                         "email": "demo@rackweave.test", "reservation_id": 777 }]
+json.dump(s, open(sys.argv[2], "w"))
+PY
+
+"$racksim" --scenario "$work/scenario.json" --port 0 --quiet > "$work/sim.log" 2>&1 &
+pids+=($!)
+sim_port=$(wait_for_line "$work/sim.log" "listening on" | sed -E 's/.*port ([0-9]+).*/\1/') || fail "the simulator did not start"
+python3 "$standin" --script "$(dirname "$standin")/demo-accounts.json" --set RACKSIM_PORT="$sim_port" --port 0 \
+  > "$work/web.log" 2>&1 &
+pids+=($!)
+web_port=$(wait_for_line "$work/web.log" "^port " | sed -E 's/^port ([0-9]+).*/\1/') || fail "the web stand-in did not start"
+
+export RACKWEAVE_USER_DATA="$work/user"
+user_xml="$RACKWEAVE_USER_DATA/Application Support/Tallowmere/Rackweave/user.xml"
+mkdir -p "$(dirname "$user_xml")"
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no" showTooltips="no"/>\r\n</user>\r\n' > "$user_xml"
+export RACKWEAVE_WEB_URL="http://127.0.0.1:$web_port/"
+export RACKWEAVE_DEFAULT_SERVER_ADDR=127.0.0.1
+export RACKWEAVE_DEFAULT_AWS_ADDR=127.0.0.1
+export RACKWEAVE_AUTOCONNECT=1
+"$program" > "$work/program.log" 2>&1 &
+pids+=($!)
+
+wait_for_line "$work/sim.log" "conn req.*granted" 600 > /dev/null || fail "the program did not connect: $(tail -5 "$work/program.log")"
+# The session is up once its audio link starts; the editor's next 250 ms tick
+# then unlocks the tabs.
+wait_for_line "$work/sim.log" "audio cmd GO" 600 > /dev/null || fail "the program's audio link did not start"
+geometry=""
+for _ in $(seq 1 100); do
+  geometry=$("$xpointer" find Rackweave 2> /dev/null) && break
+  sleep 0.1
+done
+[ -n "$geometry" ] || fail "no Rackweave window"
+read -r wx wy ww wh <<< "$geometry"
+echo "window at $wx,$wy size ${ww}x$wh"
+# Points in the editor: it sits below the window's 28-pixel title bar and
+# inside its 1-pixel border; the SCHEDULE tab's content is at (25, 51) in it.
+editor() { echo $((wx + 1 + $1)) $((wy + 28 + $2)); }
+tab() { editor $((25 + $1)) $((51 + $2)); }
+row_y() { echo $((60 + 21 * $1)); }
+sleep 1
+import -window root "$pictures/program-connected.png"
+
+"$xpointer" click $(editor 446 34)
+sleep 1
+# The equipment list's entries, 30 pixels apart: the server's chain, then the
+# units by name: 5500 Dual Equalizer, AD/DA Converter, Distressor (unit 2).
+"$xpointer" click $(tab 65 $((107 + 30 * 3)))
+sleep 1
+import -window root "$pictures/program-schedule-ticked.png"
+
+# One quarter from the line an hour after the current full hour.
+grid_x=$((380 + 40))
+"$xpointer" drag $(tab $grid_x "$(row_y 4)") $(tab $grid_x $(( $(row_y 5) - 2 )))
+sleep 1
+import -window root "$pictures/program-schedule-question.png"
+"$xpointer" key Return
+wait_for_line "$work/sim.log" "reservation of product .*: accepted" 200 || fail "no reservation was booked"
+sleep 3
+import -window root "$pictures/program-schedule-reserved.png"
+
+# The account's own reservation 777 from row 8 to row 10: its cross sits at
+# the right edge of the one column (380 + 860), a pixel below the block's top.
+"$xpointer" click $(tab $((380 + 860 - 8)) $(( $(row_y 8) + 7 )))
+wait_for_line "$work/sim.log" "cancel of reservation 777.*: removed" 200 || fail "the reservation was not cancelled"
+sleep 2
+import -window root "$pictures/program-schedule-cancelled.png"
+echo "program-schedule-test: passed"
