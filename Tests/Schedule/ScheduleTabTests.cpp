@@ -306,6 +306,12 @@ TEST_F (ScheduleTab, TheTabWithAScriptedCalendarLooksRight)
     EXPECT_EQ (colourAt (rig.column (ScheduleRig::freeUnit).x + 5, rig.tab().getRows()[4].y + 15), juce::Colour (0xff22a5b4));
     EXPECT_EQ (colourAt (rig.column (ScheduleRig::repairUnit).x + 5, rig.tab().getRows()[20].y + 15), juce::Colour (0xff3c3c3c));
     EXPECT_EQ (colourAt (rig.tab().getGridX() + 20, rig.tab().getRows()[8].y + 10), juce::Colour (0xff90ee90));
+    // The quarter that has begun is black in every column; the next one only for the unit in use.
+    const auto quarter = [&] (int unit, int row) { return colourAt (rig.column (unit).x + 30, rig.tab().getRows()[(size_t) row].y + 10); };
+    EXPECT_EQ (quarter (ScheduleRig::freeUnit, 0), juce::Colours::black);
+    EXPECT_EQ (quarter (ScheduleRig::busyUnit, 0), juce::Colours::black);
+    EXPECT_EQ (quarter (ScheduleRig::busyUnit, 1), juce::Colours::black);
+    EXPECT_NE (quarter (ScheduleRig::freeUnit, 1), juce::Colours::black);
 }
 
 TEST_F (ScheduleTab, WithoutASubscriptionOnlyTheNoticeIsDrawn)
