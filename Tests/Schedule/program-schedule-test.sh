@@ -18,6 +18,8 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done; wait
 trap cleanup EXIT
 fail() { echo "program-schedule-test: $*" >&2; [ -f "$work/sim.log" ] && tail -20 "$work/sim.log" >&2; exit 1; }
 mkdir -p "$pictures"
+# Pictures of the screen along the way, when ImageMagick's import is there.
+shot() { if command -v import > /dev/null; then import -window root "$pictures/$1.png"; fi; }
 
 wait_for_line() { # file, pattern, tenths of a second
   for _ in $(seq 1 "${3:-300}"); do
@@ -26,6 +28,10 @@ wait_for_line() { # file, pattern, tenths of a second
   done
   return 1
 }
+
+# The grid starts at the current full hour: keep clear of an hour's turn
+# while the program starts, so that the rows stay where the script expects.
+while [ "$(date +%M%S)" -ge 5930 ]; do sleep 1; done
 
 # The demo account's own reservation of unit 2 two hours after the current
 # full hour, and nothing else booked in the next eight hours.
@@ -79,7 +85,7 @@ editor() { echo $((wx + 1 + $1)) $((wy + 28 + $2)); }
 tab() { editor $((25 + $1)) $((51 + $2)); }
 row_y() { echo $((60 + 21 * $1)); }
 sleep 1
-import -window root "$pictures/program-connected.png"
+shot program-connected
 
 "$xpointer" click $(editor 446 34)
 sleep 1
@@ -87,22 +93,22 @@ sleep 1
 # units by name: 5500 Dual Equalizer, AD/DA Converter, Distressor (unit 2).
 "$xpointer" click $(tab 65 $((107 + 30 * 3)))
 sleep 1
-import -window root "$pictures/program-schedule-ticked.png"
+shot program-schedule-ticked
 
 # One quarter from the line an hour after the current full hour.
 grid_x=$((380 + 40))
 "$xpointer" drag $(tab $grid_x "$(row_y 4)") $(tab $grid_x $(( $(row_y 5) - 2 )))
 sleep 1
-import -window root "$pictures/program-schedule-question.png"
+shot program-schedule-question
 "$xpointer" key Return
 wait_for_line "$work/sim.log" "reservation of product .*: accepted" 200 || fail "no reservation was booked"
 sleep 3
-import -window root "$pictures/program-schedule-reserved.png"
+shot program-schedule-reserved
 
 # The account's own reservation 777 from row 8 to row 10: its cross sits at
 # the right edge of the one column (380 + 860), a pixel below the block's top.
 "$xpointer" click $(tab $((380 + 860 - 8)) $(( $(row_y 8) + 7 )))
 wait_for_line "$work/sim.log" "cancel of reservation 777.*: removed" 200 || fail "the reservation was not cancelled"
 sleep 2
-import -window root "$pictures/program-schedule-cancelled.png"
+shot program-schedule-cancelled
 echo "program-schedule-test: passed"
