@@ -4,6 +4,8 @@
 //   rkw_xpointer click X Y          left click at a screen point
 //   rkw_xpointer drag X1 Y1 X2 Y2   press, move one pixel at a time, release
 //   rkw_xpointer key NAME           press and release a key (X keysym name, e.g. Return)
+//   rkw_xpointer pixel X Y          the colour at a screen point, as RRGGBB
+//   rkw_xpointer ink X Y WIDTH      how many pixels of a one-pixel row are not black
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -128,6 +130,21 @@ int main (int argc, char** argv)
         }
         pause (50);
         button (d, false);
+    }
+    else if (command == "pixel" || command == "ink")
+    {
+        const int width = command == "ink" ? std::max (1, arg (4)) : 1;
+        XImage* image = XGetImage (d, DefaultRootWindow (d), arg (2), arg (3), (unsigned) width, 1, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return 1;
+        int inked = 0;
+        for (int x = 0; x < width; ++x)
+            inked += (XGetPixel (image, x, 0) & 0xffffff) != 0 ? 1 : 0;
+        if (command == "pixel")
+            std::printf ("%06lx\n", XGetPixel (image, 0, 0) & 0xffffff);
+        else
+            std::printf ("%d\n", inked);
+        XDestroyImage (image);
     }
     else if (command == "key" && argc > 2)
     {

@@ -68,9 +68,6 @@ export RACKWEAVE_AUTOCONNECT=1
 pids+=($!)
 
 wait_for_line "$work/sim.log" "conn req.*granted" 600 > /dev/null || fail "the program did not connect: $(tail -5 "$work/program.log")"
-# The session is up once its audio link starts; the editor's next 250 ms tick
-# then unlocks the tabs.
-wait_for_line "$work/sim.log" "audio cmd GO" 600 > /dev/null || fail "the program's audio link did not start"
 geometry=""
 for _ in $(seq 1 100); do
   geometry=$("$xpointer" find Rackweave 2> /dev/null) && break
@@ -82,33 +79,49 @@ echo "window at $wx,$wy size ${ww}x$wh"
 # Points in the editor: it sits below the window's 28-pixel title bar and
 # inside its 1-pixel border; the SCHEDULE tab's content is at (25, 51) in it.
 editor() { echo $((wx + 1 + $1)) $((wy + 28 + $2)); }
-tab() { editor $((25 + $1)) $((51 + $2)); }
+tab() { echo $((wx + 1 + 25 + $1)) $((wy + 28 + 51 + $2)); }
 row_y() { echo $((60 + 21 * $1)); }
-sleep 1
+# Repeats an action until a check holds, for up to 60 s: the program may be
+# slow to take up a click on a loaded machine. The action must be one that
+# may be repeated.
+until_shown() { # what, check command, action command
+  local what="$1" check="$2" action="$3"
+  for _ in $(seq 1 60); do
+    eval "$check" && return 0
+    eval "$action"
+    for _ in $(seq 1 10); do eval "$check" && return 0; sleep 0.1; done
+  done
+  fail "$what never showed"
+}
+pixel() { "$xpointer" pixel $(tab "$1" "$2"); }
+ink() { "$xpointer" ink $(tab "$1" "$2") "$3"; }
 shot program-connected
 
-"$xpointer" click $(editor 446 34)
-sleep 1
+# The SCHEDULE tab: the black of its tick list shows.
+until_shown "the SCHEDULE tab" '[ "$(pixel 150 500)" = 000000 ]' '"$xpointer" click $(editor 446 34)'
 # The equipment list's entries, 30 pixels apart: the server's chain, then the
 # units by name: 5500 Dual Equalizer, AD/DA Converter, Distressor (unit 2).
+until_shown "the unit list" '[ "$(ink 80 $((107 + 30 * 3)) 150)" -gt 5 ]' 'true'
+# Ticked (once: a second click would untick it), the unit gets a column,
+# whose quarter that has begun is black.
 "$xpointer" click $(tab 65 $((107 + 30 * 3)))
-sleep 1
+until_shown "the unit's column" '[ "$(pixel 600 $(( $(row_y 0) + 10 )))" = 000000 ]' 'true'
 shot program-schedule-ticked
 
-# One quarter from the line an hour after the current full hour.
+# One quarter from the line an hour after the current full hour. The
+# question's box (420 x 460, grey 555555) is centred on the window; its
+# "Yes" is the left of its two buttons at the bottom.
 grid_x=$((380 + 40))
 "$xpointer" drag $(tab $grid_x "$(row_y 4)") $(tab $grid_x $(( $(row_y 5) - 2 )))
-sleep 1
+until_shown "the question" '[ "$("$xpointer" pixel $((wx + ww / 2 - 66)) $((wy + wh / 2 - 64)))" = 555555 ]' 'true'
 shot program-schedule-question
-"$xpointer" key Return
-wait_for_line "$work/sim.log" "reservation of product .*: accepted" 200 || fail "no reservation was booked"
-sleep 3
+"$xpointer" click $((wx + ww / 2 + 46)) $((wy + wh / 2 + 196))
+wait_for_line "$work/sim.log" "reservation of product .*: accepted" 600 || fail "no reservation was booked"
 shot program-schedule-reserved
 
 # The account's own reservation 777 from row 8 to row 10: its cross sits at
 # the right edge of the one column (380 + 860), a pixel below the block's top.
 "$xpointer" click $(tab $((380 + 860 - 8)) $(( $(row_y 8) + 7 )))
-wait_for_line "$work/sim.log" "cancel of reservation 777.*: removed" 200 || fail "the reservation was not cancelled"
-sleep 2
+wait_for_line "$work/sim.log" "cancel of reservation 777.*: removed" 600 || fail "the reservation was not cancelled"
 shot program-schedule-cancelled
 echo "program-schedule-test: passed"

@@ -44,11 +44,16 @@ void PresetFilter::rebuild()
     auto& state = session.getEditorState();
     addEntry ("Chain A", collectUnits (state.getChildByName ("RackA")));
     addEntry ("Chain B", collectUnits (state.getChildByName ("RackB")));
+    // The store's elements stay valid only while its lock is held; the units
+    // are looked up on a copy, so that the lock is never held around the
+    // session's own.
+    std::unique_ptr<juce::XmlElement> presets;
     {
-        // The store's elements stay valid only while its lock is held.
         const juce::ScopedLock sl (presetStore.getLock());
-        addPresetEntries (presetStore.userRackPresets);
+        if (presetStore.userRackPresets != nullptr)
+            presets = std::make_unique<juce::XmlElement> (*presetStore.userRackPresets);
     }
+    addPresetEntries (presets.get());
     resized();
 }
 
