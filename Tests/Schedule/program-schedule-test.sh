@@ -16,7 +16,12 @@ work="$(mktemp -d)"
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done; wait 2> /dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "program-schedule-test: $*" >&2; [ -f "$work/sim.log" ] && tail -20 "$work/sim.log" >&2; exit 1; }
+fail() {
+  echo "program-schedule-test: $*" >&2
+  [ -f "$work/sim.log" ] && tail -20 "$work/sim.log" >&2
+  [ -f "$work/program.log" ] && tail -20 "$work/program.log" >&2
+  exit 1
+}
 mkdir -p "$pictures"
 # Pictures of the screen along the way, when ImageMagick's import is there.
 shot() { if command -v import > /dev/null; then import -window root "$pictures/$1.png"; fi; }
@@ -81,15 +86,20 @@ echo "window at $wx,$wy size ${ww}x$wh"
 editor() { echo $((wx + 1 + $1)) $((wy + 28 + $2)); }
 tab() { echo $((wx + 1 + 25 + $1)) $((wy + 28 + 51 + $2)); }
 row_y() { echo $((60 + 21 * $1)); }
-# Repeats an action until a check holds, for up to 60 s: the program may be
-# slow to take up a click on a loaded machine. The action must be one that
-# may be repeated.
-until_shown() { # what, check command, action command
-  local what="$1" check="$2" action="$3"
-  for _ in $(seq 1 60); do
+# Repeats an action until a check holds, for up to 60 s, waiting the given
+# tenths of a second (default 10) after each try: a loaded machine's X
+# server and program may be slow to take up a click, or lose one. Every
+# action here may be repeated: a second tab click, a drag while the question
+# covers the window, a click on "Yes" after the question has gone (a press
+# without a drag on the grid) and one on a cross being cancelled change
+# nothing. Only the tick would undo itself; it waits 20 s before trying again.
+until_shown() { # what, check command, action command, tenths
+  local what="$1" check="$2" action="$3" tenths="${4:-10}"
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     eval "$check" && return 0
     eval "$action"
-    for _ in $(seq 1 10); do eval "$check" && return 0; sleep 0.1; done
+    for _ in $(seq 1 "$tenths"); do eval "$check" && return 0; sleep 0.1; done
   done
   fail "$what never showed"
 }
@@ -102,26 +112,28 @@ until_shown "the SCHEDULE tab" '[ "$(pixel 150 500)" = 000000 ]' '"$xpointer" cl
 # The equipment list's entries, 30 pixels apart: the server's chain, then the
 # units by name: 5500 Dual Equalizer, AD/DA Converter, Distressor (unit 2).
 until_shown "the unit list" '[ "$(ink 80 $((107 + 30 * 3)) 150)" -gt 5 ]' 'true'
-# Ticked (once: a second click would untick it), the unit gets a column,
-# whose quarter that has begun is black.
-"$xpointer" click $(tab 65 $((107 + 30 * 3)))
-until_shown "the unit's column" '[ "$(pixel 600 $(( $(row_y 0) + 10 )))" = 000000 ]' 'true'
+# Ticked, the unit gets a column, whose quarter that has begun is black.
+until_shown "the unit's column" '[ "$(pixel 600 $(( $(row_y 0) + 10 )))" = 000000 ]' \
+  '"$xpointer" click $(tab 65 $((107 + 30 * 3)))' 200
 shot program-schedule-ticked
 
 # One quarter from the line an hour after the current full hour. The
 # question's box (420 x 460, grey 555555) is centred on the window; its
 # "Yes" is the left of its two buttons at the bottom.
 grid_x=$((380 + 40))
-"$xpointer" drag $(tab $grid_x "$(row_y 4)") $(tab $grid_x $(( $(row_y 5) - 2 )))
-until_shown "the question" '[ "$("$xpointer" pixel $((wx + ww / 2 - 66)) $((wy + wh / 2 - 64)))" = 555555 ]' 'true'
+until_shown "the question" '[ "$("$xpointer" pixel $((wx + ww / 2 - 66)) $((wy + wh / 2 - 64)))" = 555555 ]' \
+  '"$xpointer" drag $(tab $grid_x "$(row_y 4)") $(tab $grid_x $(( $(row_y 5) - 2 )))' 50
 shot program-schedule-question
-"$xpointer" click $((wx + ww / 2 + 46)) $((wy + wh / 2 + 196))
-wait_for_line "$work/sim.log" "reservation of product .*: accepted" 600 || fail "no reservation was booked"
+until_shown "the booking" 'grep -qE "reservation of product .*: accepted" "$work/sim.log"' \
+  '"$xpointer" click $((wx + ww / 2 + 46)) $((wy + wh / 2 + 196))'
 shot program-schedule-reserved
 
+# The booking comes back as an own reservation, drawn in 22a5b4.
+until_shown "the new reservation" '[ "$(pixel 600 $(( $(row_y 4) + 10 )))" = 22a5b4 ]' 'true'
 # The account's own reservation 777 from row 8 to row 10: its cross sits at
 # the right edge of the one column (380 + 860), a pixel below the block's top.
-"$xpointer" click $(tab $((380 + 860 - 8)) $(( $(row_y 8) + 7 )))
-wait_for_line "$work/sim.log" "cancel of reservation 777.*: removed" 600 || fail "the reservation was not cancelled"
+# A click while it is being cancelled does nothing, so it may be repeated.
+until_shown "the cancellation" 'grep -qE "cancel of reservation 777.*: removed" "$work/sim.log"' \
+  '"$xpointer" click $(tab $((380 + 860 - 8)) $(( $(row_y 8) + 7 )))'
 shot program-schedule-cancelled
 echo "program-schedule-test: passed"
