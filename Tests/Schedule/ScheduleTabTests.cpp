@@ -59,6 +59,7 @@ TEST_F (ScheduleTab, ADragReservesTheFreeUnitsAndTheSimulatorBooksThem)
     EXPECT_EQ (d->getMessageLabel().getText(),
                "Time:  10:30am - 11:00am\n\n1176LN Limiting Amplifier\n\nCost: 12.50 credits\n\nBook this reservation?");
     answer (true);
+    EXPECT_TRUE (rig.tab().isRefreshPending()) << "no rebuild due after the reservation";
 
     ASSERT_TRUE (pumpUntil ([&] { return ! calendarItems (rig.sim).empty(); }, failAfterMs)) << "no CALENDAR_INFO";
     ASSERT_TRUE (rig.sim.flush());
@@ -82,6 +83,9 @@ TEST_F (ScheduleTab, ADragReservesTheFreeUnitsAndTheSimulatorBooksThem)
     EXPECT_EQ (block.y, rig.tab().getRows()[2].y);
     EXPECT_EQ (block.height, 2 * 21);
     EXPECT_FALSE (rig.tab().getSelection().getHeight() > 0);
+    // The delayed rebuild shows the same.
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.tab().isRefreshPending(); }, failAfterMs));
+    EXPECT_EQ (rig.column (ScheduleRig::freeUnit).blocks.size(), 1u);
 }
 
 TEST_F (ScheduleTab, TheCostQuestionsTexts)

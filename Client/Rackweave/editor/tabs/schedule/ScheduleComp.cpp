@@ -443,11 +443,7 @@ void ScheduleComp::answer (bool yes, std::int64_t startMs, std::int64_t endMs, c
             column.blocks.push_back (block);
         }
         session.sendCalendarInfo (session.getUserSettings().getValue ("email"), ScheduleTime::zoneAbbreviation (startMs), costs);
-        juce::Component::SafePointer<ScheduleComp> safe (this);
-        juce::Timer::callAfterDelay (reservingRefreshMs, [safe] {
-            if (safe != nullptr)
-                safe->updateBlocks();
-        });
+        reservingRefresh.start (reservingRefreshMs);
     }
     clearSelection();
 }

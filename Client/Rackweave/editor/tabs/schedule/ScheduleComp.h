@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EquipFilter.h"
+#include "OneShotTimer.h"
 #include "PresetFilter.h"
 #include "ScheduleTypes.h"
 
@@ -63,6 +64,7 @@ public:
     int getGridX() const { return gridX; }
     int getGridWidth() const { return gridWidth; }
     std::int64_t getUtcOffsetSeconds() const { return utcOffsetSeconds; }
+    bool isRefreshPending() const { return reservingRefresh.isPending(); }
 
     static juce::String stateText (BlockState state);
     static juce::Colour stateColour (BlockState state);
@@ -96,6 +98,8 @@ private:
     TimeRow startRow, endRow;
     int dragX = 0;
     juce::Image cancelCross;
+    // The blocks again a while after a reservation was sent.
+    OneShotTimer reservingRefresh { [this] { updateBlocks(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScheduleComp)
 };
