@@ -15,7 +15,7 @@ PACKAGES=(
   fst-dev
   googletest libgtest-dev libgmock-dev
   libcurl4-openssl-dev libpng-dev libjpeg-dev zlib1g-dev
-  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+  libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxtst-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev
   libgl-dev
   xvfb xauth fonts-liberation2 fonts-dejavu-core

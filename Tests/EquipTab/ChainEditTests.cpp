@@ -1,5 +1,6 @@
 #include "EquipTabRig.h"
 
+#include "MenuItem.h"
 #include "OverlayDialog.h"
 #include "PresetStore.h"
 #include "Session.h"
@@ -39,6 +40,17 @@ void addPresets (PresetStore& presets)
     auto* pair = dual->createNewChildElement ("Pair");
     pair->setAttribute ("left", ChainRig::ua1176);
     pair->setAttribute ("right", ChainRig::ua1176b);
+}
+
+// A preset row has no item text: its name is the row's own label.
+juce::String rowName (const juce::PopupMenu::Item& item)
+{
+    if (auto* row = dynamic_cast<MenuItem*> (item.customComponent.get()))
+    {
+        EXPECT_EQ (item.text, "") << row->nameLabel.getText();
+        return row->nameLabel.getText();
+    }
+    return item.text;
 }
 
 struct DispatchRow
@@ -125,7 +137,9 @@ TEST (ChainEdits, EveryCommandLeavesItsTreeConfigurationSelectionAndName)
         }
         EXPECT_EQ (rig.tab->getNumSlots(), juce::jmax (0, rig.rack().getNumChildren() - 1));
         if (row.command == 6)
+        {
             EXPECT_EQ (rig.session().getRackTree().getNumChildren(), 0);
+        }
     }
 }
 
@@ -179,7 +193,7 @@ TEST (ChainEdits, PresetIdsAreGivenDepthFirstAndAStaleIdLoadsNothing)
     juce::StringArray seen;
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
         if (it.getItem().itemID != 0)
-            seen.add (juce::String (it.getItem().itemID) + " " + it.getItem().text.upToFirstOccurrenceOf ("    ", false, false));
+            seen.add (juce::String (it.getItem().itemID) + " " + rowName (it.getItem()));
     EXPECT_EQ (seen.joinIntoString ("|"),
                "30000 F1|31000 Add / Remove...|31001 P1|31002 Add / Remove...|31003 P2|31004 P3");
 
@@ -317,6 +331,16 @@ TEST (ChainPresetForm, AnswersChangeTheUserPresetsAndEveryOkWritesThem)
     const auto text = presets.userFile.loadFileAsString();
     EXPECT_TRUE (text.contains ("\r\n"));
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    EXPECT_TRUE (text.startsWith ("<?xml"));
+    // Wrapped at 60 columns: an "Audio" element's eight attributes do not fit one line.
+    int audioLines = 0;
+    for (auto& line : juce::StringArray::fromLines (text))
+        if (line.trim().startsWith ("<Audio"))
+        {
+            ++audioLines;
+            EXPECT_FALSE (line.contains (" in=")) << line;
+        }
+    EXPECT_GT (audioLines, 0);
     auto reread = juce::parseXML (text);
     ASSERT_NE (reread, nullptr);
     EXPECT_NE (PresetStore::findPreset (reread.get(), "Drums"), nullptr);
@@ -376,5 +400,103 @@ TEST (ChainPresetForm, SaveAsksAndThenOverwritesTheCurrentUserPreset)
     EXPECT_EQ (category->getNumChildElements(), 0);
     EXPECT_TRUE (presets.userFile.loadFileAsString().contains ("id=\"" + juce::String (ChainRig::mono) + "\""));
     EXPECT_EQ (presets.currentPresetName, "U1");
+}
+}
+
+namespace rkw::test
+{
+TEST (ChainEdits, AUnitWhoseIdWouldLandInTheChainRangeIsNeverARow)
+{
+    EquipTabRig rig ([] (rkw::sim::Scenario& s) {
+        auto unit = s.units.front();
+        unit.equipId = 19000;
+        unit.shortName = "UA_1176_9";
+        unit.longName = "Out Of Range 1176";
+        unit.category = "compressor";
+        s.units.push_back (unit);
+    });
+    // The session itself keeps no unit beyond its id range, and the menu
+    // keeps none whose row id would leave the unit range.
+    EXPECT_EQ (rig.session().getEquip (19000), nullptr);
+    juce::PopupMenu insert;
+    rig.tab->buildInsertMenu (insert);
+    juce::StringArray rows;
+    for (juce::PopupMenu::MenuItemIterator it (insert, true); it.next();)
+        if (it.getItem().itemID != 0)
+            rows.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+    // 1000 + 19000 is the id of server chain 0: only the chain holds it.
+    EXPECT_FALSE (rows.joinIntoString ("|").contains ("Out Of Range")) << rows.joinIntoString ("|");
+    juce::StringArray holders;
+    for (auto& row : rows)
+        if (row.startsWith ("20000 "))
+            holders.add (row);
+    EXPECT_EQ (holders.joinIntoString ("|"), "20000 " + rig.session().getChainMap().at (0)->name);
+}
+
+TEST (ChainEdits, EachPresetMenuStaysInsideItsThousandIds)
+{
+    EquipTabRig rig;
+    auto& presets = rig.session().getPresetStore();
+    addPresets (presets);
+    presets.factoryRackPresets->deleteAllChildElements();
+    presets.userRackPresets->deleteAllChildElements();
+    for (int i = 0; i < 1200; ++i)
+    {
+        presets.factoryRackPresets->createNewChildElement ("Preset")->setAttribute ("name", "F" + juce::String (i));
+        presets.userRackPresets->createNewChildElement ("Preset")->setAttribute ("name", "U" + juce::String (i));
+    }
+    juce::PopupMenu menu;
+    rig.tab->fillChainPresetMenu (menu);
+    int lowest = 1 << 30, highest = 0, factory = 0, user = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (const int id = it.getItem().itemID; id != 0)
+        {
+            lowest = juce::jmin (lowest, id);
+            highest = juce::jmax (highest, id);
+            (id < 31000 ? factory : user) += 1;
+        }
+    EXPECT_EQ (lowest, 30000);
+    EXPECT_EQ (highest, 31999);
+    EXPECT_EQ (factory, 1000);
+    EXPECT_EQ (user, 1000);   // "Add / Remove..." and the first 999 presets
+    EXPECT_GE (rig.sim.log().countContaining ("Chain Presets menu full"), 2);
+
+    // The last user id loads the last preset it names; nothing beyond it exists.
+    rig.setRack ("14,T");
+    rig.tab->handleMenuResult (31999, 0);
+    EXPECT_EQ (presets.currentPresetName, "U998");
+}
+
+TEST (ChainPresetForm, AFailedWriteIsLoggedAndShownAndTheChangeIsKept)
+{
+    EquipTabRig rig;
+    auto& presets = rig.session().getPresetStore();
+    addPresets (presets);
+    rig.setRack ("14,T");
+    // The presets file's folder cannot be made: its place is taken by a file.
+    const auto blocker = juce::File::createTempFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+    const auto keptFile = presets.userFile;
+    presets.userFile = blocker.getChildFile ("presets.xml");
+
+    auto* root = presets.userRackPresets;
+    ManageMenuDialog form (*root);
+    pumpGenerations (2);
+    form.confirmed = true;
+    form.kindBox.setSelectedId (2, juce::sendNotificationSync);
+    form.nameLabel.setText ("Keys", juce::dontSendNotification);
+    const int dialogsBefore = (int) openOverlayDialogs().size();
+    rig.tab->applyManageMenuAnswer (form, root);
+
+    EXPECT_NE (root->getChildByAttribute ("name", "Keys"), nullptr) << "the document keeps the change";
+    EXPECT_GE (rig.sim.log().countContaining ("ERROR, the chain presets could not be written"), 1);
+    ASSERT_EQ ((int) openOverlayDialogs().size(), dialogsBefore + 1);
+    EXPECT_TRUE (openOverlayDialogs().back()->getMessageLabel().getText().startsWith ("The chain presets could not be saved"));
+
+    // The next write that can succeed stores it.
+    presets.userFile = keptFile;
+    rig.tab->applyManageMenuAnswer (form, root);
+    EXPECT_TRUE (keptFile.loadFileAsString().contains ("Keys"));
+    blocker.deleteFile();
 }
 }

@@ -1,12 +1,16 @@
 #include "EquipTabRig.h"
 
+#include "EditorPictures.h"
 #include "EquipPanelComp.h"
+#include "MenuItem.h"
 #include "MeterPanelComp.h"
 #include "MessagePump.h"
 #include "OverlayDialog.h"
 #include "Session.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace rkw::test
 {
@@ -197,8 +201,13 @@ TEST (EquipTabView, AStoredBypassAllTurnsEveryPositionOffAsTheTabOpens)
     EquipTabRig rig;
     rig.setRack ("14,15,T");
     rig.session().getEditorState().setAttribute ("master_bypass", "1");
+    rig.session().getPresetStore().currentPresetName = "Still Current";
     EquipTab reopened (rig.session());
     EXPECT_TRUE (reopened.bypassAllButton.getToggleState());
+    // The name label starts empty and, like "Save", enabled.
+    EXPECT_EQ (reopened.presetName.getText(), "");
+    EXPECT_TRUE (reopened.presetName.isEnabled());
+    EXPECT_TRUE (reopened.saveButton.isEnabled());
     EXPECT_TRUE ((bool) rig.rack().getChild (0)[RackModel::bypass]);
     EXPECT_TRUE ((bool) rig.rack().getChild (1)[RackModel::bypass]);
 
@@ -207,5 +216,202 @@ TEST (EquipTabView, AStoredBypassAllTurnsEveryPositionOffAsTheTabOpens)
     EXPECT_FALSE (reopened.bypassAllButton.getToggleState());
     EXPECT_EQ (rig.session().getEditorState().getStringAttribute ("master_bypass"), "0");
     EXPECT_FALSE ((bool) rig.rack().getChild (0)[RackModel::bypass]);
+}
+}
+
+namespace rkw::test
+{
+TEST (EquipTabView, TheBackgroundPictureIsDrawnMovedByMinusFiveAndTen)
+{
+    EquipTabRig rig;
+    rig.session().getEditorState().setAttribute ("selected", -1);
+    rig.setRack ("");
+    ASSERT_EQ (rig.tab->getSelectedSlot(), -1);
+    const auto picture = EditorPictures::equipTabBackground();
+    ASSERT_EQ (picture.getWidth(), 1288);
+    ASSERT_EQ (picture.getHeight(), 664);
+
+    juce::Image painted (juce::Image::ARGB, rig.tab->getWidth(), rig.tab->getHeight(), true);
+    {
+        juce::Graphics g (painted);
+        rig.tab->paint (g);
+    }
+    // Above the picture the tab leaves the editor's background showing.
+    EXPECT_EQ (painted.getPixelAt (600, 5).getAlpha(), 0);
+    // Everywhere else (but the caption and the server picture) the tab shows
+    // the picture's pixel (x + 5, y - 10).
+    const juce::Rectangle<int> caption (0, rig.tab->getWatchList().getY() - 40, rig.tab->getWidth(), 40);
+    const juce::Rectangle<int> server (400, 300, rig.tab->getWidth() / 3, rig.tab->getHeight() / 3);
+    int compared = 0, mismatched = 0, serverPixels = 0;
+    std::set<juce::uint32> shades;
+    for (int y = 10; y < painted.getHeight(); y += 3)
+        for (int x = 0; x < painted.getWidth(); x += 7)
+        {
+            if (server.contains (x, y))
+                serverPixels += painted.getPixelAt (x, y) != picture.getPixelAt (x + 5, y - 10) ? 1 : 0;
+            if (caption.contains (x, y) || server.contains (x, y))
+                continue;
+            ++compared;
+            const auto want = picture.getPixelAt (x + 5, y - 10);
+            shades.insert (want.getARGB());
+            if (painted.getPixelAt (x, y) != want)
+                ++mismatched;
+        }
+    EXPECT_GT (compared, 30000);
+    EXPECT_EQ (mismatched, 0);
+    // With no slot selected the selected server's picture ("Tallowmere")
+    // covers part of the place it is fitted into.
+    EXPECT_GT (serverPixels, 1000);
+    savePicture (*rig.tab, "equiptab-no-selection");
+    // Not a blank: the rail behind the chain row is darker than the plate
+    // above and below it.
+    EXPECT_GT (shades.size(), 20u);
+    const float rail = painted.getPixelAt (300, 130).getBrightness();
+    EXPECT_LT (rail, painted.getPixelAt (300, 215).getBrightness());
+    EXPECT_LT (rail, painted.getPixelAt (300, 45).getBrightness());
+}
+
+TEST (EquipTabView, TheSelectorsCopyRowsArePlainRowsThatCopyWhenPressed)
+{
+    EquipTabRig rig;
+    rig.setRack ("14,15,T");
+    auto& selector = rig.tab->chainSelector;
+    juce::StringArray rows;
+    std::vector<MenuItem*> copyRows;
+    for (juce::PopupMenu::MenuItemIterator it (*selector.getRootMenu()); it.next();)
+    {
+        auto& item = it.getItem();
+        if (item.isSeparator)
+            rows.add ("--");
+        else if (auto* row = dynamic_cast<MenuItem*> (item.customComponent.get()))
+        {
+            rows.add (juce::String (item.itemID) + " row " + row->nameLabel.getText() + " [" + item.text + "]");
+            copyRows.push_back (row);
+        }
+        else
+            rows.add (juce::String (item.itemID) + " " + item.text);
+    }
+    EXPECT_EQ (rows.joinIntoString ("|"), "1 Chain A|2 Chain B|--|3 row Copy A to B []|4 row Copy B to A []");
+    ASSERT_EQ (copyRows.size(), 2u);
+    int w = 0, h = 0;
+    copyRows[0]->getIdealSize (w, h);
+    EXPECT_EQ (juce::Point<int> (w, h), juce::Point<int> (140, 20));
+    EXPECT_EQ (selector.getText(), "Chain A");
+
+    // Opened for real, a press on "Copy A to B" chooses it: B becomes A's
+    // copy and the selector comes back to chain A, which is reloaded.
+    rig.tab->setVisible (true);
+    rig.tab->addToDesktop (0);
+    const int configuresBefore = rig.configureCount();
+    selector.showPopup();
+    auto* copyAToB = copyRows[0];
+    ASSERT_TRUE (pumpUntil ([&] { return copyAToB->isShowing(); }, failAfterMs));
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto at = copyAToB->getLocalBounds().getCentre().toFloat();
+    const juce::MouseEvent press (source, at, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  copyAToB, copyAToB, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
+                                  false);
+    copyAToB->mouseDown (press);
+
+    auto& state = rig.session().getEditorState();
+    auto* rackB = state.getChildByName ("RackB");
+    ASSERT_NE (rackB, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return rackB->getNumChildElements() > 0 && selector.getSelectedId() == 1; },
+                            failAfterMs));
+    auto* rackA = state.getChildByName ("RackA");
+    ASSERT_EQ (rackB->getNumChildElements(), rackA->getNumChildElements());
+    for (int i = 0; i < rackA->getNumChildElements(); ++i)
+        EXPECT_TRUE (rackB->getChildElement (i)->isEquivalentTo (rackA->getChildElement (i), false)) << i;
+    EXPECT_EQ (selector.getText(), "Chain A");
+    // The later switch back to A saves and reloads it and sends it again.
+    ASSERT_TRUE (pumpUntil ([&] { return rig.flush() && rig.configureCount() > configuresBefore; }, failAfterMs));
+    EXPECT_EQ (rig.rackText(), "14,15,T");
+    EXPECT_EQ (rig.lastConfigureRows(), "14,15");
+    rig.tab->removeFromDesktop();
+}
+}
+
+namespace rkw::test
+{
+TEST (EquipTabView, InsertRowsFollowTheCategoryTokensAndTheDualMonoEntries)
+{
+    EquipTabRig rig ([] (rkw::sim::Scenario& s) {
+        for (auto& unit : s.units)
+            if (unit.equipId == ChainRig::ua1176)
+                unit.category = "compressor/limiter/";
+    });
+    auto& presets = rig.session().getPresetStore();
+    ASSERT_NE (presets.userServer, nullptr);
+    auto* dual = presets.userServer->getChildByName ("DualMono");
+    if (dual == nullptr)
+        dual = presets.userServer->createNewChildElement ("DualMono");
+    dual->deleteAllChildElements();
+    for (auto [left, right] : { std::pair { ChainRig::ua1176b, ChainRig::ua1176 }, { ChainRig::ua1176, 9876 },
+                                { ChainRig::ua1176, ChainRig::ua1176b } })
+    {
+        auto* pair = dual->createNewChildElement ("Pair");
+        pair->setAttribute ("left", left);
+        pair->setAttribute ("right", right);
+    }
+    rig.setRack ("17,T");
+
+    juce::PopupMenu insert;
+    rig.tab->buildInsertMenu (insert);
+    // sub-menu -> "id name" of its rows
+    std::map<juce::String, juce::StringArray> rows;
+    for (juce::PopupMenu::MenuItemIterator top (insert); top.next();)
+        if (auto* sub = top.getItem().subMenu.get())
+            for (juce::PopupMenu::MenuItemIterator it (*sub); it.next();)
+            {
+                auto name = it.getItem().text;
+                if (auto* row = dynamic_cast<MenuItem*> (it.getItem().customComponent.get()))
+                    name = row->nameLabel.getText();
+                rows[top.getItem().text].add (juce::String (it.getItem().itemID) + " " + name);
+            }
+    const juce::String unit14 = "1014 1176LN Limiting Amplifier (#2)";
+    for (auto* menu : { "Compressors", "Limiters", "Other" })
+        EXPECT_TRUE (rows[menu].contains (unit14)) << menu << ": " << rows[menu].joinIntoString ("|");
+    // The unknown unit's entry gets no row; the third entry takes 32001.
+    // A pair is named after its left unit, without the unit number.
+    EXPECT_EQ (rows["Dual Mono"].joinIntoString ("|"),
+               "32000 1176LN Limiting Amplifier|32001 1176LN Limiting Amplifier");
+
+    rig.tab->handleMenuResult (32001, rig.tab->appendIndex());
+    EXPECT_EQ (rig.rackText(), "17,14/15,T");
+    rig.tab->buildInsertMenu (insert);
+    rig.tab->handleMenuResult (32000, 0);
+    EXPECT_EQ (rig.rackText(), "15/14,17,14/15,T");
+}
+}
+
+namespace rkw::test
+{
+TEST (EquipTabView, PopupPressesOpenTheChainAreaAndSlotMenusOnlyWhereTheyBelong)
+{
+    EquipTabRig rig;
+    rig.setRack ("");
+    auto& tab = *rig.tab;
+    tab.setVisible (true);
+    tab.addToDesktop (0);
+    const auto right = juce::ModifierKeys::rightButtonModifier;
+    const auto ctrlLeft = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+
+    // No slots: the whole row right of x 16 is the chain area.
+    ASSERT_FALSE (tab.getChainArea().isEmpty());
+    press (tab, tab.getChainArea().getCentre(), right);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the chain-area menu did not open";
+
+    rig.setRack ("14,15,T");
+    const auto slot = tab.getSlot (1)->getBounds();
+    press (tab, slot.getCentre(), ctrlLeft);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the slot menu did not open";
+    EXPECT_EQ (tab.getSelectedSlot(), 0) << "a popup press selects nothing";
+    // The gap between a slot frame and the next meter, and the toolbar band, open nothing.
+    ASSERT_TRUE (pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }, failAfterMs));
+    press (tab, { tab.getSlot (0)->getRight() + 2, slot.getCentreY() }, right);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the gap opened a menu";
+    press (tab, { 400, 50 }, right);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the toolbar opened a menu";
+    tab.removeFromDesktop();
 }
 }

@@ -122,7 +122,8 @@ TEST_F (PanelTest, EveryInstalledPanelBindsItsWholeListAndFailsCleanlyOnAShorter
         // Every control index of the group is bound, but for the parameters
         // these units do not use.
         const std::map<juce::String, std::set<int>> unused = { { "MA_VAMU", { 8 } }, { "DUNM_CON", { 11, 12 } },
-                                                               { "NEVE_33609N", { 23 } }, { "ELY_XFILT", { 4 } } };
+                                                               { "NEVE_33609N", { 23 } }, { "ELY_XFILT", { 4 } },
+                                                               { "SSL_BUSPLUS", { 53, 54 } } };
         if (const auto* sheet = panel->getSheet())
         {
             const auto it = unused.find (code);

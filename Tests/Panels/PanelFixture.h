@@ -2,12 +2,14 @@
 
 #include "EquipmentPanels.h"
 #include "PanelFactory.h"
+#include "PanelSheet.h"
 #include "PanelTestSupport.h"
 #include "ParameterIndexOutOfRange.h"
 #include "SimSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -48,13 +50,27 @@ struct PanelFixture : ::testing::Test
         return panel;
     }
 
-    // A list one entry short yields no panel, is logged with the index it
-    // stopped at, and leaves nothing bound: the whole list builds again.
+    // A list one entry short of the last control the panel binds yields no
+    // panel, is logged with the index it stopped at, and leaves nothing bound:
+    // the whole list builds again. Parameters past that control (sent only by
+    // number) need no entry.
     void expectAShortListFailsAtItsLastControl (const std::shared_ptr<rkw::Equip>& unit)
     {
         const auto& full = sim.session().instanceParams (unit->getInstanceName());
         ASSERT_FALSE (full.empty());
-        const rkw::AudioParameter::ParameterList shorter (full.begin(), full.end() - 1);
+        int last = (int) full.size() - 1;
+        {
+            auto whole = PanelFactory::create ({ sim.session(), unit, full, nullptr, nullptr });
+            ASSERT_NE (whole, nullptr);
+            if (const auto* sheet = whole->getSheet())
+            {
+                last = -1;
+                for (size_t w = 0; w < sheet->size(); ++w)
+                    last = std::max (last, sheet->widget (w).row.control);
+            }
+        }
+        ASSERT_GE (last, 0);
+        const rkw::AudioParameter::ParameterList shorter (full.begin(), full.begin() + last);
         LogLines log;
         std::unique_ptr<EquipComp> panel;
         EXPECT_NO_THROW (panel = PanelFactory::create ({ sim.session(), unit, shorter, nullptr, nullptr }));

@@ -19,6 +19,7 @@
 
 #include <limits>
 #include <map>
+#include <thread>
 
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
@@ -29,7 +30,7 @@ namespace
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-const char* const codesOfThisSet[] = { "WESA_NG", "PDL1", "TELE_M15", "RND_SUM" };
+const char* const codesOfThisSet[] = { "WESA_NG", "PDL1", "TELE_M15", "RND_SUM", "SSL_BUSPLUS" };
 // The tape machine's transport belongs to the machine: a state load sends nothing.
 bool loadsSendNothing (const juce::String& code) { return code == "TELE_M15"; }
 
@@ -139,9 +140,15 @@ TEST (StatefulPanelWire, EveryControlSendsItsIndexAndValueAndAStateLoadIsOneMess
         ASSERT_TRUE (sim.flush());
         const size_t before = sentFor (Id::SET_CONTROL).size();
 
+        size_t bound = 0;
         for (size_t i = 0; i < params.size(); ++i)
         {
-            auto& w = sheet.component ((size_t) sheet.widgetForControl ((int) i));
+            // Controls without a face (sent only by number) are left out.
+            const int widget = sheet.widgetForControl ((int) i);
+            if (widget < 0)
+                continue;
+            ++bound;
+            auto& w = sheet.component ((size_t) widget);
             if (auto* s = dynamic_cast<juce::Slider*> (&w))
                 s->setValue (s->getValue() == s->getMaximum() ? s->getMinimum() : s->getMaximum(),
                              juce::sendNotificationSync);
@@ -154,7 +161,7 @@ TEST (StatefulPanelWire, EveryControlSendsItsIndexAndValueAndAStateLoadIsOneMess
         std::map<int, float> last;
         for (size_t m = before; m < sent.size(); ++m)
             last[sent[m]->set_control().control_index()] = sent[m]->set_control().value();
-        ASSERT_EQ (last.size(), params.size());
+        ASSERT_EQ (last.size(), bound);
         for (auto [index, value] : last)
         {
             auto* p = params.at ((size_t) index);
@@ -774,6 +781,32 @@ TEST_F (SummingMixer, LabelsShowTheFileNameCutToTenCharactersAndTooltipsTheWhole
         EXPECT_EQ (panel.getNameLabel (4).getText(), juce::String::fromUTF8 (c.shown)) << c.name;
         EXPECT_EQ (panel.getNameLabel (4).getTooltip(), name);
     }
+}
+
+// The sources tab hands its channel configuration to the session, which
+// publishes one name per channel for the panels, on the message thread.
+TEST_F (SummingMixer, TheSessionsChannelFileNamesNameTheChannels)
+{
+    auto& session = sim.session();
+    session.setChannelFileNames ({ "Mixes/Drums.wav", "Mixes/Drums.wav", "Vox.wav" });
+    ASSERT_EQ (session.channelNames.size(), 16);
+    EXPECT_EQ (session.channelNames[2], "Vox.wav");
+    EXPECT_EQ (session.channelNames[15], "");
+    EXPECT_EQ (session.getChannelFileNames(), session.channelNames);
+    panel.timerCallback (RND_SUM::namesTimer);
+    EXPECT_EQ (pairs(), "1-2");
+    EXPECT_EQ (panel.getNameLabel (2).getText(), "Vox.wav");
+
+    juce::StringArray seventeen;
+    for (int i = 0; i < 17; ++i)
+        seventeen.add ("take" + juce::String (i) + ".wav");
+    std::thread ([&] { session.setChannelFileNames (seventeen); }).join();
+    EXPECT_TRUE (pumpUntil ([&] { return session.channelNames[0] == "take0.wav"; }, 3000));
+    EXPECT_EQ (session.channelNames.size(), 16);
+    EXPECT_EQ (session.channelNames[15], "take15.wav");
+    panel.timerCallback (RND_SUM::namesTimer);
+    EXPECT_EQ (pairs(), "");
+    EXPECT_EQ (panel.getNameLabel (15).getText(), "take15.wav");
 }
 
 TEST_F (SummingMixer, TheRealTimerPicksUpTheNamesAndLayoutHidesMidSide)

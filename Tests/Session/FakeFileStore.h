@@ -40,6 +40,7 @@ public:
     juce::String getFileName() const override { return "D-test.wav"; }
     int getTransferId() const override { return 7; }
     bool hasStarted() const override { return start.load() >= 0; }
+    bool hasFinished() const override { return finished.load(); }
 
     std::atomic<std::int64_t> frames { 0 }, start { -1 };
     std::atomic<bool> holdNextPush { false }, inPush { false }, letGo { false };

@@ -3,7 +3,10 @@
 #include "SessionHarness.h"
 #include "UserSettings.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <iostream>
 #include <initializer_list>
 #include <utility>
 
@@ -47,6 +50,15 @@ struct SessionRig
     {
         if (processor == nullptr)
             return;
+        // A failure under load is found from what the session said meanwhile.
+        if (::testing::Test::HasFailure())
+        {
+            const auto lines = log->snapshot();
+            const std::size_t shown = std::min<std::size_t> (lines.size(), 200);
+            std::cerr << "-- the session's last " << shown << " log lines:\n";
+            for (auto i = lines.size() - shown; i < lines.size(); ++i)
+                std::cerr << "   " << lines[i] << "\n";
+        }
         processor->getSession().disconnectFromServer();
         // Every connection made has run its loss job before the processor goes.
         pumpUntil ([&] { return log->countPrefix ("connection lost complete") >= log->countPrefix ("connection made"); },

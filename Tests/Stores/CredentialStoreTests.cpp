@@ -49,21 +49,27 @@ TEST (SecretService, RealServiceInPrivateSession)
     ScratchFolder home;
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     // A throw-away home holds the keyring; gnome-keyring unlocks it with a
-    // fixed password read from stdin and offers only the Secret Service.
+    // fixed password read from stdin and offers only the Secret Service. On a
+    // busy machine its start now and then never completes, so each attempt
+    // has a deadline and a second one follows; the whole run has one too, so
+    // that reading the output cannot wait for ever.
     const juce::StringArray args {
+        "timeout", "-k", "10", "170",
         "env", "-u", "XDG_RUNTIME_DIR", "-u", "DBUS_SESSION_BUS_ADDRESS",
         "HOME=" + home.get().getFullPathName(),
         "XDG_DATA_HOME=" + home.child ("data").getFullPathName(),
         "XDG_CONFIG_HOME=" + home.child ("config").getFullPathName(),
         juce::String (sessionMarker) + "=1",
         "dbus-run-session", "--",
-        "sh", "-c", "printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || exit 97; exec \"$0\" \"$@\"",
+        "sh", "-c",
+        "for attempt in 1 2; do printf test | timeout -k 5 40 gnome-keyring-daemon --unlock --components=secrets"
+        " >/dev/null 2>&1 && exec \"$0\" \"$@\"; done; exit 97",
         self, "--gtest_filter=InKeyring.*"
     };
     juce::ChildProcess child;
     ASSERT_TRUE (child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     const auto output = child.readAllProcessOutput();
-    ASSERT_TRUE (child.waitForProcessToFinish (120000)) << output;
+    ASSERT_TRUE (child.waitForProcessToFinish (200000)) << output;
     EXPECT_EQ (child.getExitCode(), 0u) << output;
     EXPECT_TRUE (output.contains ("[  PASSED  ]")) << output;
     EXPECT_FALSE (output.contains ("[  SKIPPED ]")) << output;

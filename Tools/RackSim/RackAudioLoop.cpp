@@ -225,6 +225,8 @@ void RackAudioLoop::tick (TimePoint now)
 
 void RackAudioLoop::runFrames (std::size_t n)
 {
+    if (inputHook)
+        inputHook (work, n, streamFormat.transmitRate());
     rack.process (work, n);
     processedFrames += std::int64_t (n);
     for (int c = 0; c < numOutputs; ++c)

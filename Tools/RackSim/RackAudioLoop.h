@@ -55,6 +55,9 @@ public:
     RackAudioLoop (RackProcessor& rack, PacketSink sink);
 
     void setPacing (Pacing p) { pacing = p; }
+    // Runs on each stretch of input frames before the rack processes them.
+    using InputHook = std::function<void (std::vector<std::vector<float>>& inputs, std::size_t frames, double rate)>;
+    void setInputHook (InputHook hook) { inputHook = std::move (hook); }
     Pacing getPacing() const { return pacing; }
     // Samples one queue may hold; more are dropped (a client that never says GO).
     void setMaxQueueSeconds (double seconds) { maxQueueSeconds = seconds; }
@@ -106,6 +109,7 @@ private:
     std::vector<std::deque<float>> queues;
     std::vector<ChannelStats> channelStats;
     std::vector<std::vector<float>> work;
+    InputHook inputHook;
     std::vector<float> decoded;
     PacketList packets;
 

@@ -75,6 +75,13 @@ RackSimulator::RackSimulator (Scenario s)
     loop.setMaxQueueSeconds (scenario.maxQueueSeconds);
     files = std::make_unique<SimFileStore> ([this] (const SimFileStore::Envelope& e) { sendEnvelope (*e); },
                                             [this] (const std::string& line) { log (line); });
+    playback = std::make_unique<SimChannels> ([this] (const std::string& path) -> std::shared_ptr<const SimAudio> {
+        auto audio = files->fileAudio (path);
+        return audio.interleaved.empty() ? nullptr : std::make_shared<const SimAudio> (std::move (audio));
+    });
+    loop.setInputHook ([this] (std::vector<std::vector<float>>& inputs, std::size_t n, double rate) {
+        playback->render (inputs, n, rate);
+    });
 }
 
 RackSimulator::~RackSimulator()
@@ -566,14 +573,27 @@ void RackSimulator::handle (const msg_base& e, TimePoint now)
             files->receive (e);
             break;
 
+        case msg_base::CHANNEL_CONFIG:
+            playback->receiveConfig (e.channel_config());
+            log ("received " + EnvelopeText::describe (e));
+            break;
+        case msg_base::SET_LOOP:
+            playback->receiveLoop (e.set_loop());
+            log ("received " + EnvelopeText::describe (e));
+            break;
+        case msg_base::START_PLAYBACK:
+            playback->startPlayback (e.start_playback().position_ms());
+            log ("received " + EnvelopeText::describe (e));
+            break;
+        case msg_base::STOP_PLAYBACK:
+            playback->stopPlayback();
+            log ("received " + EnvelopeText::describe (e));
+            break;
+
         case msg_base::CLIENT_INFO:
         case msg_base::PLAYBACK_STATUS:
-        case msg_base::START_PLAYBACK:
-        case msg_base::STOP_PLAYBACK:
         case msg_base::ERROR_MESSAGE:
         case msg_base::MIDI_CMD:
-        case msg_base::CHANNEL_CONFIG:
-        case msg_base::SET_LOOP:
             log ("received " + EnvelopeText::describe (e));
             break;
 
@@ -662,6 +682,7 @@ void RackSimulator::handleConnectionRequest (const ClientAudio::msg_conn_req& re
         lastCharge = now;
         sendStatus (now);
         files->connectionStarted();
+        playback->connectionStarted();
         nextStatus = now + msToDuration (scenario.statusIntervalMs);
         nextQueueSize = now + msToDuration (scenario.queueSizeIntervalMs);
         nextLevels = now + msToDuration (scenario.levelsIntervalMs);

@@ -5,6 +5,7 @@
 #include "RecordedMessage.h"
 #include "Scenario.h"
 #include "SimCalendar.h"
+#include "SimChannels.h"
 #include "SimConnection.h"
 #include "SimFileStore.h"
 #include "SimFault.h"
@@ -101,6 +102,8 @@ public:
     SimFileStore& fileStore() { return *files; }
     // The reservation book behind the status responses.
     SimCalendar& calendar() { return *bookings; }
+    // The playback channels: CHANNEL_CONFIG, SET_LOOP and the files they play.
+    SimChannels& channels() { return *playback; }
 
     // Every log line also goes here (from the simulator's threads).
     void setLogSink (std::function<void (const std::string&)> sink);
@@ -198,5 +201,6 @@ private:
     std::unique_ptr<SimCalendar> bookings;
     // Last: its thread sends through this object until it is gone.
     std::unique_ptr<SimFileStore> files;
+    std::unique_ptr<SimChannels> playback;
 };
 }

@@ -487,6 +487,28 @@ void SimFileStore::setBounce (SimAudio result, int steps, double stepMs)
     bounceStepMs = stepMs;
 }
 
+void SimFileStore::setBounceFolder (const std::string& folder)
+{
+    std::lock_guard<std::mutex> g (lock);
+    bounceFolder = folder;
+}
+
+void SimFileStore::setBounceHeld (bool held)
+{
+    std::lock_guard<std::mutex> g (lock);
+    bounceHeld = held;
+}
+
+void SimFileStore::completeBounce()
+{
+    post ([this] (Outbox& out) {
+        auto paths = std::move (heldBounces);
+        heldBounces.clear();
+        for (const auto& path : paths)
+            finishBounce (path, out);
+    });
+}
+
 void SimFileStore::floodOnce (Outbox& out)
 {
     ++floodTick;
@@ -633,11 +655,18 @@ void SimFileStore::handle (const msg_base& e, Outbox& out)
             return;
         case msg_base::CANCEL_BOUNCE:
         {
-            auto* bounces = find ("Bounces");
-            if (bounces != nullptr)
-                bounces->children.erase (std::remove_if (bounces->children.begin(), bounces->children.end(),
-                                                         [] (const auto& c) { return c->state == "bouncing"; }),
-                                         bounces->children.end());
+            // Results still rendering go, in "Bounces" and in its sub-folders.
+            std::function<void (Node&)> dropBouncing = [&] (Node& folder) {
+                folder.children.erase (std::remove_if (folder.children.begin(), folder.children.end(),
+                                                       [] (const auto& c) { return c->state == "bouncing"; }),
+                                       folder.children.end());
+                for (auto& child : folder.children)
+                    if (child->isDir)
+                        dropBouncing (*child);
+            };
+            if (auto* bounces = find ("Bounces"))
+                dropBouncing (*bounces);
+            heldBounces.clear();
             break;
         }
         default:
@@ -826,16 +855,17 @@ void SimFileStore::serveDownload (const std::string& path, Outbox& out)
 void SimFileStore::startBounce (const std::string& source, Outbox& out)
 {
     ++counters.bouncesStarted;
-    auto* bounces = makeFolders ("Bounces");
+    const auto folderPath = bounceFolder.empty() ? std::string ("Bounces") : "Bounces/" + bounceFolder;
+    auto* folder = makeFolders (folderPath);
     const auto name = (source.empty() ? std::string ("Bounce-") : source + "-") + std::to_string (++bounceCounter) + ".wav";
     auto node = std::make_unique<Node>();
     node->name = name;
     node->state = "bouncing";
     node->progress = 0.0;
-    bounces->children.push_back (std::move (node));
+    folder->children.push_back (std::move (node));
     queueStatus (out);
 
-    const auto path = "Bounces/" + name;
+    const auto path = folderPath + "/" + name;
     auto due = Clock::now();
     for (int step = 1; step <= bounceSteps; ++step)
     {
@@ -852,16 +882,24 @@ void SimFileStore::startBounce (const std::string& source, Outbox& out)
             o.push_back (std::move (e));
         });
     }
-    schedule (due + ms (bounceStepMs), [this, path] (Outbox& o) {
-        auto* n = find (path);
-        if (n == nullptr)
-            return;   // cancelled
-        n->state.clear();
-        n->progress = -1.0;
-        n->audio = std::make_shared<const SimAudio> (bounceAudio);
-        n->createdAtMs = nowMs();
-        queueStatus (o);
-        o.push_back (envelopeOf (msg_base::COMPLETE_BOUNCE));
-    });
+    if (bounceHeld)
+    {
+        heldBounces.push_back (path);
+        return;
+    }
+    schedule (due + ms (bounceStepMs), [this, path] (Outbox& o) { finishBounce (path, o); });
+}
+
+void SimFileStore::finishBounce (const std::string& path, Outbox& out)
+{
+    auto* n = find (path);
+    if (n == nullptr)
+        return;   // cancelled
+    n->state.clear();
+    n->progress = -1.0;
+    n->audio = std::make_shared<const SimAudio> (bounceAudio);
+    n->createdAtMs = nowMs();
+    queueStatus (out);
+    out.push_back (envelopeOf (msg_base::COMPLETE_BOUNCE));
 }
 }

@@ -101,6 +101,12 @@ public:
     // The audio of each bounce result, and its pace: steps progress reports
     // stepMs apart before the result is stored.
     void setBounce (SimAudio result, int steps, double stepMs);
+    // Bounce results go to "Bounces/<folder>/" (empty: "Bounces/" itself).
+    void setBounceFolder (const std::string& folder);
+    // Held: a bounce stays "bouncing" after its progress reports until
+    // completeBounce stores its result and sends COMPLETE_BOUNCE.
+    void setBounceHeld (bool held);
+    void completeBounce();
 
     // The server's clock ("created_at") runs this far from the client's.
     void setClockOffsetMs (std::int64_t offsetMs);
@@ -147,6 +153,7 @@ private:
     void finishUpload (std::int32_t id, Outbox& out);
     void cancelUpload (std::int32_t id, const std::string& path, Outbox& out);
     void startBounce (const std::string& source, Outbox& out);
+    void finishBounce (const std::string& path, Outbox& out);
     void floodOnce (Outbox& out);
     void queueStatus (Outbox& out);
     Node* find (const std::string& path) const;
@@ -193,6 +200,9 @@ private:
     int bounceSteps = 4;
     double bounceStepMs = 20.0;
     int bounceCounter = 0;
+    std::string bounceFolder;
+    bool bounceHeld = false;
+    std::vector<std::string> heldBounces;
 
     std::thread worker;
 };

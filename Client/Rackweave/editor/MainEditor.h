@@ -54,6 +54,7 @@ public:
     EquipTab& getEquipTab() { return equipTab; }
     ScheduleComp& getScheduleComp() { return scheduleComp; }
     SourceComp& getSourceComp() { return sourceComp; }
+    BounceComp& getBounceComp() { return bounceComp; }
     Settings& getSettingsTab() { return settings; }
     WizardComp& getTour() { return tour; }
     juce::TextButton& getTourButton() { return tourButton; }

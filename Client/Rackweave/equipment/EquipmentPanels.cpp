@@ -69,6 +69,7 @@
 #include "SM_C2.h"
 #include "SPL_VIT.h"
 #include "SSL_4000.h"
+#include "SSL_BUSPLUS.h"
 #include "SSL_FUSION.h"
 #include "SSL_GCOMP.h"
 #include "STR_1660.h"
@@ -157,6 +158,7 @@ const PanelFactory::Row equipmentRows[] = {
     { "SM_C2", &PanelFactory::make<SM_C2> },
     { "SPL_VIT", &PanelFactory::make<SPL_VIT> },
     { "SSL_4000", &PanelFactory::make<SSL_4000> },
+    { "SSL_BUSPLUS", &PanelFactory::make<SSL_BUSPLUS> },
     { "SSL_FUSION", &PanelFactory::make<SSL_FUSION> },
     { "SSL_GCOMP", &PanelFactory::make<SSL_GCOMP> },
     { "STR_1660", &PanelFactory::make<STR_1660> },

@@ -44,6 +44,7 @@ public:
     void setFinished() override { finished.store (true); }
     juce::String getFileName() const override { return fileName; }
     bool hasStarted() const override { return startPosition.load() >= 0; }
+    bool hasFinished() const override { return finished.load(); }
 
     void sendFileCmd (int cmd, const juce::String& name, juce::int64 timeReference);
     // The WavPack block output: one AUDIO_FILE_DATA per block.

@@ -54,6 +54,8 @@ public:
 
 protected:
     static void log (const juce::String& text);
+    // Stops the batch timer and forgets the changes it would have sent.
+    void discardBatch();
 
     rkw::Session* session;
     std::shared_ptr<rkw::Equip> equip;
@@ -76,7 +78,6 @@ private:
     void markDirty (int index) noexcept;
     void attach();
     void detach();
-    void discardBatch();
 
     const ParameterList* params;
     const ParameterList* paramsCheck;

@@ -26,5 +26,7 @@ public:
     // The id its completion callback reports.
     virtual int getTransferId() const = 0;
     virtual bool hasStarted() const = 0;
+    // The host stopped playing: the upload sends what is left and ends.
+    virtual bool hasFinished() const = 0;
 };
 }

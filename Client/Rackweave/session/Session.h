@@ -188,6 +188,9 @@ public:
     void setStandalonePlaying (bool playing) { standalonePlaying.store (playing); }
     bool isStandalonePlaying() const { return standalonePlaying.load(); }
     void setStandaloneStartMs (double ms) { standaloneStartMs.store (ms); }
+    double getStandaloneStartMs() const { return standaloneStartMs.load(); }
+    bool isStandaloneProgram() const { return isStandalone; }
+    bool getSyncToHost() const { return syncToDaw.load(); }
     void setFileSourceChannel (int channel, bool fromFile);
 
     // --- live upload ------------------------------------------------------------
@@ -196,7 +199,11 @@ public:
     void clearLiveUploadName();
     juce::String getLiveUploadName() const;
     int getLiveUploadPendingCount() const { return liveUploadPendingCount; }
-    // The sources tab's 16 channel slots as last sent in CHANNEL_CONFIG.
+    // The running live upload, null when none (message thread).
+    LiveUpload* getLiveUpload() const { return liveUploadOwner.get(); }
+    // The sources tab's 16 channel slots as last sent in CHANNEL_CONFIG (a
+    // shorter list is padded with empty names, a longer one cut); also
+    // replaces channelNames, on the message thread.
     void setChannelFileNames (const juce::StringArray& names);
     juce::StringArray getChannelFileNames() const;
 
@@ -207,8 +214,9 @@ public:
     juce::AudioProcessorValueTreeState& getParameterStore() { return parameterState; }
 
     // The file playing into each playback channel (entry i for channel i + 1, empty
-    // for none), replaced whole on the message thread whenever the channel
-    // configuration goes to the server; empty until then. Read on the message thread.
+    // for none), replaced whole on the message thread by setChannelFileNames
+    // whenever the channel configuration goes to the server; empty until then.
+    // Read on the message thread.
     juce::StringArray channelNames;
     PresetStore& getPresetStore() { return presetStore; }
     // The view state the tabs keep while the plug-in instance lives: "top"
@@ -233,6 +241,9 @@ public:
     std::int64_t getServerResetTime() const { return serverResetTime.load(); }
     int getBounceCompleteCount() const { return bounceCompleteCount.load(); }
     float getPlayPositionMs() const { return playPositionMs.load(); }
+    // Restarts the play position count (a loop wrapping round).
+    void resetPlayPositionMs() { playPositionMs.exchange (0.0f); }
+    int getNumInputChannels() const { return numInputChannels.load(); }
     juce::String getServerName() const;
     juce::String getSplashText() const;
     std::int64_t getUnderflowBlocks() const { return underflowBlocks.load(); }

@@ -910,8 +910,23 @@ void Session::clearLiveUploadName()
 
 void Session::setChannelFileNames (const juce::StringArray& names)
 {
-    std::lock_guard<std::mutex> g (textLock);
-    channelFileNames = names;
+    // One entry per playback channel, whatever the caller handed over.
+    juce::StringArray slots (names);
+    if (slots.size() != maxFileSourceChannels)
+        log ("channel file names: " + juce::String (slots.size()) + " names for "
+             + juce::String (maxFileSourceChannels) + " channels");
+    slots.removeRange (maxFileSourceChannels, slots.size());
+    while (slots.size() < maxFileSourceChannels)
+        slots.add ({});
+    {
+        std::lock_guard<std::mutex> g (textLock);
+        channelFileNames = slots;
+    }
+    // The panels that label their channels read this copy on the message thread.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        channelNames = slots;
+    else
+        onMessageThread ([this, slots] { channelNames = slots; });
 }
 
 juce::StringArray Session::getChannelFileNames() const

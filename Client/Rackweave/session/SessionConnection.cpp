@@ -447,18 +447,9 @@ void Session::pushToSender (EnvelopePtr envelope)
     }
     catch (const std::exception& e)
     {
-        // No other thread may let a full queue escape: the audio thread hands
-        // the loss of the link to a job, the others drop the message.
-        if (TimestampLogger::isCurrentThreadRealtime())
-        {
-            if (! sendOverflowPosted.exchange (true))
-                post ([this] {
-                    log ("error, send queue full");
-                    closeConnection();
-                });
-        }
-        else
-            log ("ERROR, " + juce::String (e.what()) + ", dropped: " + juce::String (messageIdName (id)));
+        // No other thread may let a full queue escape. The audio thread never
+        // comes here: its messages leave through the transition queue.
+        log ("ERROR, " + juce::String (e.what()) + ", dropped: " + juce::String (messageIdName (id)));
     }
 }
 

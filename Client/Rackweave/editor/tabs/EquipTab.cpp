@@ -4,13 +4,17 @@
 #include "DataPaths.h"
 #include "DualEquipPanelComp.h"
 #include "DualMeterPanelComp.h"
+#include "EditorPictures.h"
 #include "EquipMenuItem.h"
+#include "MenuItem.h"
 #include "OutputMeterPanelComp.h"
 #include "OverlayDialog.h"
 #include "RackModel.h"
 #include "Session.h"
 #include "SingleEquipPanelComp.h"
 #include "SingleMeterPanelComp.h"
+
+#include <type_traits>
 
 using rkw::RackModel;
 
@@ -38,6 +42,25 @@ const char* const firstMenus[] = { "Compressors", "Limiters", "Equalizers", "Mul
 const char* const secondMenus[] = { "Dual Mono", "Analog Switch (#1)", "Analog Switch (#2)", "Analog Switch (#3)",
                                     "Analog Switch (#4)", "Analog Switch (#5)" };
 
+// The watch list asks for appends ("append equip ...", "append chain ...")
+// through its action broadcaster; the tab listens to it whenever the list
+// is one.
+template <typename List>
+void listenToWatchList (List& list, juce::ActionListener& tab, bool listen)
+{
+    if constexpr (std::is_base_of_v<juce::ActionBroadcaster, List>)
+    {
+        if (listen)
+            list.addActionListener (&tab);
+        else
+            list.removeActionListener (&tab);
+    }
+    else
+    {
+        juce::ignoreUnused (list, tab, listen);
+    }
+}
+
 bool hasRows (const juce::PopupMenu& menu)
 {
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
@@ -56,8 +79,10 @@ EquipTab::EquipTab (rkw::Session& s)
     chainSelector.addItem ("Chain A", 1);
     chainSelector.addItem ("Chain B", 2);
     chainSelector.addSeparator();
-    chainSelector.addItem ("Copy A to B", 3);
-    chainSelector.addItem ("Copy B to A", 4);
+    // The copy rows carry no item text, so choosing one never shows it as the
+    // selector's text; the handler puts the active chain's name back.
+    chainSelector.getRootMenu()->addCustomItem (3, std::make_unique<MenuItem> ("Copy A to B"), nullptr, {});
+    chainSelector.getRootMenu()->addCustomItem (4, std::make_unique<MenuItem> ("Copy B to A"), nullptr, {});
     chainSelector.addListener (this);
     chainSelector.setTooltip ("Use this to select between two different active chains, which can then be compared "
                               "for quickly trying alternate settings.  Build each chain independently, or copy the "
@@ -94,12 +119,13 @@ EquipTab::EquipTab (rkw::Session& s)
     addAndMakeVisible (saveButton);
 
     session.addActionListener (this);
-    watchList.addActionListener (this);
+    listenToWatchList (watchList, *this, true);
     addAndMakeVisible (watchList);
 
     selectedSlot = state.getIntAttribute ("selected", -1);
     setSize (1230, 670);
 
+    backgroundPicture = EditorPictures::equipTabBackground();
     const auto folder = rkw::DataPaths::serverBackgroundsFolder();
     serverBackgrounds.clear();
     for (auto [name, file] : { std::pair { "Tallowmere", "tw_bg.png" }, { "Dunmarrow Mastering", "dunm_bg.png" },
@@ -115,7 +141,7 @@ EquipTab::~EquipTab()
 {
     storeSelection();
     session.removeActionListener (this);
-    watchList.removeActionListener (this);
+    listenToWatchList (watchList, *this, false);
     for (auto& slot : slots)
         if (auto title = slot->getTitleStrip())
             removeChildComponent (title.get());
@@ -201,10 +227,8 @@ void EquipTab::applySelectionDisplay()
 
 void EquipTab::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xFF1E1E22));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF2A2C33), 0.0f, 0.0f, juce::Colour (0xFF15161A), 0.0f,
-                                             (float) getHeight(), false));
-    g.fillRect (getLocalBounds().reduced (4));
+    if (! g.isClipEmpty())
+        g.drawImageAt (backgroundPicture, -5, 10);
 
     if (selectedSlot == -1)
     {
@@ -599,7 +623,7 @@ void EquipTab::addChainPresetItems (juce::PopupMenu& menu, PresetIds& ids, int& 
                     addUnit (*slot);
             }
             const auto name = child->getStringAttribute ("name");
-            menu.addCustomItem (nextId++, std::make_unique<ChainMenuItem> (name, units, &session, 0), nullptr, name);
+            menu.addCustomItem (nextId++, std::make_unique<ChainMenuItem> (name, units, &session, 0), nullptr, {});
         }
     }
 }

@@ -150,6 +150,8 @@ private:
     PresetIds factoryPresetIds, userPresetIds;
     std::map<int, std::pair<int, int>> dualMonoIds;
     std::map<juce::String, juce::Image> serverBackgrounds;
+    // Held so that the image cache keeps it while the tab lives.
+    juce::Image backgroundPicture;
     std::vector<std::unique_ptr<EquipPanelComp>> slots;
     std::vector<std::unique_ptr<MeterPanelComp>> meters;
     juce::Rectangle<int> chainArea;

@@ -23,6 +23,8 @@ class ClientToServer : public juce::Thread
 {
 public:
     static constexpr int exitWaitMs = 20000;
+    // The longest "CTS" sleeps between two looks at the rings.
+    static constexpr int maxPollMs = 20;
 
     // The channels of one link, with the Sender their packets go to.
     struct ChannelSet
@@ -59,9 +61,9 @@ public:
                   int codecType, int depth, int bitRate);
 
     // Audio thread: block channel i feeds channel i. Never allocates or
-    // blocks; wakes "CTS" only once a channel holds more than it encodes at
-    // once, so a small block costs no system call. False when some channel's
-    // ring had no room at all.
+    // blocks, and makes no system call unless a ring is full ("CTS" looks at
+    // the rings on its own schedule). False when some channel's ring had no
+    // room at all.
     bool push (const float* const* block, int blockChannels, int numSamples) noexcept;
     bool push (const juce::AudioBuffer<float>& block) noexcept
     {
@@ -81,12 +83,13 @@ public:
 
 private:
     void run() override;
+    int msUntilWork() const noexcept;
 
     std::atomic<ChannelSet*> blockSet { nullptr };   // what push fills
     std::atomic<ChannelSet*> offered { nullptr };    // installed, not yet taken by "CTS"
     std::unique_ptr<ChannelSet> roundSet;            // "CTS" only
     std::atomic<std::uint64_t> setsTaken { 0 };
-    RealtimeWake wake;   // the audio thread signals it once there is work
+    RealtimeWake wake;   // a new set, a full ring or the end
     FillHistory serverQueue;
     BaseEncoder::PacketList packets;
 };

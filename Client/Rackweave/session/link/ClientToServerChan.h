@@ -42,6 +42,7 @@ public:
 
     bool hasConverter() const { return converter != nullptr; }
     bool converts() const { return clientRate != transmitRate; }
+    double getClientRate() const noexcept { return clientRate; }
     const Codec& getCodec() const { return *codec; }
 
 private:
