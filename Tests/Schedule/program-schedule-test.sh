@@ -18,6 +18,7 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done; wait
 trap cleanup EXIT
 fail() {
   echo "program-schedule-test: $*" >&2
+  if command -v import > /dev/null && [ -n "${DISPLAY:-}" ]; then import -window root "$pictures/program-failed.png" || true; fi
   [ -f "$work/sim.log" ] && tail -20 "$work/sim.log" >&2
   [ -f "$work/program.log" ] && tail -20 "$work/program.log" >&2
   exit 1
@@ -107,8 +108,11 @@ pixel() { "$xpointer" pixel $(tab "$1" "$2"); }
 ink() { "$xpointer" ink $(tab "$1" "$2") "$3"; }
 shot program-connected
 
-# The SCHEDULE tab: the black of its tick list shows.
-until_shown "the SCHEDULE tab" '[ "$(pixel 150 500)" = 000000 ]' '"$xpointer" click $(editor 446 34)'
+# The SCHEDULE tab: the black of its tick list shows, from its top to low
+# down, where the SOURCE tab (shown after connecting) has a gap between its
+# two black boxes.
+until_shown "the SCHEDULE tab" '[ "$(pixel 270 96)$(pixel 270 300)$(pixel 150 560)" = 000000000000000000 ]' \
+  '"$xpointer" click $(editor 446 34)'
 # The equipment list's entries, 30 pixels apart: the server's chain, then the
 # units by name: 5500 Dual Equalizer, AD/DA Converter, Distressor (unit 2).
 until_shown "the unit list" '[ "$(ink 80 $((107 + 30 * 3)) 150)" -gt 5 ]' 'true'
