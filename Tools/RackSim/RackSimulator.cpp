@@ -58,7 +58,8 @@ RackSimulator::RackSimulator (Scenario s)
                                       dueTime (Clock::now(), processingDelayMs + audioDelayMs, audioJitterMs));
       }),
       random (scenario.seed),
-      startedAt (Clock::now())
+      startedAt (Clock::now()),
+      bookings (std::make_unique<SimCalendar> (scenario))
 {
     for (const auto& u : scenario.units)
         rack.addUnit (u.equipId, SimUnit (u.sim, u.simControl));
@@ -593,10 +594,25 @@ void RackSimulator::handle (const msg_base& e, TimePoint now)
         case msg_base::PLAYBACK_STATUS:
         case msg_base::ERROR_MESSAGE:
         case msg_base::MIDI_CMD:
-        case msg_base::CALENDAR_INFO:
-        case msg_base::RESERVATION_CANCEL:
             log ("received " + EnvelopeText::describe (e));
             break;
+
+        case msg_base::CALENDAR_INFO:
+        case msg_base::RESERVATION_CANCEL:
+        {
+            log ("received " + EnvelopeText::describe (e));
+            const auto logged = bookings->lines().size();
+            if (id == msg_base::CALENDAR_INFO)
+                credits = std::max (0.0f, credits - float (bookings->book (e.calendar_info())));
+            else
+                bookings->cancel (e.reservation_cancel());
+            const auto lines = bookings->lines();
+            for (auto i = logged; i < lines.size(); ++i)
+                log (lines[i]);
+            // The answer is the next reservation list, sent at once.
+            sendStatus (now);
+            break;
+        }
 
         default:
             log ("unhandled message id " + std::to_string (int (id)) + " (" + messageIdName (int (id)) + ")");
@@ -696,7 +712,7 @@ void RackSimulator::sendStatus (TimePoint now)
         s->set_priority (u.status.priority);
         s->set_included (u.status.included);
         s->set_level (u.status.level);
-        for (const auto& r : u.status.reservations)
+        for (const auto& r : bookings->reservationsOf (u.equipId))
         {
             auto* q = s->add_reservations();
             q->set_start_ms (r.startMs);

@@ -4,6 +4,7 @@
 #include "RackProcessor.h"
 #include "RecordedMessage.h"
 #include "Scenario.h"
+#include "SimCalendar.h"
 #include "SimChannels.h"
 #include "SimConnection.h"
 #include "SimFileStore.h"
@@ -99,6 +100,8 @@ public:
 
     // The cloud file store: its tree, downloads, uploads and faults.
     SimFileStore& fileStore() { return *files; }
+    // The reservation book behind the status responses.
+    SimCalendar& calendar() { return *bookings; }
     // The playback channels: CHANNEL_CONFIG, SET_LOOP and the files they play.
     SimChannels& channels() { return *playback; }
 
@@ -195,6 +198,7 @@ private:
     mutable std::condition_variable eventWake;
     mutable std::uint64_t generation = 0;
 
+    std::unique_ptr<SimCalendar> bookings;
     // Last: its thread sends through this object until it is gone.
     std::unique_ptr<SimFileStore> files;
     std::unique_ptr<SimChannels> playback;

@@ -70,7 +70,8 @@ bool hasRows (const juce::PopupMenu& menu)
 }
 }
 
-EquipTab::EquipTab (rkw::Session& s) : session (s), presets (s.getPresetStore()), rack (s.getLiveRack())
+EquipTab::EquipTab (rkw::Session& s)
+    : session (s), presets (s.getPresetStore()), rack (s.getLiveRack()), watchList (s)
 {
     auto& state = session.getEditorState();
 

@@ -103,7 +103,8 @@ Equip::Equip (const ClientAudio::equip_info& info, bool needsUpdateFlag)
       longName (fromUtf8 (info.long_name())),
       numIndicators (indicatorCount (info.num_indicators())),
       indicatorValues (new std::atomic<double>[static_cast<size_t> (numIndicators)]),
-      displayTexts (numDisplayTexts, juce::String (defaultDisplayText))
+      displayTexts (numDisplayTexts, juce::String (defaultDisplayText)),
+      scheduleView (std::make_shared<const ScheduleView> (ScheduleView { state.load(), usage.load(), {} }))
 {
     for (int i = 0; i < numIndicators; ++i)
         indicatorValues[static_cast<size_t> (i)].store (0.0);
@@ -135,10 +136,12 @@ void Equip::updateStatus (const ClientAudio::equip_status& status)
              + static_cast<std::uint64_t> (res.start_ms()) + static_cast<std::uint64_t> (res.end_ms())
              + fnv1a (res.email().data(), res.email().size());
     }
+    auto view = std::make_shared<const ScheduleView> (ScheduleView { state.load(), usage.load(), received });
     {
         const std::lock_guard<std::mutex> guard (textLock);
         level = fromUtf8 (status.level());
         reservations = std::move (received);
+        scheduleView = std::move (view);
     }
     if (key != reservationKey.load())
     {
@@ -233,6 +236,12 @@ std::vector<Reservation> Equip::getReservations() const
 {
     const std::lock_guard<std::mutex> guard (textLock);
     return reservations;
+}
+
+std::shared_ptr<const ScheduleView> Equip::getScheduleView() const
+{
+    const std::lock_guard<std::mutex> guard (textLock);
+    return scheduleView;
 }
 
 std::vector<juce::String> Equip::getDisplayTexts() const

@@ -24,6 +24,16 @@ struct Reservation
     juce::String email;
 };
 
+// A unit's booking state as one status response left it: the state, the
+// usage and the reservations together. Replaced whole, never changed, so a
+// reader holding one sees no half-written update.
+struct ScheduleView
+{
+    int state = 0;
+    int usage = 0;
+    std::vector<Reservation> reservations;
+};
+
 // How the equipment menu offers a unit.
 struct EquipMenuStatus
 {
@@ -75,6 +85,8 @@ public:
 
     juce::String getLevel() const;
     std::vector<Reservation> getReservations() const;
+    // Never null; the state and usage inside belong with its reservations.
+    std::shared_ptr<const ScheduleView> getScheduleView() const;
     std::vector<juce::String> getDisplayTexts() const;
     // An index outside the list changes nothing.
     void setDisplayText (int index, const juce::String& text);
@@ -130,5 +142,6 @@ private:
     juce::String level;
     std::vector<juce::String> displayTexts;
     std::vector<Reservation> reservations;
+    std::shared_ptr<const ScheduleView> scheduleView;
 };
 }
