@@ -277,6 +277,9 @@ TEST (ConnectionTab, DisconnectStaysShortWhenTheServerStopsReading)
     const auto tookMs = juce::Time::getMillisecondCounter() - started;
     EXPECT_LT (tookMs, 3000u);
     ASSERT_TRUE (messages.waitFor (rkw::Session::serverDisconnectedMessage, 1, 5000));
-    EXPECT_EQ (tab.getConnectButton().getButtonText(), "Connect");
+    // The broadcast reaches each listener in a message of its own: the tab's
+    // may come after the counter's.
+    EXPECT_TRUE (pumpUntil ([&] { return tab.getConnectButton().getButtonText() == "Connect"; }, rkw::test::failAfterMs))
+        << tab.getConnectButton().getButtonText();
 }
 }
