@@ -4,11 +4,11 @@
 # tab is opened, a unit ticked, a quarter hour dragged and the question
 # answered with Return, which books it at the simulator; then a click on the
 # cross of the account's own reservation cancels that one. The pointer and
-# keys go through XTest (rkw_xpointer), as a user's would.
-#   program-schedule-test.sh <standalone binary> <rackweave-racksim> <rkw_xpointer>
+# keys go through XTest (rkw_xdrive), as a user's would.
+#   program-schedule-test.sh <standalone binary> <rackweave-racksim> <rkw_xdrive>
 #                            <web stand-in script> <default scenario> <shared data> <pictures folder>
 set -euo pipefail
-program="$1" racksim="$2" xpointer="$3" standin="$4" scenario="$5"
+program="$1" racksim="$2" xdrive="$3" standin="$4" scenario="$5"
 export RACKWEAVE_SHARED_DATA="$6"
 pictures="$7"
 export RACKWEAVE_DUMMY_AUDIO=1
@@ -76,7 +76,7 @@ pids+=($!)
 wait_for_line "$work/sim.log" "conn req.*granted" 600 > /dev/null || fail "the program did not connect: $(tail -5 "$work/program.log")"
 geometry=""
 for _ in $(seq 1 100); do
-  geometry=$("$xpointer" find Rackweave 2> /dev/null) && break
+  geometry=$("$xdrive" find Rackweave 2> /dev/null) && break
   sleep 0.1
 done
 [ -n "$geometry" ] || fail "no Rackweave window"
@@ -104,32 +104,32 @@ until_shown() { # what, check command, action command, tenths
   done
   fail "$what never showed"
 }
-pixel() { "$xpointer" pixel $(tab "$1" "$2"); }
-ink() { "$xpointer" ink $(tab "$1" "$2") "$3"; }
+pixel() { "$xdrive" pixel $(tab "$1" "$2"); }
+ink() { "$xdrive" ink $(tab "$1" "$2") "$3"; }
 shot program-connected
 
 # The SCHEDULE tab: the black of its tick list shows, from its top to low
 # down, where the SOURCE tab (shown after connecting) has a gap between its
 # two black boxes.
 until_shown "the SCHEDULE tab" '[ "$(pixel 270 96)$(pixel 270 300)$(pixel 150 560)" = 000000000000000000 ]' \
-  '"$xpointer" click $(editor 446 34)'
+  '"$xdrive" click $(editor 446 34)'
 # The equipment list's entries, 30 pixels apart: the server's chain, then the
 # units by name: 5500 Dual Equalizer, AD/DA Converter, Distressor (unit 2).
 until_shown "the unit list" '[ "$(ink 80 $((107 + 30 * 3)) 150)" -gt 5 ]' 'true'
 # Ticked, the unit gets a column, whose quarter that has begun is black.
 until_shown "the unit's column" '[ "$(pixel 600 $(( $(row_y 0) + 10 )))" = 000000 ]' \
-  '"$xpointer" click $(tab 65 $((107 + 30 * 3)))' 200
+  '"$xdrive" click $(tab 65 $((107 + 30 * 3)))' 200
 shot program-schedule-ticked
 
 # One quarter from the line an hour after the current full hour. The
 # question's box (420 x 460, grey 555555) is centred on the window; its
 # "Yes" is the left of its two buttons at the bottom.
 grid_x=$((380 + 40))
-until_shown "the question" '[ "$("$xpointer" pixel $((wx + ww / 2 - 66)) $((wy + wh / 2 - 64)))" = 555555 ]' \
-  '"$xpointer" drag $(tab $grid_x "$(row_y 4)") $(tab $grid_x $(( $(row_y 5) - 2 )))' 50
+until_shown "the question" '[ "$("$xdrive" pixel $((wx + ww / 2 - 66)) $((wy + wh / 2 - 64)))" = 555555 ]' \
+  '"$xdrive" drag $(tab $grid_x "$(row_y 4)") $(tab $grid_x $(( $(row_y 5) - 2 )))' 50
 shot program-schedule-question
 until_shown "the booking" 'grep -qE "reservation of product .*: accepted" "$work/sim.log"' \
-  '"$xpointer" click $((wx + ww / 2 + 46)) $((wy + wh / 2 + 196))'
+  '"$xdrive" click $((wx + ww / 2 + 46)) $((wy + wh / 2 + 196))'
 shot program-schedule-reserved
 
 # The booking comes back as an own reservation, drawn in 22a5b4.
@@ -138,6 +138,6 @@ until_shown "the new reservation" '[ "$(pixel 600 $(( $(row_y 4) + 10 )))" = 22a
 # the right edge of the one column (380 + 860), a pixel below the block's top.
 # A click while it is being cancelled does nothing, so it may be repeated.
 until_shown "the cancellation" 'grep -qE "cancel of reservation 777.*: removed" "$work/sim.log"' \
-  '"$xpointer" click $(tab $((380 + 860 - 8)) $(( $(row_y 8) + 7 )))'
+  '"$xdrive" click $(tab $((380 + 860 - 8)) $(( $(row_y 8) + 7 )))'
 shot program-schedule-cancelled
 echo "program-schedule-test: passed"

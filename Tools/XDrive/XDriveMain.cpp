@@ -1,18 +1,25 @@
 // rkw_xdrive: input for the X display in DISPLAY, one step per argument group.
-//   rkw_xdrive move X Y | click X Y [button] | down [button] | up [button] | key KEYSYM | windows
-//              | shot FILE X Y W H | green X Y W H ...
+//   rkw_xdrive move X Y | click X Y [button] | drag X1 Y1 X2 Y2 [button] | down [button] | up [button]
+//              | key KEYSYM | windows | find TEXT | shot FILE X Y W H | green X Y W H | pixel X Y
+//              | ink X Y WIDTH ...
 // Coordinates are the root window's. Every step is flushed and synchronised
-// before the next, so the program under test sees them in order. "windows"
-// prints one line "id x y width height" per viewable top-level window, in
-// stacking order (topmost last), for scripts that wait for a window or menu.
-// "shot" writes that part of the screen as a PNG; "green" prints how many of
-// its pixels are clearly green (green above red and blue by 38 of 255).
+// before the next, so the program under test sees them in order. "drag"
+// presses, moves one pixel at a time and releases. "windows" prints one line
+// "id x y width height" per viewable top-level window, in stacking order
+// (topmost last), for scripts that wait for a window or menu. "find" prints
+// "x y width height" of the first viewable window at any depth whose name
+// holds TEXT, and fails when there is none. "shot" writes that part of the
+// screen as a PNG; "green" prints how many of its pixels are clearly green
+// (green above red and blue by 38 of 255); "pixel" prints the colour at a
+// point as RRGGBB; "ink" prints how many pixels of a one-pixel row of WIDTH
+// are not black.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <X11/Xutil.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +32,9 @@ namespace
 {
 int usage()
 {
-    std::fprintf (stderr, "usage: rkw_xdrive (move X Y | click X Y [button] | down [button] | up [button] | key KEYSYM "
-                          "| windows | shot FILE X Y W H | green X Y W H)...\n");
+    std::fprintf (stderr, "usage: rkw_xdrive (move X Y | click X Y [button] | drag X1 Y1 X2 Y2 [button] | down [button] "
+                          "| up [button] | key KEYSYM | windows | find TEXT | shot FILE X Y W H | green X Y W H "
+                          "| pixel X Y | ink X Y WIDTH)...\n");
     return 2;
 }
 
@@ -44,6 +52,71 @@ void settle (Display* display)
 {
     XFlush (display);
     XSync (display, False);
+}
+
+// Reads the next n arguments as numbers into out, moving i past them.
+bool numbers (int argc, char** argv, int& i, int* out, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (i + 1 >= argc || ! number (argv[++i], out[k]))
+            return false;
+    return true;
+}
+
+void pause (int ms)
+{
+    std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+}
+
+void moveTo (Display* display, int x, int y)
+{
+    XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
+    settle (display);
+}
+
+void press (Display* display, unsigned int button, bool down)
+{
+    XTestFakeButtonEvent (display, button, down ? True : False, CurrentTime);
+    settle (display);
+}
+
+std::string windowName (Display* display, Window window)
+{
+    std::string result;
+    XTextProperty property;
+    if (XGetWMName (display, window, &property) && property.value != nullptr)
+    {
+        result.assign (reinterpret_cast<const char*> (property.value), property.nitems);
+        XFree (property.value);
+    }
+    return result;
+}
+
+// Depth first from window, so a window manager's frame does not hide the
+// program's own window inside it.
+bool findWindow (Display* display, Window window, const char* text, int area[4])
+{
+    const auto name = windowName (display, window);
+    XWindowAttributes a;
+    if (! name.empty() && name.find (text) != std::string::npos && XGetWindowAttributes (display, window, &a)
+        && a.map_state == IsViewable)
+    {
+        Window child = 0;
+        XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &area[0], &area[1], &child);
+        area[2] = a.width;
+        area[3] = a.height;
+        return true;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (! XQueryTree (display, window, &root, &parent, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && ! found; ++i)
+        found = findWindow (display, children[i], text, area);
+    if (children != nullptr)
+        XFree (children);
+    return found;
 }
 
 struct Pixels
@@ -122,6 +195,15 @@ int countGreen (const Pixels& pixels)
     return count;
 }
 
+int countInk (const Pixels& pixels)
+{
+    int count = 0;
+    for (size_t i = 0; i + 2 < pixels.rgb.size(); i += 3)
+        if (pixels.rgb[i] != 0 || pixels.rgb[i + 1] != 0 || pixels.rgb[i + 2] != 0)
+            ++count;
+    return count;
+}
+
 void listWindows (Display* display)
 {
     Window root = 0, parent = 0, *children = nullptr;
@@ -168,28 +250,43 @@ int main (int argc, char** argv)
         const std::string step = argv[i];
         if (step == "move" || step == "click")
         {
-            int x = 0, y = 0;
-            if (i + 2 >= argc || ! number (argv[i + 1], x) || ! number (argv[i + 2], y))
+            int at[2] = {};
+            if (! numbers (argc, argv, i, at, 2))
                 return usage();
-            i += 2;
-            XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-            settle (display);
+            moveTo (display, at[0], at[1]);
             if (step == "click")
             {
                 const auto b = button (i);
                 // Apart in time, as a hand would be, so the program sees a press and then a release.
-                std::this_thread::sleep_for (std::chrono::milliseconds (60));
-                XTestFakeButtonEvent (display, b, True, CurrentTime);
-                settle (display);
-                std::this_thread::sleep_for (std::chrono::milliseconds (60));
-                XTestFakeButtonEvent (display, b, False, CurrentTime);
-                settle (display);
+                pause (60);
+                press (display, b, true);
+                pause (60);
+                press (display, b, false);
             }
+        }
+        else if (step == "drag")
+        {
+            int at[4] = {};
+            if (! numbers (argc, argv, i, at, 4))
+                return usage();
+            const auto b = button (i);
+            const int x1 = at[0], y1 = at[1], x2 = at[2], y2 = at[3];
+            moveTo (display, x1, y1);
+            pause (50);
+            press (display, b, true);
+            // Every pixel on the way, paced like a hand, so the program follows the drag as a user's.
+            const int steps = std::max (std::abs (x2 - x1), std::abs (y2 - y1));
+            for (int s = 1; s <= steps; ++s)
+            {
+                moveTo (display, x1 + (x2 - x1) * s / steps, y1 + (y2 - y1) * s / steps);
+                pause (10);
+            }
+            pause (50);
+            press (display, b, false);
         }
         else if (step == "down" || step == "up")
         {
-            XTestFakeButtonEvent (display, button (i), step == "down" ? True : False, CurrentTime);
-            settle (display);
+            press (display, button (i), step == "down");
         }
         else if (step == "key")
         {
@@ -211,20 +308,36 @@ int main (int argc, char** argv)
         {
             listWindows (display);
         }
-        else if (step == "shot" || step == "green")
+        else if (step == "find")
         {
-            const bool shot = step == "shot";
+            if (i + 1 >= argc)
+                return usage();
+            const char* text = argv[++i];
+            int area[4] = {};
+            if (! findWindow (display, DefaultRootWindow (display), text, area))
+            {
+                std::fprintf (stderr, "rkw_xdrive: no window named %s\n", text);
+                return 1;
+            }
+            std::printf ("%d %d %d %d\n", area[0], area[1], area[2], area[3]);
+            std::fflush (stdout);
+        }
+        else if (step == "shot" || step == "green" || step == "pixel" || step == "ink")
+        {
             const char* file = nullptr;
-            if (shot)
+            if (step == "shot")
             {
                 if (i + 1 >= argc)
                     return usage();
                 file = argv[++i];
             }
-            int area[4] = {};
-            for (int& v : area)
-                if (i + 1 >= argc || ! number (argv[++i], v))
-                    return usage();
+            // shot and green read an area, pixel a point and ink a row.
+            int area[4] = { 0, 0, 1, 1 };
+            const int given = step == "pixel" ? 2 : step == "ink" ? 3 : 4;
+            if (! numbers (argc, argv, i, area, given))
+                return usage();
+            if (step == "ink")
+                area[2] = std::max (1, area[2]);
             Pixels pixels;
             if (! grab (display, area[0], area[1], area[2], area[3], pixels))
             {
@@ -232,16 +345,20 @@ int main (int argc, char** argv)
                               area[1]);
                 return 1;
             }
-            if (shot && ! writePng (pixels, file))
+            if (file != nullptr)
             {
-                std::fprintf (stderr, "rkw_xdrive: cannot write %s\n", file);
-                return 1;
+                if (! writePng (pixels, file))
+                {
+                    std::fprintf (stderr, "rkw_xdrive: cannot write %s\n", file);
+                    return 1;
+                }
+                continue;
             }
-            if (! shot)
-            {
-                std::printf ("%d\n", countGreen (pixels));
-                std::fflush (stdout);
-            }
+            if (step == "pixel")
+                std::printf ("%02x%02x%02x\n", pixels.rgb[0], pixels.rgb[1], pixels.rgb[2]);
+            else
+                std::printf ("%d\n", step == "green" ? countGreen (pixels) : countInk (pixels));
+            std::fflush (stdout);
         }
         else
             return usage();
