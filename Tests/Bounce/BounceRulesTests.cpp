@@ -3,6 +3,7 @@
 #include "BounceEstimate.h"
 #include "BounceRename.h"
 #include "BounceRowPainter.h"
+#include "PeakPainter.h"
 #include "WaveformComp.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +125,7 @@ TEST (BounceRules, WaveformColumnsCoverTheScaledWidth)
     juce::Image image (juce::Image::ARGB, 200, 40, true);
     {
         juce::Graphics g (image);
-        WaveformComp::drawPeaks (g, { 0, 0, 200, 40 }, { { -0.5f, 0.5f } }, juce::Colours::white, 0.5f);
+        PeakPainter::drawPeaks (g, { 0, 0, 200, 40 }, { { -0.5f, 0.5f } }, juce::Colours::white, 0.5f);
     }
     // A single pair shows in every column of the first half, none after.
     EXPECT_GT (image.getPixelAt (0, 20).getAlpha(), 0);

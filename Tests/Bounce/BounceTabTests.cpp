@@ -6,6 +6,7 @@
 #include "MainEditor.h"
 #include "MessagePump.h"
 #include "OverlayDialog.h"
+#include "TestPictures.h"
 #include "XErrors.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,30 @@ struct BounceRig : TempFolder, SessionRig
     bool connectWithTree()
     {
         return connect() && pumpUntil ([&] { return files().getTree().isValid(); }, failAfterMs);
+    }
+
+    // The server holds a take whose bounces wait for completeBounce().
+    void serveHeldTake()
+    {
+        server().addFile ("Takes/Vocals.wav", SimAudio::noise (2, 48000, 24, false, 4800, 3));
+        server().setBounceHeld (true);
+    }
+
+    // Connected with the held take loaded on channel 1 and offered as the source.
+    bool connectWithHeldTakeLoaded()
+    {
+        serveHeldTake();
+        if (! connectWithTree())
+            return false;
+        load ({ "Takes/Vocals.wav" });
+        return tickUntil ([&] { return tab->getSourceFiles().size() == 1; });
+    }
+
+    // Presses Bounce and waits for the tab to show the bounce running.
+    bool start()
+    {
+        press();
+        return tickUntil ([&] { return showsRunning(); });
     }
 
     // Runs the tab's refresh between the messages until the condition holds.
@@ -109,13 +134,7 @@ struct BounceRig : TempFolder, SessionRig
             g.fillAll (juce::Colour (0xff1d2127));
             tab->paintEntireComponent (g, true);
         }
-        const juce::File pictures (RKW_TEST_PICTURES);
-        pictures.createDirectory();
-        const auto file = pictures.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        if (out.openedOk())
-            juce::PNGImageFormat().writeImageToStream (image, out);
+        writePicture (image, juce::File (RKW_TEST_PICTURES), name);
         return image;
     }
 
@@ -145,18 +164,12 @@ TEST (BounceTab, ABounceOfALoadedFileShowsWhileRunningAndIsDownloadedOnceIntoIts
 {
     BounceRig rig;
     const auto result = SimAudio::noise (2, 48000, 24, false, 9600, 8);
-    rig.server().addFile ("Takes/Vocals.wav", SimAudio::noise (2, 48000, 24, false, 4800, 3));
     rig.server().setBounce (result, 3, 20.0);
     rig.server().setBounceFolder ("Mixes");
-    rig.server().setBounceHeld (true);
-    ASSERT_TRUE (rig.connectWithTree());
-
-    rig.load ({ "Takes/Vocals.wav" });
-    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().size() == 1; }));
+    ASSERT_TRUE (rig.connectWithHeldTakeLoaded());
     EXPECT_EQ (rig.tab->getSourceBox().getText(), BounceComp::loadedFilesItem);
 
-    rig.press();
-    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+    ASSERT_TRUE (rig.start());
     EXPECT_TRUE (rig.files().isBouncing());
     EXPECT_FALSE (rig.tab->getExtensionBox().isEnabled());
     EXPECT_FALSE (rig.tab->getSourceBox().isEnabled());
@@ -195,14 +208,9 @@ TEST (BounceTab, ABounceOfALoadedFileShowsWhileRunningAndIsDownloadedOnceIntoIts
 TEST (BounceTab, CancelStopsTheBounceAndNothingIsDownloaded)
 {
     BounceRig rig;
-    rig.server().addFile ("Takes/Vocals.wav", SimAudio::noise (2, 48000, 24, false, 4800, 3));
-    rig.server().setBounceHeld (true);
-    ASSERT_TRUE (rig.connectWithTree());
-    rig.load ({ "Takes/Vocals.wav" });
-    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().size() == 1; }));
+    ASSERT_TRUE (rig.connectWithHeldTakeLoaded());
 
-    rig.press();
-    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+    ASSERT_TRUE (rig.start());
     rig.press();
     ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsIdle(); }));
 
@@ -218,16 +226,11 @@ TEST (BounceTab, CancelStopsTheBounceAndNothingIsDownloaded)
 TEST (BounceTab, HostileResultPathsWriteNothingOutsideTheDownloadFolder)
 {
     BounceRig rig;
-    rig.server().addFile ("Takes/Vocals.wav", SimAudio::noise (2, 48000, 24, false, 4800, 3));
     rig.server().setBounce (SimAudio::noise (2, 48000, 24, false, 4800, 5), 1, 10.0);
-    rig.server().setBounceHeld (true);
-    ASSERT_TRUE (rig.connectWithTree());
-    rig.load ({ "Takes/Vocals.wav" });
-    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().size() == 1; }));
+    ASSERT_TRUE (rig.connectWithHeldTakeLoaded());
 
     // A result whose own name would climb out, next to a plain one.
-    rig.press();
-    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+    ASSERT_TRUE (rig.start());
     rig.server().addFile ("Bounces/..", SimAudio::noise (2, 48000, 24, false, 480, 6),
                           juce::Time::currentTimeMillis());
     rig.server().completeBounce();
@@ -248,8 +251,7 @@ TEST (BounceTab, HostileResultPathsWriteNothingOutsideTheDownloadFolder)
     {
         SCOPED_TRACE (folderName);
         rig.server().setBounceFolder (folderName);
-        rig.press();
-        ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+        ASSERT_TRUE (rig.start());
         rig.server().completeBounce();
         ++completed;
         ASSERT_TRUE (rig.tickUntil ([&] { return rig.session().getBounceCompleteCount() == completed && rig.showsIdle(); }));
@@ -268,15 +270,10 @@ TEST (BounceTab, HostileResultPathsWriteNothingOutsideTheDownloadFolder)
 TEST (BounceTab, ResultsWaitForTheCompletionAndAServerClockBehindOursStallsTheAutomaticDownload)
 {
     BounceRig rig;
-    rig.server().addFile ("Takes/Vocals.wav", SimAudio::noise (2, 48000, 24, false, 4800, 3));
-    rig.server().setBounceHeld (true);
-    ASSERT_TRUE (rig.connectWithTree());
-    rig.load ({ "Takes/Vocals.wav" });
-    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().size() == 1; }));
+    ASSERT_TRUE (rig.connectWithHeldTakeLoaded());
 
     // A result that shows before COMPLETE_BOUNCE is not taken yet.
-    rig.press();
-    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+    ASSERT_TRUE (rig.start());
     rig.server().addFile ("Bounces/Early.wav", SimAudio::noise (2, 48000, 24, false, 480, 6),
                           juce::Time::currentTimeMillis());
     rig.server().sendStatus();
@@ -289,8 +286,7 @@ TEST (BounceTab, ResultsWaitForTheCompletionAndAServerClockBehindOursStallsTheAu
 
     // The server's clock five seconds behind: its results look older than the start.
     rig.server().setClockOffsetMs (-5000);
-    rig.press();
-    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsRunning(); }));
+    ASSERT_TRUE (rig.start());
     rig.server().completeBounce();
     ASSERT_TRUE (rig.tickUntil ([&] { return rig.session().getBounceCompleteCount() == 2 && rig.showsIdle(); }));
     rig.ticks (8);
@@ -411,8 +407,7 @@ TEST (BounceTab, ListsResultsNewestFirstWithOneLevelOfFolders)
 TEST (BounceTab, TheEditorLocksItsOtherTabsWhileTheServerBouncesAndItsTabDownloadsTheResult)
 {
     BounceRig rig;
-    rig.server().addFile ("Takes/Vocals.wav", SimAudio::noise (2, 48000, 24, false, 4800, 3));
-    rig.server().setBounceHeld (true);
+    rig.serveHeldTake();
     ASSERT_TRUE (rig.connectWithTree());
     handleXErrorsAsTheProgramDoes();
     MainEditor editor (*rig.processor, rig.session());

@@ -9,6 +9,7 @@
 #include "MessagePump.h"
 #include "RackweaveApp.h"
 #include "RackweaveWindow.h"
+#include "TestPictures.h"
 #include "XErrors.h"
 
 #include <gtest/gtest.h>
@@ -85,12 +86,7 @@ TEST (StandaloneBounce, TheProgramsWindowBouncesALoadedFileAndDownloadsTheResult
             juce::Graphics g (shot);
             window.paintEntireComponent (g, true);
         }
-        const juce::File pictures (RKW_TEST_PICTURES);
-        pictures.createDirectory();
-        juce::FileOutputStream out (pictures.getChildFile ("standalone-bounce-done.png"));
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (shot, out);
+        writePicture (shot, juce::File (RKW_TEST_PICTURES), "standalone-bounce-done");
 
         session.disconnectFromServer();
         pumpUntil ([&] { return session.getConnectionState() == 0; }, failAfterMs);

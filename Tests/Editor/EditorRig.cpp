@@ -2,6 +2,7 @@
 
 #include "DataPaths.h"
 #include "MessagePump.h"
+#include "TestPictures.h"
 #include "XErrors.h"
 
 namespace rkw::test
@@ -109,13 +110,7 @@ bool MessageCounter::waitFor (const juce::String& message, int n, int timeoutMs)
 juce::Image savePicture (juce::Component& component, const juce::String& name)
 {
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    const juce::File folder (RKW_TEST_PICTURES);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
+    writePicture (image, juce::File (RKW_TEST_PICTURES), name);
     return image;
 }
 

@@ -4,6 +4,7 @@
 #include "MessagePump.h"
 #include "RackModel.h"
 #include "Session.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -110,13 +111,7 @@ bool EquipTabRig::terminalInvariantHolds (const juce::ValueTree& rack)
 juce::Image savePicture (juce::Component& component, const juce::String& name)
 {
     const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    const juce::File folder (RKW_TEST_PICTURES);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
+    writePicture (image, juce::File (RKW_TEST_PICTURES), name);
     return image;
 }
 }

@@ -1,4 +1,5 @@
 #include "CFSMgr.h"
+#include "PeakPainter.h"
 #include "TreeFixture.h"
 
 #include <gtest/gtest.h>
@@ -335,7 +336,7 @@ TEST (FileTree, PeaksDrawOneColumnPerStepOverTheirShareOfTheWidth)
     juce::Image image (juce::Image::ARGB, 200, 40, true);
     {
         juce::Graphics g (image);
-        drawPeaks (g, { 0, 0, 200, 40 }, { { -0.5f, 0.5f } }, juce::Colours::red, 0.5f);
+        PeakPainter::drawPeaks (g, { 0, 0, 200, 40 }, { { -0.5f, 0.5f } }, juce::Colours::red, 0.5f);
     }
     int columns = 0, first = -1;
     for (int x = 0; x < 200; ++x)

@@ -2,6 +2,7 @@
 
 #include "FileStoreRig.h"
 #include "SourceComp.h"
+#include "TestPictures.h"
 #include "TreeFixture.h"
 
 #include <gtest/gtest.h>
@@ -99,13 +100,7 @@ struct SourceRig : WrapperAs, FileStoreRig
 inline juce::File savePng (juce::Component& c, const juce::String& name)
 {
     const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-    const juce::File folder (RKW_TEST_PICTURES);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-    return file;
+    return writePicture (image, juce::File (RKW_TEST_PICTURES), name);
 }
 
 inline juce::String joined (const juce::StringArray& a)

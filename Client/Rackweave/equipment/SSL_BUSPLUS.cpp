@@ -1,12 +1,10 @@
 #include "SSL_BUSPLUS.h"
 
-#include "ControlValue.h"
 #include "Indicator.h"
 #include "LED.h"
 #include "MessageIds.h"
 #include "NumberText.h"
 #include "PanelImages.h"
-#include "ParamEntry.h"
 #include "RGBIndicator.h"
 #include "SliderDiscrete.h"
 
@@ -570,7 +568,6 @@ void SSL_BUSPLUS::sliderValueChanged (juce::Slider* slider)
 
 void SSL_BUSPLUS::loadState (const juce::XmlElement* element)
 {
-    const auto& list = getParams();
     auto envelope = rkw::makeEnvelope (ClientAudio::msg_base::CONTROLS);
     auto& controls = *envelope->mutable_controls();
     controls.set_equip_id (equip != nullptr ? equip->equipId : 0);
@@ -582,33 +579,7 @@ void SSL_BUSPLUS::loadState (const juce::XmlElement* element)
 
     // The panel keeps listening, so that its switches and the mode logic follow
     // the loaded values; the single sends this causes are dropped below.
-    const auto apply = [&controls] (juce::RangedAudioParameter& parameter, int index, float value) {
-        parameter.setValueNotifyingHost (value);
-        auto& entry = *controls.add_controls();
-        entry.set_control_index (index);
-        entry.set_value ((float) ControlValue::fromNormalised (parameter, value));
-    };
-    if (element != nullptr)
-    {
-        for (auto* child : element->getChildIterator())
-        {
-            const auto entry = ParamEntry::read (*child, (int) list.size());
-            auto* parameter = entry.isUsable() ? list[(size_t) entry.index] : nullptr;
-            if (parameter == nullptr)
-            {
-                log ("SSL_BUSPLUS, load state, entry skipped: "
-                     + (entry.isUsable() ? "no parameter, id: " + juce::String (entry.index) : entry.problem));
-                continue;
-            }
-            apply (*parameter, entry.index, entry.value);
-        }
-    }
-    else
-    {
-        for (size_t i = 0; i < list.size(); ++i)
-            if (auto* parameter = list[i])
-                apply (*parameter, (int) i, parameter->getValue());
-    }
+    applyEntries (element, controls, "SSL_BUSPLUS");
 
     try
     {

@@ -30,17 +30,6 @@ float roundToHundredths (float x)
     return std::round (x * 100.0f) / 100.0f;
 }
 
-juce::ValueTree childNamed (const juce::ValueTree& parent, const juce::var& name)
-{
-    for (int i = 0; i < parent.getNumChildren(); ++i)
-    {
-        auto child = parent.getChild (i);
-        if (child.getProperty (nameId) == name)
-            return child;
-    }
-    return {};
-}
-
 bool isClientMark (const juce::String& state)
 {
     return state == "pending" || state == "uploading" || state == "downloading";
@@ -293,6 +282,17 @@ void CFSMgr::mergeTree (juce::ValueTree local, const juce::ValueTree& remote)
         else
             local.appendChild (theirs.createCopy(), nullptr);
     }
+}
+
+juce::ValueTree CFSMgr::childNamed (const juce::ValueTree& parent, const juce::var& name)
+{
+    for (int i = 0; i < parent.getNumChildren(); ++i)
+    {
+        auto child = parent.getChild (i);
+        if (child.getProperty (nameId) == name)
+            return child;
+    }
+    return {};
 }
 
 juce::ValueTree CFSMgr::findNode (const juce::ValueTree& start, const juce::String& path)

@@ -106,6 +106,8 @@ public:
     // else the user's home folder.
     juce::File getDownloadFolder() const;
 
+    // The first child of parent with that "name"; invalid when none has it.
+    static juce::ValueTree childNamed (const juce::ValueTree& parent, const juce::var& name);
     // The node below start named by the "/"-separated path; the empty path
     // is start itself. Invalid when a segment matches no child.
     static juce::ValueTree findNode (const juce::ValueTree& start, const juce::String& path);

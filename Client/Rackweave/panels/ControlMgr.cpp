@@ -132,6 +132,39 @@ void ControlMgr::timerCallback (int timerId)
     }
 }
 
+void ControlMgr::applyEntries (const juce::XmlElement* element, ClientAudio::msg_controls& controls,
+                               const juce::String& who) const
+{
+    const auto& list = *params;
+    const auto apply = [&controls] (juce::RangedAudioParameter& parameter, int index, float value) {
+        parameter.setValueNotifyingHost (value);
+        auto& entry = *controls.add_controls();
+        entry.set_control_index (index);
+        entry.set_value ((float) ControlValue::fromNormalised (parameter, value));
+    };
+    if (element != nullptr)
+    {
+        for (auto* child : element->getChildIterator())
+        {
+            const auto entry = ParamEntry::read (*child, (int) list.size());
+            auto* parameter = entry.isUsable() ? list[(size_t) entry.index] : nullptr;
+            if (parameter == nullptr)
+            {
+                log (who + ", load state, entry skipped: "
+                     + (entry.isUsable() ? "no parameter, id: " + juce::String (entry.index) : entry.problem));
+                continue;
+            }
+            apply (*parameter, entry.index, entry.value);
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (auto* parameter = list[i])
+                apply (*parameter, (int) i, parameter->getValue());
+    }
+}
+
 void ControlMgr::loadState (const juce::XmlElement* element)
 {
     const auto& list = *params;
@@ -151,40 +184,7 @@ void ControlMgr::loadState (const juce::XmlElement* element)
         attach();
     } };
 
-    auto add = [&controls] (int index, double value) {
-        auto& entry = *controls.add_controls();
-        entry.set_control_index (index);
-        entry.set_value ((float) value);
-    };
-
-    if (element != nullptr)
-    {
-        for (auto* child : element->getChildIterator())
-        {
-            const auto entry = ParamEntry::read (*child, (int) list.size());
-            auto* parameter = entry.isUsable() ? list[(size_t) entry.index] : nullptr;
-            if (parameter == nullptr)
-            {
-                log ("control mgr, load state, entry skipped: "
-                     + (entry.isUsable() ? "no parameter, id: " + juce::String (entry.index) : entry.problem));
-                continue;
-            }
-            parameter->setValueNotifyingHost (entry.value);
-            add (entry.index, ControlValue::fromNormalised (*parameter, entry.value));
-        }
-    }
-    else
-    {
-        for (size_t i = 0; i < list.size(); ++i)
-        {
-            if (auto* parameter = list[i])
-            {
-                const float v = parameter->getValue();
-                parameter->setValueNotifyingHost (v);
-                add ((int) i, ControlValue::fromNormalised (*parameter, v));
-            }
-        }
-    }
+    applyEntries (element, controls, "control mgr");
 
     try
     {

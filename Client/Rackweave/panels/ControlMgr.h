@@ -9,6 +9,11 @@
 #include <memory>
 #include <vector>
 
+namespace ClientAudio
+{
+class msg_controls;
+}
+
 // Binds one rack unit's parameters to the rack server. Every change of a
 // parameter marks its control dirty; 100 ms after the first change of a batch
 // each dirty control goes out once, with its latest value, as SET_CONTROL. A
@@ -54,6 +59,10 @@ public:
 
 protected:
     static void log (const juce::String& text);
+    // Sets the parameters from the "PARAM" children of element (without one,
+    // from their current values) and adds each to controls; entries that name
+    // no control or carry no finite value are skipped and logged as who's.
+    void applyEntries (const juce::XmlElement* element, ClientAudio::msg_controls& controls, const juce::String& who) const;
     // Stops the batch timer and forgets the changes it would have sent.
     void discardBatch();
 

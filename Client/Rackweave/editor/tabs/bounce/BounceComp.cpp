@@ -23,14 +23,6 @@ constexpr int fileTypeGroup = 1;
 constexpr int formatGroup = 2;
 constexpr int statusHoldTicksAfterCheck = 8;
 
-juce::ValueTree childNamed (const juce::ValueTree& parent, const juce::String& name)
-{
-    for (int i = 0; i < parent.getNumChildren(); ++i)
-        if (parent.getChild (i).getProperty (nameId).toString() == name)
-            return parent.getChild (i);
-    return {};
-}
-
 void log (const juce::String& text)
 {
     juce::Logger::writeToLog (" " + text);
@@ -382,21 +374,18 @@ void BounceComp::pressBounce()
         return;
     }
 
-    juce::Component::SafePointer<BounceComp> self (this);
-    const auto onAnswer = [self] (bool proceed) {
-        if (proceed && self != nullptr)
-            self->startBounce();
-    };
+    // The answer comes only while the tab lives, so startBounce may use this.
+    const auto proceed = [this] { startBounce(); };
     if (warning == BounceEstimate::Warning::reservationConflict)
-        showChoice (this, "Reservation Conflict",
-                    "Equipment will be removed before the bounce completes due to other reservations.  "
-                    "Do you want to continue?",
-                    "Continue", "Cancel", onAnswer, 400, 160);
+        confirmThen ("Reservation Conflict",
+                     "Equipment will be removed before the bounce completes due to other reservations.  "
+                     "Do you want to continue?",
+                     "Continue", proceed);
     else
-        showChoice (this, "Insufficient Credits",
-                    "Equipment will be removed before the bounce completes because there are not enough credits.  "
-                    "Do you want to continue?",
-                    "Continue", "Cancel", onAnswer, 400, 160);
+        confirmThen ("Insufficient Credits",
+                     "Equipment will be removed before the bounce completes because there are not enough credits.  "
+                     "Do you want to continue?",
+                     "Continue", proceed);
 }
 
 void BounceComp::startBounce()
@@ -513,7 +502,7 @@ void BounceComp::followBouncesFolder (const juce::ValueTree& tree)
     // list keeps its last rows until the next tree arrives.
     if (! tree.isValid())
         return;
-    const auto current = childNamed (tree, "Bounces");
+    const auto current = rkw::CFSMgr::childNamed (tree, "Bounces");
     if (current == bouncesFolder)
         return;
     if (bouncesFolder.isValid())
@@ -576,7 +565,7 @@ void BounceComp::queueAutoDownload (const juce::String& path)
 void BounceComp::updateSourceItems (const juce::ValueTree& tree)
 {
     juce::StringArray wanted { loadedFilesItem };
-    const auto sets = tree.isValid() ? childNamed (tree, "File Sets") : juce::ValueTree();
+    const auto sets = tree.isValid() ? rkw::CFSMgr::childNamed (tree, "File Sets") : juce::ValueTree();
     for (int i = 0; i < sets.getNumChildren(); ++i)
         if (sets.getChild (i).hasType (dirType))
             wanted.add (sets.getChild (i).getProperty (nameId).toString());

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -115,6 +116,13 @@ private:
     bool isEntryBusy (const BounceEntry& entry) const;
     bool folderHasBusyChild (const BounceEntry& entry) const;
     juce::File localTarget (const juce::String& name) const;
+    // The row's entry when it still shows clickedPath as a file (or folder)
+    // and an item was chosen; null otherwise.
+    const BounceEntry* menuEntry (int row, const juce::String& clickedPath, int result, bool folder) const;
+    juce::String nameOf (const BounceEntry& entry) const;
+    // Asks with Cancel beside action; runs then on action while the tab lives.
+    void confirmThen (const juce::String& title, const juce::String& question, const juce::String& action,
+                      std::function<void()> then);
 
     rkw::Session& session;
     rkw::CFSMgr* files;   // null when the session runs without a file store

@@ -19,14 +19,6 @@ const juce::Identifier durationId ("duration_ms");
 const juce::Identifier fileType ("file");
 const juce::Identifier dirType ("dir");
 
-juce::ValueTree childNamed (const juce::ValueTree& parent, const juce::String& name)
-{
-    for (int i = 0; i < parent.getNumChildren(); ++i)
-        if (parent.getChild (i).getProperty (nameId).toString() == name)
-            return parent.getChild (i);
-    return {};
-}
-
 // Newest first; a file without a creation time counts as the newest.
 juce::int64 sortKey (const juce::ValueTree& node)
 {
@@ -122,7 +114,8 @@ void BounceComp::rebuildFileSetList()
     }
     else if (source > 1 && files != nullptr)
     {
-        const auto set = childNamed (childNamed (files->getTree(), "File Sets"), sourceBox.getText());
+        const auto sets = rkw::CFSMgr::childNamed (files->getTree(), "File Sets");
+        const auto set = rkw::CFSMgr::childNamed (sets, sourceBox.getText());
         for (int i = 0; i < set.getNumChildren() && fileSetModel.files.size() < 10; ++i)
             if (set.getChild (i).hasType (fileType))
                 fileSetModel.files.push_back (set.getChild (i));
@@ -255,33 +248,47 @@ juce::File BounceComp::localTarget (const juce::String& name) const
     return folder.getChildFile (name);
 }
 
-void BounceComp::handleFileMenuResult (int row, const juce::String& clickedPath, int result)
+const BounceEntry* BounceComp::menuEntry (int row, const juce::String& clickedPath, int result, bool folder) const
 {
     if (result == 0 || files == nullptr || row < 0 || row >= (int) bounceEntries.size())
-        return;
+        return nullptr;
     const auto& entry = bounceEntries[(size_t) row];
     // The list may have been rebuilt while the menu was open.
-    if (entry.isFolder || entry.path != clickedPath)
+    if (entry.isFolder != folder || entry.path != clickedPath)
+        return nullptr;
+    return &entry;
+}
+
+juce::String BounceComp::nameOf (const BounceEntry& entry) const
+{
+    const juce::ScopedLock sl (treeLock());
+    return entry.node.getProperty (nameId).toString();
+}
+
+void BounceComp::confirmThen (const juce::String& title, const juce::String& question, const juce::String& action,
+                              std::function<void()> then)
+{
+    juce::Component::SafePointer<BounceComp> self (this);
+    showChoice (this, title, question, action, "Cancel", [self, then = std::move (then)] (bool yes) {
+        if (yes && self != nullptr)
+            then();
+    }, 400, 160);
+}
+
+void BounceComp::handleFileMenuResult (int row, const juce::String& clickedPath, int result)
+{
+    const auto* entry = menuEntry (row, clickedPath, result, false);
+    if (entry == nullptr)
         return;
 
-    const auto path = entry.path;
-    juce::String name;
-    {
-        const juce::ScopedLock sl (treeLock());
-        name = entry.node.getProperty (nameId).toString();
-    }
+    const auto path = entry->path;
+    const auto name = nameOf (*entry);
     auto* store = files;
     if (result == 1)
     {
         if (localTarget (name).existsAsFile())
-        {
-            juce::Component::SafePointer<BounceComp> self (this);
-            showChoice (this, "Overwrite File", "Are you sure you want to overwrite " + quoted (name) + " locally?",
-                        "Overwrite", "Cancel", [self, store, path] (bool overwrite) {
-                            if (overwrite && self != nullptr)
-                                store->queueDownload (path);
-                        }, 400, 160);
-        }
+            confirmThen ("Overwrite File", "Are you sure you want to overwrite " + quoted (name) + " locally?", "Overwrite",
+                         [store, path] { store->queueDownload (path); });
         else
             store->queueDownload (path);
     }
@@ -293,40 +300,27 @@ void BounceComp::handleFileMenuResult (int row, const juce::String& clickedPath,
 
 void BounceComp::handleFolderMenuResult (int row, const juce::String& clickedPath, int result)
 {
-    if (result == 0 || files == nullptr || row < 0 || row >= (int) bounceEntries.size())
-        return;
-    const auto& entry = bounceEntries[(size_t) row];
-    if (! entry.isFolder || entry.path != clickedPath)
+    const auto* entry = menuEntry (row, clickedPath, result, true);
+    if (entry == nullptr)
         return;
 
-    const auto path = entry.path;
-    juce::String name;
-    {
-        const juce::ScopedLock sl (treeLock());
-        name = entry.node.getProperty (nameId).toString();
-    }
+    const auto path = entry->path;
+    const auto name = nameOf (*entry);
     auto* store = files;
-    juce::Component::SafePointer<BounceComp> self (this);
     if (result == 1)
     {
         if (localTarget (name).isDirectory())
-            showChoice (this, "Overwrite Folder",
-                        "The folder " + quoted (name) + " already exists locally. Do you want to overwrite its contents?",
-                        "Overwrite", "Cancel", [self, store, path] (bool overwrite) {
-                            if (overwrite && self != nullptr)
-                                store->queueFolderDownload (path);
-                        }, 400, 160);
+            confirmThen ("Overwrite Folder",
+                         "The folder " + quoted (name) + " already exists locally. Do you want to overwrite its contents?",
+                         "Overwrite", [store, path] { store->queueFolderDownload (path); });
         else
             store->queueFolderDownload (path);
     }
     else if (result == 2)
         startRename (row);
     else if (result == 3)
-        showChoice (this, "Delete Folder", "Are you sure you want to delete " + quoted (name) + " and all its contents?",
-                    "Delete", "Cancel", [self, store, path] (bool erase) {
-                        if (erase && self != nullptr)
-                            store->deleteEntity (path);
-                    }, 400, 160);
+        confirmThen ("Delete Folder", "Are you sure you want to delete " + quoted (name) + " and all its contents?", "Delete",
+                     [store, path] { store->deleteEntity (path); });
 }
 
 void BounceComp::handleMultiMenuResult (const juce::StringArray& paths, int result)
@@ -341,14 +335,11 @@ void BounceComp::handleMultiMenuResult (const juce::StringArray& paths, int resu
     }
     else if (result == 3)
     {
-        juce::Component::SafePointer<BounceComp> self (this);
-        showChoice (this, "Delete Files", "Are you sure you want to delete " + juce::String (paths.size()) + " files?",
-                    "Delete", "Cancel", [self, store, paths] (bool erase) {
-                        if (! erase || self == nullptr)
-                            return;
-                        for (const auto& path : paths)
-                            store->deleteEntity (path);
-                    }, 400, 160);
+        confirmThen ("Delete Files", "Are you sure you want to delete " + juce::String (paths.size()) + " files?", "Delete",
+                     [store, paths] {
+                         for (const auto& path : paths)
+                             store->deleteEntity (path);
+                     });
     }
 }
 
@@ -388,10 +379,7 @@ void BounceComp::startRename (int row)
         return;
 
     const auto& entry = bounceEntries[(size_t) row];
-    {
-        const juce::ScopedLock sl (treeLock());
-        renameOldName = entry.node.getProperty (nameId).toString();
-    }
+    renameOldName = nameOf (entry);
     renamePath = entry.path;
     renameFinished = false;
 

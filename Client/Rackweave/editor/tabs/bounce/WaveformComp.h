@@ -21,10 +21,6 @@ public:
 
     // The areas the channels are drawn into for a view of the given size.
     static std::vector<juce::Rectangle<int>> channelAreas (int width, int height, int numChannels);
-    // One column per pixel over widthScale of the area, each the span of the
-    // pair that falls on it; nothing for no pairs.
-    static void drawPeaks (juce::Graphics& g, juce::Rectangle<int> area, const std::vector<rkw::MinMax>& pairs,
-                           juce::Colour colour, float widthScale);
 
     static constexpr juce::uint32 waveColour = 0xffe56728;
 

@@ -1,6 +1,6 @@
 #include "ChannelComp.h"
 
-#include "FileTreeComp.h"
+#include "PeakPainter.h"
 
 ChannelComp::ChannelComp (int number) : channelNumber (number)
 {
@@ -119,7 +119,7 @@ void ChannelComp::paint (juce::Graphics& g)
     g.drawRect (area.toFloat(), 1.0f);
 
     if (! peaks.empty() && ! area.isEmpty())
-        drawPeaks (g, area, peaks, peakColour, widthScale);
+        PeakPainter::drawPeaks (g, area, peaks, peakColour, widthScale);
 
     if (fileName.isNotEmpty())
     {

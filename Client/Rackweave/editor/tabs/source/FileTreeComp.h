@@ -2,7 +2,6 @@
 
 #include "FileTreeCallbacks.h"
 #include "FileTreeItem.h"
-#include "PeakData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -100,8 +99,3 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (FileTreeComp)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileTreeComp)
 };
-
-// A peak waveform in area: one pixel column per step over widthScale of the
-// area's width, each column the min/max of the peak point under it.
-void drawPeaks (juce::Graphics& g, juce::Rectangle<int> area, const std::vector<rkw::MinMax>& peaks, juce::Colour colour,
-                float widthScale);

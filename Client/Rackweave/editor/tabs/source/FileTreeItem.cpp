@@ -421,24 +421,22 @@ juce::String FileTreeItem::newFileSetName (const juce::ValueTree& fileSets)
 
 void FileTreeItem::createNewFolder()
 {
-    if (callbacks == nullptr || ! callbacks->onNewFolder)
-        return;
-    juce::String name;
-    {
-        const juce::ScopedLock l (treeLock());
-        name = newFolderName (node);
-    }
-    callbacks->onNewFolder (getPath(), name);
+    createNewFolderNamedBy (newFolderName);
 }
 
 void FileTreeItem::createNewFileSet()
 {
+    createNewFolderNamedBy (newFileSetName);
+}
+
+void FileTreeItem::createNewFolderNamedBy (String (*nameIn) (const juce::ValueTree&))
+{
     if (callbacks == nullptr || ! callbacks->onNewFolder)
         return;
-    juce::String name;
+    String name;
     {
         const juce::ScopedLock l (treeLock());
-        name = newFileSetName (node);
+        name = nameIn (node);
     }
     callbacks->onNewFolder (getPath(), name);
 }

@@ -65,6 +65,8 @@ public:
 
 private:
     const juce::CriticalSection& treeLock() const;
+    // Asks for a new folder in this one, named by nameIn from its children.
+    void createNewFolderNamedBy (String (*nameIn) (const juce::ValueTree&));
     void handleMenuResult (int result, juce::Component* dialogParent);
     ContextMenu createMultipleMenu();
     ContextMenu createSingleMenu();
