@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -182,7 +184,7 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
         Action action;
         int messageId;
         std::string logged;
-        std::string loggedInstead = {};   // the same end seen another way
+        std::vector<std::string> loggedInstead = {};   // the same end seen another way
     };
     const Case cases[] = {
         { "unknown id", Action::unknownId, 13, "session - exception: unknown message id: 13" },
@@ -190,9 +192,12 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
         { "wrong magic", Action::wrongMagic, 0, "connection lost, reason: " },
         { "oversize length", Action::oversizeLength, 0, "connection lost, reason: " },
         { "closed mid-frame", Action::truncatedFrame, 0, "connection lost, reason: connection closed in the middle of a frame" },
-        // A close that finds the client's last writes unread resets instead.
+        // A close that finds the client's last writes unread resets instead,
+        // and a write that meets the closed socket first ends it on the
+        // sending side.
         { "peer closes", Action::close, 0, "connection lost, reason: connection closed by peer",
-          "connection lost, reason: receive failed: Connection reset by peer" },
+          { "connection lost, reason: receive failed: Connection reset by peer",
+            "connection lost, reason: send failed: " } },
     };
     auto simulator = startSimulator();
     MainProcessor processor (testOptions());
@@ -212,9 +217,21 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
         EXPECT_EQ (session.getConnectionState(), 0);
         EXPECT_EQ (session.getConnectionStatusText(), "Not Connected");
         // The reader thread logs its reason on its own; wait for it.
-        EXPECT_TRUE (pumpUntil ([&] {
-            return log.containsPrefix (c.logged) || (! c.loggedInstead.empty() && log.containsPrefix (c.loggedInstead));
-        }, failAfterMs)) << c.logged;
+        const auto reasonLogged = [&] {
+            if (log.containsPrefix (c.logged))
+                return true;
+            for (const auto& other : c.loggedInstead)
+                if (log.containsPrefix (other))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE (pumpUntil (reasonLogged, failAfterMs)) << c.logged << "; logged: " << [&] {
+            std::string lost;
+            for (const auto& line : log.snapshot())
+                if (line.rfind ("connection lost", 0) == 0)
+                    lost += "\n  " + line;
+            return lost;
+        }();
         simulator->clearFaults();
     }
     ASSERT_TRUE (connectAndWait (processor, *simulator));
