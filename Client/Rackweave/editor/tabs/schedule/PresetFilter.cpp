@@ -9,25 +9,12 @@ PresetFilter::PresetFilter (rkw::Session& s) : session (s), presetStore (s.getPr
 {
     scheduleElement = session.getEditorState().getChildByName ("schedule");
     rebuild();
-    if (scheduleElement != nullptr)
-    {
-        const auto ticked = FilterTicks::parse (scheduleElement->getStringAttribute (storedTicksAttribute));
-        for (int i = 0; i < (int) entries.size(); ++i)
-            if (ticked.count (i) > 0)
-                entries[(size_t) i].button->setToggleState (true, juce::sendNotification);
-    }
+    FilterTicks::restore (scheduleElement, storedTicksAttribute, entries);
 }
 
 PresetFilter::~PresetFilter()
 {
-    if (scheduleElement != nullptr)
-    {
-        std::set<int> ticked;
-        for (int i = 0; i < (int) entries.size(); ++i)
-            if (entries[(size_t) i].button->getToggleState())
-                ticked.insert (i);
-        scheduleElement->setAttribute (storedTicksAttribute, FilterTicks::join (ticked));
-    }
+    FilterTicks::store (scheduleElement, storedTicksAttribute, entries);
     entries.clear();
 }
 
