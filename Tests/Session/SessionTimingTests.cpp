@@ -72,10 +72,8 @@ TEST (SessionStream, TheRoundTripIsMeasuredAtTheEmulatedDelay)
         if (line.rfind ("measured rtd: ", 0) == 0)
             rtd = std::stoi (line.substr (14));
     const double frameMs = 540.0 / 48.0;   // one lossless packet of the simulator
-    // "CTS" looks at its rings on its own schedule: up to one look later.
-    const int pacingMs = ClientToServer::minPollMs;
     EXPECT_GE (rtd, int (2 * oneWayMs) - 5);
-    EXPECT_LE (rtd, int (2 * oneWayMs + frameMs) + pacingMs + 5);
+    EXPECT_LE (rtd, int (2 * oneWayMs + frameMs) + 5);
 }
 
 

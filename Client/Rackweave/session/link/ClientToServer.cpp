@@ -1,7 +1,6 @@
 #include "ClientToServer.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace rkw
 {
@@ -64,6 +63,7 @@ bool ClientToServer::push (const float* const* block, int blockChannels, int num
 {
     auto& set = *blockSet.load (std::memory_order_acquire);
     bool allHadRoom = true;
+    bool work = false;
     const int n = std::min (blockChannels, int (set.channels.size()));
     for (int i = 0; i < n; ++i)
     {
@@ -72,10 +72,11 @@ bool ClientToServer::push (const float* const* block, int blockChannels, int num
             allHadRoom = false;
         else
             chan.push (block[i], numSamples);   // what does not fit is dropped
+        work = work || chan.buffered() > ClientToServerChan::retrieveThreshold;
     }
-    // "CTS" paces itself by the rings' fill, so a block costs no system call;
-    // only a full ring, where "CTS" has fallen behind, is worth a wake.
-    if (! allHadRoom)
+    // "CTS" encodes nothing until a channel holds more than the threshold,
+    // so smaller amounts wait for a later block instead of costing a wake.
+    if (work || ! allHadRoom)
         wake.signal();
     return allHadRoom;
 }
@@ -120,30 +121,7 @@ void ClientToServer::run()
             packets.clear();
             juce::Logger::writeToLog (" C->S, exception: " + juce::String (e.what()));
         }
-        wake.waitFor (msUntilWork());
+        wake.wait();
     }
-}
-
-int ClientToServer::msUntilWork() const noexcept
-{
-    // Sleep until the fullest channel is due to pass the threshold at the
-    // client's rate: the uplink gains at most a millisecond of delay, and a
-    // stream costs "CTS" about one wake per encoding instead of the audio
-    // thread a futex wake every few blocks. Without a stream, look again
-    // now and then for one to begin.
-    int fullest = -1;
-    double rate = 0.0;
-    for (const auto& chan : roundSet->channels)
-        if (chan->buffered() > fullest)
-        {
-            fullest = chan->buffered();
-            rate = chan->getClientRate();
-        }
-    if (fullest < 0 || rate <= 0.0)
-        return maxPollMs;
-    const int missing = ClientToServerChan::retrieveThreshold + 1 - fullest;
-    if (missing <= 0)
-        return minPollMs;
-    return std::clamp (int (std::ceil (missing * 1000.0 / rate)), minPollMs, maxPollMs);
 }
 }

@@ -23,10 +23,6 @@ class ClientToServer : public juce::Thread
 {
 public:
     static constexpr int exitWaitMs = 20000;
-    // The longest and the shortest "CTS" sleeps between two looks at the
-    // rings; the shortest is what pacing can add to the uplink's delay.
-    static constexpr int maxPollMs = 20;
-    static constexpr int minPollMs = 1;
 
     // The channels of one link, with the Sender their packets go to.
     struct ChannelSet
@@ -63,9 +59,9 @@ public:
                   int codecType, int depth, int bitRate);
 
     // Audio thread: block channel i feeds channel i. Never allocates or
-    // blocks, and makes no system call unless a ring is full ("CTS" looks at
-    // the rings on its own schedule). False when some channel's ring had no
-    // room at all.
+    // blocks; wakes "CTS" only once a channel holds more than it encodes at
+    // once, so a small block costs no system call. False when some channel's
+    // ring had no room at all.
     bool push (const float* const* block, int blockChannels, int numSamples) noexcept;
     bool push (const juce::AudioBuffer<float>& block) noexcept
     {
@@ -85,13 +81,12 @@ public:
 
 private:
     void run() override;
-    int msUntilWork() const noexcept;
 
     std::atomic<ChannelSet*> blockSet { nullptr };   // what push fills
     std::atomic<ChannelSet*> offered { nullptr };    // installed, not yet taken by "CTS"
     std::unique_ptr<ChannelSet> roundSet;            // "CTS" only
     std::atomic<std::uint64_t> setsTaken { 0 };
-    RealtimeWake wake;   // a new set, a full ring or the end
+    RealtimeWake wake;   // the audio thread signals it once there is work
     FillHistory serverQueue;
     BaseEncoder::PacketList packets;
 };

@@ -42,7 +42,6 @@ public:
 
     bool hasConverter() const { return converter != nullptr; }
     bool converts() const { return clientRate != transmitRate; }
-    double getClientRate() const noexcept { return clientRate; }
     const Codec& getCodec() const { return *codec; }
 
 private:

@@ -20,8 +20,6 @@ public:
     void signal() noexcept;
     // Blocks until signalled; a signal given before the call returns at once.
     void wait() noexcept;
-    // As wait, but returns after timeoutMs without a signal too.
-    void waitFor (int timeoutMs) noexcept;
 
 private:
     sem_t semaphore;
