@@ -93,17 +93,6 @@ struct PanelB2a : rkw::test::PanelFixture
         return frames;
     }
 
-    static juce::Button& button (const EquipComp& panel, int control)
-    {
-        const auto& sheet = *panel.getSheet();
-        return sheet.get<juce::Button> ((size_t) sheet.widgetForControl (control));
-    }
-
-    static juce::Slider& slider (const EquipComp& panel, int control)
-    {
-        const auto& sheet = *panel.getSheet();
-        return sheet.get<juce::Slider> ((size_t) sheet.widgetForControl (control));
-    }
 
     static juce::RangedAudioParameter& parameter (const EquipComp& panel, int control)
     {
@@ -299,36 +288,7 @@ TEST_F (PanelB2a, LinkCasesOfTheTwoChannelPanels)
         auto panel = build (c.code);
         ASSERT_NE (panel, nullptr);
         panel->setLinkMode (c.mode);
-        if (c.slider)
-        {
-            auto& moved = slider (*panel, c.left);
-            auto& partner = slider (*panel, c.right);
-            const double before = partner.getValue();
-            const double target = moved.getValue() == moved.getMaximum() ? moved.getMinimum() : moved.getMaximum();
-            moved.setValue (target, juce::sendNotificationSync);
-            if (c.follows)
-                EXPECT_TRUE (pumpUntil ([&] { return partner.getValue() == target; }, 3000));
-            else
-            {
-                rkw::test::pumpPosted (rkw::test::failAfterMs);
-                EXPECT_EQ (partner.getValue(), before);
-            }
-        }
-        else
-        {
-            auto& moved = button (*panel, c.left);
-            auto& partner = button (*panel, c.right);
-            partner.setToggleState (moved.getToggleState(), juce::sendNotificationSync);
-            const bool before = partner.getToggleState();
-            moved.setToggleState (! moved.getToggleState(), juce::sendNotificationSync);
-            if (c.follows)
-                EXPECT_TRUE (pumpUntil ([&] { return partner.getToggleState() == ! before; }, 3000));
-            else
-            {
-                rkw::test::pumpPosted (rkw::test::failAfterMs);
-                EXPECT_EQ (partner.getToggleState(), before);
-            }
-        }
+        expectPartnerFollows (*panel, c.slider, c.left, c.right, c.follows);
     }
 }
 
@@ -575,17 +535,10 @@ namespace
 {
 void addThisSet (rkw::sim::Scenario& scenario)
 {
-    int id = 60;
+    std::vector<std::pair<std::string, std::string>> units;
     for (const auto& m : modelsOfThisSet)
-    {
-        rkw::sim::Scenario::Unit unit;
-        unit.equipId = id++;
-        unit.model = m.code;
-        unit.shortName = m.instance;
-        unit.longName = m.code;
-        unit.numIndicators = 4;
-        scenario.units.push_back (unit);
-    }
+        units.push_back ({ m.code, m.instance });
+    rkw::test::addUnitsTo (scenario, 60, units, 4);
 }
 }
 
@@ -600,58 +553,6 @@ TEST (PanelB2aWire, EveryControlSendsItsIndexAndValueAndAStateLoadIsOneMessage)
     for (const auto& m : modelsOfThisSet)
     {
         SCOPED_TRACE (m.code);
-        const int equipId = id++;
-        auto unit = sim.unit (equipId);
-        ASSERT_NE (unit, nullptr) << "not granted";
-        auto panel = PanelFactory::create (sim.session(), unit);
-        ASSERT_NE (panel, nullptr);
-        const auto& params = panel->getParams();
-        const auto& sheet = *panel->getSheet();
-        const auto sentFor = [&] (int msgId) {
-            std::vector<std::shared_ptr<const ClientAudio::msg_base>> out;
-            for (auto& msg : sim.received (msgId))
-                if ((msgId == Id::SET_CONTROL ? msg->set_control().equip_id() : msg->controls().equip_id()) == equipId)
-                    out.push_back (msg);
-            return out;
-        };
-        ASSERT_TRUE (pumpUntil ([&] { return ! panel->hasPendingChanges(); }, 3000));
-        ASSERT_TRUE (sim.flush());
-        const size_t before = sentFor (Id::SET_CONTROL).size();
-
-        size_t movedCount = 0;
-        for (size_t i = 0; i < params.size(); ++i)
-        {
-            const int w = sheet.widgetForControl ((int) i);
-            if (w < 0)
-                continue;   // a parameter without a control on this panel
-            auto& widget = sheet.component ((size_t) w);
-            if (auto* s = dynamic_cast<juce::Slider*> (&widget))
-                s->setValue (s->getValue() == s->getMaximum() ? s->getMinimum() : s->getMaximum(),
-                             juce::sendNotificationSync);
-            else if (auto* b = dynamic_cast<juce::Button*> (&widget))
-                b->setToggleState (! b->getToggleState(), juce::sendNotificationSync);
-            ++movedCount;
-        }
-        ASSERT_TRUE (pumpUntil ([&] { return ! panel->hasPendingChanges(); }, 3000));
-        ASSERT_TRUE (sim.flush());
-        const auto sent = sentFor (Id::SET_CONTROL);
-        std::map<int, float> last;
-        for (size_t k = before; k < sent.size(); ++k)
-            last[sent[k]->set_control().control_index()] = sent[k]->set_control().value();
-        ASSERT_EQ (last.size(), movedCount);
-        for (auto [index, value] : last)
-        {
-            auto* p = params.at ((size_t) index);
-            EXPECT_NEAR (value, p->convertFrom0to1 (p->getValue()), 1e-3) << "control " << index;
-        }
-
-        const size_t setControls = sent.size();
-        const size_t loads = sentFor (Id::CONTROLS).size();
-        panel->loadState (nullptr);
-        panel->timerCallback (0);
-        ASSERT_TRUE (sim.flush());
-        EXPECT_EQ (sentFor (Id::CONTROLS).size(), loads + 1);
-        EXPECT_EQ (sentFor (Id::SET_CONTROL).size(), setControls);
-        ASSERT_EQ (sentFor (Id::CONTROLS).back()->controls().controls_size(), (int) params.size());
+        rkw::test::expectControlsAndStateLoadOnTheWire (sim, id++, false);
     }
 }

@@ -56,27 +56,7 @@ struct PanelB2 : rkw::test::PanelFixture
         return panel;
     }
 
-    static std::vector<int> indicatorFrames (const EquipComp& panel)
-    {
-        std::vector<int> frames;
-        const auto& sheet = *panel.getSheet();
-        for (size_t w = 0; w < sheet.size(); ++w)
-            if (auto* meter = dynamic_cast<Indicator*> (sheet.widget (w).component.get()))
-                frames.push_back (meter->getCurrentFrame());
-        return frames;
-    }
 
-    static juce::Button& button (const EquipComp& panel, int control)
-    {
-        const auto& sheet = *panel.getSheet();
-        return sheet.get<juce::Button> ((size_t) sheet.widgetForControl (control));
-    }
-
-    static juce::Slider& slider (const EquipComp& panel, int control)
-    {
-        const auto& sheet = *panel.getSheet();
-        return sheet.get<juce::Slider> ((size_t) sheet.widgetForControl (control));
-    }
 
     // The control index a widget of the panel is bound to, or -1.
     static int controlOf (const EquipComp& panel, const juce::Component* widget)

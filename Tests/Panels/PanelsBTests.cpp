@@ -33,27 +33,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 struct PanelB : rkw::test::PanelFixture
 {
-    static std::vector<int> indicatorFrames (const EquipComp& panel)
-    {
-        std::vector<int> frames;
-        const auto& sheet = *panel.getSheet();
-        for (size_t w = 0; w < sheet.size(); ++w)
-            if (auto* meter = dynamic_cast<Indicator*> (sheet.widget (w).component.get()))
-                frames.push_back (meter->getCurrentFrame());
-        return frames;
-    }
 
-    static juce::Button& button (const EquipComp& panel, int control)
-    {
-        const auto& sheet = *panel.getSheet();
-        return sheet.get<juce::Button> ((size_t) sheet.widgetForControl (control));
-    }
-
-    static juce::Slider& slider (const EquipComp& panel, int control)
-    {
-        const auto& sheet = *panel.getSheet();
-        return sheet.get<juce::Slider> ((size_t) sheet.widgetForControl (control));
-    }
 };
 
 const char* const codesOfThisSet[] = { "GYRAF_G24", "FR_315", "FA_TMEQ", "TC_CV", "CS_HEDD", "MA_VAMU_V9", "AV_VT737SP",
@@ -513,36 +493,7 @@ TEST_F (PanelB, SimpleLinkCasesOfTheTwoChannelPanels)
         auto panel = build (c.code);
         ASSERT_NE (panel, nullptr);
         panel->setLinkMode (c.mode);
-        if (c.slider)
-        {
-            auto& moved = slider (*panel, c.left);
-            auto& partner = slider (*panel, c.right);
-            const double before = partner.getValue();
-            const double target = moved.getValue() == moved.getMaximum() ? moved.getMinimum() : moved.getMaximum();
-            moved.setValue (target, juce::sendNotificationSync);
-            if (c.follows)
-                EXPECT_TRUE (pumpUntil ([&] { return partner.getValue() == target; }, 3000));
-            else
-            {
-                rkw::test::pumpPosted (rkw::test::failAfterMs);
-                EXPECT_EQ (partner.getValue(), before);
-            }
-        }
-        else
-        {
-            auto& moved = button (*panel, c.left);
-            auto& partner = button (*panel, c.right);
-            partner.setToggleState (moved.getToggleState(), juce::sendNotificationSync);
-            const bool before = partner.getToggleState();
-            moved.setToggleState (! moved.getToggleState(), juce::sendNotificationSync);
-            if (c.follows)
-                EXPECT_TRUE (pumpUntil ([&] { return partner.getToggleState() == ! before; }, 3000));
-            else
-            {
-                rkw::test::pumpPosted (rkw::test::failAfterMs);
-                EXPECT_EQ (partner.getToggleState(), before);
-            }
-        }
+        expectPartnerFollows (*panel, c.slider, c.left, c.right, c.follows);
     }
 }
 
@@ -569,17 +520,10 @@ namespace
 {
 void addThisSet (rkw::sim::Scenario& scenario)
 {
-    int id = 30;
+    std::vector<std::pair<std::string, std::string>> units;
     for (auto* code : codesOfThisSet)
-    {
-        rkw::sim::Scenario::Unit unit;
-        unit.equipId = id++;
-        unit.model = code;
-        unit.shortName = (juce::String (code) + "_1").toStdString();
-        unit.longName = code;
-        unit.numIndicators = 6;
-        scenario.units.push_back (unit);
-    }
+        units.push_back ({ code, std::string (code) + "_1" });
+    rkw::test::addUnitsTo (scenario, 30, units, 6);
 }
 }
 
@@ -594,53 +538,6 @@ TEST (PanelBWire, EveryControlSendsItsIndexAndValueAndAStateLoadIsOneMessage)
     for (auto* code : codesOfThisSet)
     {
         SCOPED_TRACE (code);
-        const int equipId = id++;
-        auto unit = sim.unit (equipId);
-        ASSERT_NE (unit, nullptr) << "not granted";
-        auto panel = PanelFactory::create (sim.session(), unit);
-        ASSERT_NE (panel, nullptr);
-        const auto& params = panel->getParams();
-        const auto& sheet = *panel->getSheet();
-        const auto sentFor = [&] (int msgId) {
-            std::vector<std::shared_ptr<const ClientAudio::msg_base>> out;
-            for (auto& m : sim.received (msgId))
-                if ((msgId == Id::SET_CONTROL ? m->set_control().equip_id() : m->controls().equip_id()) == equipId)
-                    out.push_back (m);
-            return out;
-        };
-        ASSERT_TRUE (pumpUntil ([&] { return ! panel->hasPendingChanges(); }, 3000));
-        ASSERT_TRUE (sim.flush());
-        const size_t before = sentFor (Id::SET_CONTROL).size();
-
-        for (size_t i = 0; i < params.size(); ++i)
-        {
-            auto& widget = sheet.component ((size_t) sheet.widgetForControl ((int) i));
-            if (auto* s = dynamic_cast<juce::Slider*> (&widget))
-                s->setValue (s->getValue() == s->getMaximum() ? s->getMinimum() : s->getMaximum(),
-                             juce::sendNotificationSync);
-            else if (auto* b = dynamic_cast<juce::Button*> (&widget))
-                b->setToggleState (! b->getToggleState(), juce::sendNotificationSync);
-        }
-        ASSERT_TRUE (pumpUntil ([&] { return ! panel->hasPendingChanges(); }, 3000));
-        ASSERT_TRUE (sim.flush());
-        const auto sent = sentFor (Id::SET_CONTROL);
-        std::map<int, float> last;
-        for (size_t m = before; m < sent.size(); ++m)
-            last[sent[m]->set_control().control_index()] = sent[m]->set_control().value();
-        ASSERT_EQ (last.size(), params.size());
-        for (auto [index, value] : last)
-        {
-            auto* p = params.at ((size_t) index);
-            EXPECT_NEAR (value, p->convertFrom0to1 (p->getValue()), 1e-3) << "control " << index;
-        }
-
-        const size_t setControls = sent.size();
-        const size_t loads = sentFor (Id::CONTROLS).size();
-        panel->loadState (nullptr);
-        panel->timerCallback (0);
-        ASSERT_TRUE (sim.flush());
-        EXPECT_EQ (sentFor (Id::CONTROLS).size(), loads + 1);
-        EXPECT_EQ (sentFor (Id::SET_CONTROL).size(), setControls);
-        ASSERT_EQ (sentFor (Id::CONTROLS).back()->controls().controls_size(), (int) params.size());
+        rkw::test::expectControlsAndStateLoadOnTheWire (sim, id++, true);
     }
 }

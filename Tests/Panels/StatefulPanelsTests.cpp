@@ -97,17 +97,10 @@ namespace
 {
 void addThisSet (rkw::sim::Scenario& scenario)
 {
-    int id = 40;
+    std::vector<std::pair<std::string, std::string>> units;
     for (auto* code : codesOfThisSet)
-    {
-        rkw::sim::Scenario::Unit unit;
-        unit.equipId = id++;
-        unit.model = code;
-        unit.shortName = (juce::String (code) + "_1").toStdString();
-        unit.longName = code;
-        unit.numIndicators = 6;
-        scenario.units.push_back (unit);
-    }
+        units.push_back ({ code, std::string (code) + "_1" });
+    rkw::test::addUnitsTo (scenario, 40, units, 6);
 }
 }
 
@@ -122,65 +115,7 @@ TEST (StatefulPanelWire, EveryControlSendsItsIndexAndValueAndAStateLoadIsOneMess
     for (auto* code : codesOfThisSet)
     {
         SCOPED_TRACE (code);
-        const int equipId = id++;
-        auto unit = sim.unit (equipId);
-        ASSERT_NE (unit, nullptr) << "not granted";
-        auto panel = PanelFactory::create (sim.session(), unit);
-        ASSERT_NE (panel, nullptr);
-        const auto& params = panel->getParams();
-        const auto& sheet = *panel->getSheet();
-        const auto sentFor = [&] (int msgId) {
-            std::vector<std::shared_ptr<const ClientAudio::msg_base>> out;
-            for (auto& m : sim.received (msgId))
-                if ((msgId == Id::SET_CONTROL ? m->set_control().equip_id() : m->controls().equip_id()) == equipId)
-                    out.push_back (m);
-            return out;
-        };
-        ASSERT_TRUE (pumpUntil ([&] { return ! panel->hasPendingChanges(); }, 3000));
-        ASSERT_TRUE (sim.flush());
-        const size_t before = sentFor (Id::SET_CONTROL).size();
-
-        size_t bound = 0;
-        for (size_t i = 0; i < params.size(); ++i)
-        {
-            // Controls without a face (sent only by number) are left out.
-            const int widget = sheet.widgetForControl ((int) i);
-            if (widget < 0)
-                continue;
-            ++bound;
-            auto& w = sheet.component ((size_t) widget);
-            if (auto* s = dynamic_cast<juce::Slider*> (&w))
-                s->setValue (s->getValue() == s->getMaximum() ? s->getMinimum() : s->getMaximum(),
-                             juce::sendNotificationSync);
-            else if (auto* b = dynamic_cast<juce::Button*> (&w))
-                b->setToggleState (! b->getToggleState(), juce::sendNotificationSync);
-        }
-        ASSERT_TRUE (pumpUntil ([&] { return ! panel->hasPendingChanges(); }, 3000));
-        ASSERT_TRUE (sim.flush());
-        const auto sent = sentFor (Id::SET_CONTROL);
-        std::map<int, float> last;
-        for (size_t m = before; m < sent.size(); ++m)
-            last[sent[m]->set_control().control_index()] = sent[m]->set_control().value();
-        ASSERT_EQ (last.size(), bound);
-        for (auto [index, value] : last)
-        {
-            auto* p = params.at ((size_t) index);
-            EXPECT_NEAR (value, p->convertFrom0to1 (p->getValue()), 1e-3) << "control " << index;
-        }
-
-        const size_t setControls = sent.size();
-        const size_t loads = sentFor (Id::CONTROLS).size();
-        panel->loadState (nullptr);
-        panel->timerCallback (0);
-        ASSERT_TRUE (sim.flush());
-        EXPECT_EQ (sentFor (Id::SET_CONTROL).size(), setControls);
-        if (loadsSendNothing (code))
-        {
-            EXPECT_EQ (sentFor (Id::CONTROLS).size(), loads);
-            continue;
-        }
-        EXPECT_EQ (sentFor (Id::CONTROLS).size(), loads + 1);
-        ASSERT_EQ (sentFor (Id::CONTROLS).back()->controls().controls_size(), (int) params.size());
+        rkw::test::expectControlsAndStateLoadOnTheWire (sim, id++, false, ! loadsSendNothing (code));
     }
 }
 
