@@ -178,7 +178,10 @@ for i in "${!stage_names[@]}"; do
     failures+=("$name")
     sed -n '/^The following tests FAILED:/,/^Errors while running CTest/{/^Errors while running CTest/d;s/^/    /;p}' "$log"
     # The first failed assertions, so that a record of the run shows why.
-    grep -E -A6 ': Failure$|ERROR: (Address|Thread|Undefined)Sanitizer|runtime error:' "$log" | head -60 | sed 's/^/    | /'
+    grep -E -A6 ': Failure$|ERROR: (Address|Thread|Undefined|Leak)Sanitizer|runtime error:|ERROR: libFuzzer' "$log" | head -60 | sed 's/^/    | /'
+    # ThreadSanitizer reports a race as a warning: its two stacks, then its summary.
+    grep -E -A40 'WARNING: ThreadSanitizer' "$log" | head -80 | sed 's/^/    | /'
+    grep -E 'SUMMARY: ThreadSanitizer|^fuzz_[a-z_]+ FAILED after|Test unit written to' "$log" | head -20 | sed 's/^/    | /'
     echo "    log: $log"
   fi
 done

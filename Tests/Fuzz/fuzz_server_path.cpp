@@ -3,6 +3,7 @@
 // text's elements.
 #include "FuzzEnvironment.h"
 #include "SafeServerPath.h"
+#include "Utf8Text.h"
 
 #include <string>
 
@@ -19,11 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     static const juce::File folder = FuzzEnvironment::userFolder().getChildFile ("Downloads");
 
     // Names arrive in protocol strings, which the decoder accepts only as
-    // valid UTF-8, and become text up to their first NUL.
+    // well-formed UTF-8 (shortest forms, no surrogates), and become text up
+    // to their first NUL. JUCE's own check lets overlong forms through, which
+    // its decoder then reads past their end: the protocol never hands it one.
     const std::string bytes (reinterpret_cast<const char*> (data), size);
-    if (! juce::CharPointer_UTF8::isValidString (bytes.c_str(), int (size)))
+    const auto name = bytes.substr (0, bytes.find ('\0'));
+    if (! rkw::Utf8Text::isWellFormed (name.data(), name.size()))
         return 0;
-    const auto text = juce::String::fromUTF8 (bytes.c_str());
+    const auto text = juce::String::fromUTF8 (name.data(), int (name.size()));
     const auto resolved = rkw::SafeServerPath::resolve (folder, text);
     if (resolved == juce::File())
         return 0;

@@ -3,6 +3,10 @@
 # tests' fixtures and the kept regression inputs, several harnesses at once
 # (RACKWEAVE_FUZZ_PARALLEL, default half the cores). Prints each harness's
 # executed-unit count; fails on any crash, leak, time-out or sanitizer report.
+# Mutations follow a fixed seed (RACKWEAVE_FUZZ_SEED, default 1), so that a
+# run's verdict depends on the code rather than on a draw: a slower machine
+# walks a shorter stretch of the same path. A wider search runs with another
+# seed (0 draws one) and more seconds.
 #   run-fuzzers.sh <fuzz build dir> <seconds per harness>
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -16,6 +20,7 @@ harnesses=(fuzz_session fuzz_host_state fuzz_data_files fuzz_wavpack fuzz_server
            fuzz_web_replies fuzz_server_path fuzz_envelope fuzz_frames)
 
 parallel="${RACKWEAVE_FUZZ_PARALLEL:-$(( $(nproc) / 2 ))}"
+seed="${RACKWEAVE_FUZZ_SEED:-1}"
 [ "$parallel" -ge 1 ] || parallel=1
 
 # A fresh corpus every run: libFuzzer replays its whole corpus before the
@@ -33,13 +38,13 @@ run_one() {
   [ -d "$here/regressions/$harness" ] && dirs+=("$here/regressions/$harness")
   local status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    "$bin/$harness" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$bin/$harness" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 -seed="$seed" \
       -artifact_prefix="$results/$harness-" "${dirs[@]}" > "$results/$harness.log" 2>&1 || status=$?
   echo "$status" > "$results/$harness.status"
 }
 
 rm -f "$results"/*.status
-echo "fuzzing ${#harnesses[@]} harnesses for ${seconds}s each, $parallel at a time"
+echo "fuzzing ${#harnesses[@]} harnesses for ${seconds}s each, $parallel at a time, seed $seed"
 running=0
 for harness in "${harnesses[@]}"; do
   if [ "$running" -ge "$parallel" ]; then

@@ -158,6 +158,10 @@ TEST (ParamEntryTest, SavedValuesReadTheSameUnderADecimalCommaLocaleAsInC)
         { "-0.5e-1", true, 0.0f },
         { "0,25", false, 0.0f },
         { "1.", true, 1.0f },
+        // Exponents longer than any int: read as the infinity or zero they are.
+        { "1e99999999999999999999", false, 0.0f },
+        { "5e-99999999999999999999", true, 0.0f },
+        { "1e000000000000000000001", true, 1.0f },
     };
     const auto check = [&rows] (const char* where)
     {

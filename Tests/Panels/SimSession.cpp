@@ -76,18 +76,21 @@ LogLines::LogLines() : previous (juce::Logger::getCurrentLogger())
 LogLines::~LogLines()
 {
     juce::Logger::setCurrentLogger (previous);
+    // A line being forwarded on another thread finishes before the logger it
+    // goes to (the session's) may be destroyed.
+    std::lock_guard<std::mutex> g (lock);
 }
 
 void LogLines::logMessage (const juce::String& message)
 {
-    {
-        std::lock_guard<std::mutex> g (lock);
-        lines.add (message);
-    }
     // The line still reaches the logger it was meant for (the session's, with
-    // its file), so a test may watch the log and the log file alike.
+    // its file), so a test may watch the log and the log file alike. It is
+    // forwarded before it is counted, under the same lock: a test that has
+    // seen the line may end, and take the session's logger with it, at once.
+    std::lock_guard<std::mutex> g (lock);
     if (previous != nullptr)
         forward (*previous, message);
+    lines.add (message);
 }
 
 namespace

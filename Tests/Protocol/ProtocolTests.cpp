@@ -202,6 +202,9 @@ TEST (ProtocolDecode, MalformedPayloadsFail)
         { "end-group closing no group", "0C" },
         { "invalid UTF-8 in a text field", "08 0C 72 03 0A 01 FF" },
         { "invalid UTF-8 deep inside a record", "08 03 2A 05 0A 03 62 01 FF" },
+        { "overlong UTF-8 form of '/' in a text field", "08 0C 72 04 0A 02 C0 AF" },
+        { "overlong UTF-8 form of ')' in a text field", "08 0C 72 04 0A 02 C1 A9" },
+        { "UTF-8 encoded surrogate in a text field", "08 0C 72 05 0A 03 ED A0 80" },
         { "packed doubles with a partial element", "08 0A 62 07 0A 05 00 00 00 00 00" },
         { "packed floats with a partial element", "08 37 CA 03 05 22 03 00 00 00" },
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MachineStall.h"
 #include "MainProcessor.h"
 #include "MessagePump.h"
 #include "RackSimulator.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -80,6 +82,19 @@ private:
     mutable std::condition_variable wake;
     std::vector<std::string> lines;
 };
+
+// Notes a stalled machine (see MachineStall) when a stream's first return
+// came so late that the session's local lead, at least half the latency,
+// could not cover it: on loopback it comes within milliseconds.
+inline void noteLateStreamStarts (const SessionLog& log, int latencyMs)
+{
+    const std::string prefix = "measured rtd: ";
+    for (const auto& line : log.snapshot())
+        if (line.rfind (prefix, 0) == 0)
+            if (const int rtd = std::atoi (line.c_str() + prefix.size()); latencyMs > 0 && rtd >= latencyMs / 2)
+                MachineStall::note ("a stream's first return came " + std::to_string (rtd) + " ms after GO, with "
+                                    + std::to_string (latencyMs) + " ms of latency");
+}
 
 // A host transport the tests move by hand.
 class TestPlayHead : public juce::AudioPlayHead

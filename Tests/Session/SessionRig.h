@@ -50,6 +50,7 @@ struct SessionRig
     {
         if (processor == nullptr)
             return;
+        noteLateStreamStarts (*log, int (session().getLatencySamples() * 1000.0 / rate));
         // A failure under load is found from what the session said meanwhile.
         if (::testing::Test::HasFailure())
         {

@@ -140,6 +140,14 @@ TEST (SessionThreads, StreamingSurvivesResetTransportDisconnectReconnectAndDestr
     processor->prepareToPlay (48000.0, HostAudioThread::blockSize);
     auto& session = processor->getSession();
     SessionLog log;
+    // Whatever ends the test, a late stream start is noted (the processor
+    // may be gone by then, so the latency is taken now).
+    struct LateStarts
+    {
+        ~LateStarts() { noteLateStreamStarts (log, latencyMs); }
+        SessionLog& log;
+        int latencyMs;
+    } lateStarts { log, int (session.getLatencySamples() * 1000.0 / 48000.0) };
 
     // What an editor polls on the message thread while the rest runs.
     auto poll = [&] {
@@ -164,8 +172,17 @@ TEST (SessionThreads, StreamingSurvivesResetTransportDisconnectReconnectAndDestr
     };
 
     HostAudioThread host (*processor, playHead, 48000.0);
+    // The dry delayed input is not silent either, so audio counts as returned
+    // only once the rack has run it and sent packets since the call, and the
+    // session plays what comes back.
     auto returnedIn = [&] (int phase) {
-        return pumpWhile ([&] { return host.nonSilent (phase) > 8 * HostAudioThread::blockSize; });
+        const auto sentBefore = simulator->audioStats().packetsSent;
+        return pumpWhile ([&] {
+            const auto stats = simulator->audioStats();
+            return stats.processed > 8 * HostAudioThread::blockSize && stats.packetsSent > sentBefore
+                && session.getBufferState() == rkw::Session::CLIENT_PLAYING
+                && host.nonSilent (phase) > 8 * HostAudioThread::blockSize;
+        });
     };
     auto blocksPass = [&] (std::int64_t n) {
         const auto from = host.blocks();

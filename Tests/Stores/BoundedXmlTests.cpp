@@ -32,6 +32,20 @@ TEST (BoundedXml, ProblemsAreFoundTheWayTheParserNests)
         { "<a x='<?'/>", Problem::instructionInsideElement },
         { juce::String::repeatedString ("<a \x01", BoundedXml::maxDepth + 1), Problem::tooDeep },
         { "<R/><?x?>", Problem::none },
+        // Entities: the five named ones in any case and references to
+        // characters read in place; anything else swallows up to a ';'.
+        { "<a v=\"&amp;&QUOT;&apos;&lt;&gt;&#13;&#x10FFFF;\">&Amp;&#9;&#xA;</a>", Problem::none },
+        { "<a>&nbsp;</a>", Problem::unknownEntity },
+        { "<a>fish & chips</a>", Problem::unknownEntity },
+        { "<a v='&x'/>", Problem::unknownEntity },
+        { "<a>&#;</a>", Problem::unknownEntity },
+        { "<a>&#x110000;</a>", Problem::unknownEntity },
+        { "<a>&#xD800;</a>", Problem::unknownEntity },
+        { "<a>&#0;</a>", Problem::unknownEntity },
+        { "<a>&#1234567890123;</a>", Problem::unknownEntity },
+        { "<a>&#12</a>", Problem::unknownEntity },
+        { "<a><!-- & --><![CDATA[ & ]]></a>", Problem::none },
+        { "<a>&E\x01</a>M<a>;<?x?></a>", Problem::unknownEntity },
     };
     for (const auto& row : rows)
         EXPECT_EQ (BoundedXml::findProblem (row.text), row.problem) << row.text.substring (0, 60);
@@ -43,4 +57,5 @@ TEST (BoundedXml, OnlySafeDocumentsAreParsed)
     // Each of these overflows the parser's stack or never returns from it.
     EXPECT_EQ (BoundedXml::parse (juce::String::repeatedString ("<a>", 1000000)), nullptr);
     EXPECT_EQ (BoundedXml::parse ("<R><?" "?>a"), nullptr);
+    EXPECT_EQ (BoundedXml::parse ("<R>&E</R>M<R>;<?x?>a</R>"), nullptr);
 }

@@ -261,6 +261,33 @@ TEST_F (UserSettingsTest, ServerListReplacementRules)
     EXPECT_FALSE (settings->isStudioServer());
 }
 
+TEST_F (UserSettingsTest, ServerListPortsThatAreNoPortReadAsZeroAndAreLogged)
+{
+    auto settings = open();
+    struct Case { const char* port; int expected; bool logged; };
+    const Case cases[] = {
+        { "47310", 47310, false },       { "\"47311\"", 47311, false }, { "0", 0, false },
+        { "65535", 65535, false },       { "65536", 0, true },            { "-1", 0, true },
+        { "3000000000", 0, true },       { "1e300", 0, true },            { "12.5", 0, true },
+        { "\"80x\"", 0, true },          { "true", 0, true },             { "[1]", 0, true },
+    };
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.port);
+        // A name of its own per case: the log file keeps every case's lines.
+        const auto name = "S" + juce::String (index++);
+        settings->setServerList (juce::JSON::parse ("[{\"name\":\"" + name + "\",\"port\":" + c.port
+                                                    + ",\"aws_port\":" + c.port + "}]"));
+        const auto entries = settings->getServerEntries();
+        ASSERT_EQ (entries.size(), 1u);
+        EXPECT_EQ (entries[0].port, c.expected);
+        EXPECT_EQ (entries[0].awsPort, c.expected);
+        EXPECT_EQ (log.count ("user settings, ERROR, server list, " + name + ", port is no port: "), c.logged ? 1 : 0);
+        EXPECT_EQ (log.count ("user settings, ERROR, server list, " + name + ", aws_port is no port: "), c.logged ? 1 : 0);
+    }
+}
+
 TEST_F (UserSettingsTest, OnlySetValueAnnounces)
 {
     auto settings = open();

@@ -1,3 +1,4 @@
+#include "MachineStall.h"
 #include "TempDataFolders.h"
 
 #include <juce_events/juce_events.h>
@@ -5,10 +6,16 @@
 
 int main (int argc, char** argv)
 {
+    // The arguments as given, for a rerun after a stall of the machine.
+    rkw::test::MachineStall::watch (argc, argv);
     ::testing::InitGoogleTest (&argc, argv);
-    // Every test program runs on private data folders, never the user's own.
-    rkw::test::TempDataFolders folders;
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    return RUN_ALL_TESTS();
+    int status = 0;
+    {
+        // Every test program runs on private data folders, never the user's own.
+        rkw::test::TempDataFolders folders;
+        juce::ScopedJuceInitialiser_GUI juce;
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        status = RUN_ALL_TESTS();
+    }
+    return rkw::test::MachineStall::finish (status);
 }

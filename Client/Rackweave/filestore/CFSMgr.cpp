@@ -1,6 +1,7 @@
 #include "CFSMgr.h"
 
 #include "AudioStreamSend.h"
+#include "BoundedXml.h"
 #include "MessageIds.h"
 #include "SafeServerPath.h"
 #include "Sender.h"
@@ -199,7 +200,8 @@ void CFSMgr::handleFileData (const ClientAudio::msg_audio_file_data& data)
 void CFSMgr::handleFileStatus (const ClientAudio::msg_audio_file_status& status)
 {
     juce::ValueTree received;
-    if (auto xml = juce::parseXML (juce::String::fromUTF8 (status.status().c_str())))
+    // The server's tree is outside input: read only when the parser can read it safely.
+    if (auto xml = rkw::BoundedXml::parse (juce::String::fromUTF8 (status.status().c_str())))
         received = juce::ValueTree::fromXml (*xml);
 
     if (fileTree.isValid())

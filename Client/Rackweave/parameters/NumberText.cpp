@@ -14,6 +14,29 @@ juce::String charsToString (const char* begin, const char* end)
 {
     return juce::String (begin, static_cast<size_t> (end - begin));
 }
+
+// JUCE's reader adds up an exponent's digits in an int, which overflows (and
+// is undefined) past nine significant digits. Every exponent that long lies
+// beyond the range of a double, so nine nines stand for it unchanged: the
+// number still reads as infinity or zero.
+juce::String withBoundedExponent (const juce::String& text)
+{
+    const int e = text.indexOfAnyOf ("eE");
+    if (e < 0)
+        return text;
+    int digitsStart = e + 1;
+    if (digitsStart < text.length() && (text[digitsStart] == '+' || text[digitsStart] == '-'))
+        ++digitsStart;
+    int digitsEnd = digitsStart;
+    while (digitsEnd < text.length() && juce::CharacterFunctions::isDigit (text[digitsEnd]))
+        ++digitsEnd;
+    int significant = digitsStart;
+    while (significant < digitsEnd && text[significant] == '0')
+        ++significant;
+    if (digitsEnd - significant <= 9)
+        return text;
+    return text.substring (0, digitsStart) + "999999999" + text.substring (digitsEnd);
+}
 }
 
 juce::String NumberText::format (double value)
@@ -33,7 +56,7 @@ juce::String NumberText::format (double value, int decimals)
 
 std::optional<double> NumberText::parse (const juce::String& text)
 {
-    const auto trimmed = text.trim();
+    const auto trimmed = withBoundedExponent (text.trim());
     // JUCE reads "" and "-" as 0; only text with a digit can be a number.
     if (! trimmed.containsAnyOf ("0123456789"))
         return std::nullopt;

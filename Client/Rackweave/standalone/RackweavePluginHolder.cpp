@@ -1,5 +1,6 @@
 #include "RackweavePluginHolder.h"
 
+#include "BoundedXml.h"
 #include "HolderSettingsComponent.h"
 
 // The one processor of every deliverable.
@@ -116,7 +117,8 @@ void RackweavePluginHolder::reloadAudioDeviceState (bool enableAudioInput, const
     std::unique_ptr<juce::XmlElement> savedState;
     if (settings != nullptr)
     {
-        savedState = juce::parseXML (settings->getValue ("audioSetup"));
+        // user.xml may have been edited or damaged: read only what parses safely.
+        savedState = rkw::BoundedXml::parse (settings->getValue ("audioSetup"));
         shouldMuteInput.setValue (settings->getIntValue ("shouldMuteInput", 1) != 0);
     }
 

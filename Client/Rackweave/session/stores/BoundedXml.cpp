@@ -1,5 +1,8 @@
 #include "BoundedXml.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace rkw
 {
 namespace
@@ -28,6 +31,41 @@ bool startsWith (juce::CharPointer_UTF8 p, const char* text)
             return false;
     return true;
 }
+
+bool isScalarValue (std::int64_t code)
+{
+    return code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
+// Whether p (at an '&') starts an entity the parser reads in place: one of
+// the five named ones, or a character reference to a Unicode scalar value.
+// The parser takes any other name up to the next ';' wherever that is,
+// markup included; and a reference beyond Unicode would become a string
+// that is not UTF-8.
+bool isReadableEntity (juce::CharPointer_UTF8 p)
+{
+    ++p;
+    for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        if (p.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), int (std::strlen (name))) == 0)
+            return true;
+    if (*p != '#')
+        return false;
+    ++p;
+    const bool hex = *p == 'x' || *p == 'X';
+    if (hex)
+        ++p;
+    std::int64_t code = 0;
+    int digits = 0;
+    for (; ! p.isEmpty() && *p != ';'; ++p)
+    {
+        const int value = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
+                              : (juce::CharacterFunctions::isDigit (*p) ? int (*p - '0') : -1);
+        if (value < 0 || ++digits > (hex ? 8 : 12))
+            return false;
+        code = code * (hex ? 16 : 10) + value;
+    }
+    return ! p.isEmpty() && digits > 0 && isScalarValue (code);
+}
 }
 
 BoundedXml::Problem BoundedXml::findProblem (const juce::String& text)
@@ -38,6 +76,8 @@ BoundedXml::Problem BoundedXml::findProblem (const juce::String& text)
     {
         if (*p != '<')
         {
+            if (*p == '&' && ! isReadableEntity (p))
+                return Problem::unknownEntity;
             ++p;
             continue;
         }
@@ -74,6 +114,8 @@ BoundedXml::Problem BoundedXml::findProblem (const juce::String& text)
                 {
                     if (c == quote)
                         quote = 0;
+                    else if (c == '&' && ! isReadableEntity (p))
+                        return Problem::unknownEntity;
                 }
                 else if (c == '"' || c == '\'')
                     quote = c;
@@ -101,6 +143,9 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
             return {};
         case Problem::instructionInsideElement:
             juce::Logger::writeToLog (" ERROR, XML with a processing instruction inside an element, not read");
+            return {};
+        case Problem::unknownEntity:
+            juce::Logger::writeToLog (" ERROR, XML with an unknown entity or a bare '&', not read");
             return {};
         case Problem::none:
             break;

@@ -11,18 +11,21 @@ namespace rkw
 // element tree's destruction and its writing recurse once per level, so a
 // damaged or hostile file nested some thousands deep overflows the stack;
 // and a processing instruction followed by text inside an element sends the
-// parser into an endless loop. Such a document reads as unreadable.
+// parser into an endless loop, as does an unknown entity, which the parser
+// reads up to the next ';' across any markup. Such a document reads as
+// unreadable.
 class BoundedXml
 {
 public:
     static constexpr int maxDepth = 256;
 
-    enum class Problem { none, tooDeep, instructionInsideElement };
+    enum class Problem { none, tooDeep, instructionInsideElement, unknownEntity };
 
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     // Counts element nesting the way the parser nests elements (comments,
-    // CDATA, declarations and quoted attribute values skipped).
+    // CDATA, declarations and quoted attribute values skipped), and checks
+    // every entity in text and in quoted values.
     static Problem findProblem (const juce::String& text);
 };
 }

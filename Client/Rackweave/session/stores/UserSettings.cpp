@@ -7,6 +7,7 @@
 #include "Utf8Text.h"
 
 #include <cctype>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 
@@ -119,6 +120,32 @@ juce::String environmentOr (const char* name, const char* fallback)
 void log (const juce::String& line)
 {
     juce::Logger::writeToLog (" user settings, " + line);
+}
+
+// A port from a server list entry: a whole number 0..65535, as a number or as
+// digits. Anything else (a fraction, a number beyond any port, text) is logged
+// and reads as 0, the value of a missing port: converting it as it stands
+// would be undefined for numbers beyond int.
+int portFrom (const juce::var& entry, const juce::Identifier& key)
+{
+    const auto value = entry.getProperty (key, juce::var());
+    if (value.isVoid())
+        return 0;
+    if (value.isInt() || value.isInt64() || value.isDouble())
+    {
+        const auto number = static_cast<double> (value);
+        if (number >= 0.0 && number <= 65535.0 && number == std::floor (number))
+            return static_cast<int> (number);
+    }
+    else if (value.isString())
+    {
+        const auto text = value.toString().trim();
+        if (text.isNotEmpty() && text.length() <= 5 && text.containsOnly ("0123456789") && text.getIntValue() <= 65535)
+            return text.getIntValue();
+    }
+    log ("ERROR, server list, " + entry.getProperty ("name", juce::var()).toString() + ", " + key.toString()
+         + " is no port: " + juce::JSON::toString (value, true));
+    return 0;
 }
 
 juce::XmlElement* firstChildNamed (juce::XmlElement& parent, const juce::String& tag)
@@ -575,9 +602,9 @@ void UserSettings::setServerList (const juce::var& servers)
         auto* info = serverListings->createNewChildElement ("serverInfo");
         info->setAttribute ("name", server.getProperty ("name", juce::var()).toString());
         info->setAttribute ("ipAddr", server.getProperty ("address", juce::var()).toString());
-        info->setAttribute ("port", static_cast<int> (server.getProperty ("port", 0)));
+        info->setAttribute ("port", portFrom (server, "port"));
         info->setAttribute ("awsAddr", server.getProperty ("aws_address", juce::var()).toString());
-        info->setAttribute ("awsPort", static_cast<int> (server.getProperty ("aws_port", 0)));
+        info->setAttribute ("awsPort", portFrom (server, "aws_port"));
     }
     if (parseLeadingInt (settings->getStringAttribute ("server")) >= serverListings->getNumChildElements())
         settings->setAttribute ("server", "0");
