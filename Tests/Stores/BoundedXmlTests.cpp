@@ -26,10 +26,14 @@ TEST (BoundedXml, ProblemsAreFoundTheWayTheParserNests)
         { juce::String::repeatedString ("<a>", BoundedXml::maxDepth + 1), Problem::tooDeep },   // never closed
         { "<a><![CDATA[" + juce::String::repeatedString ("<a>", BoundedXml::maxDepth + 1) + "]]></a>", Problem::none },
         { "<a><!-- <b><?x?> -->text</a>", Problem::none },
-        { "<a y=\"<b>\"></a>", Problem::none },
+        { "<a y=\"b>\"></a>", Problem::none },
+        { "<a y=\"<b>\"></a>", Problem::markupInValue },
+        // A quote after a name without '=': the parser reads no value there,
+        // so the count may not treat what follows as one.
+        { "<P n\"><Q i=\"0\"/>" + nested (BoundedXml::maxDepth + 1), Problem::markupInValue },
         { "<R><?x?>a</R>", Problem::instructionInsideElement },
         { "<R>M<E\x16tn<?P>M<?>", Problem::instructionInsideElement },   // inside a malformed tag
-        { "<a x='<?'/>", Problem::instructionInsideElement },
+        { "<a x='<?'/>", Problem::markupInValue },
         { juce::String::repeatedString ("<a \x01", BoundedXml::maxDepth + 1), Problem::tooDeep },
         { "<R/><?x?>", Problem::none },
         // Entities: the five named ones in any case and references to
@@ -59,3 +63,4 @@ TEST (BoundedXml, OnlySafeDocumentsAreParsed)
     EXPECT_EQ (BoundedXml::parse ("<R><?" "?>a"), nullptr);
     EXPECT_EQ (BoundedXml::parse ("<R>&E</R>M<R>;<?x?>a</R>"), nullptr);
 }
+

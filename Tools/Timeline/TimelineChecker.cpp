@@ -53,6 +53,25 @@ void TimelineChecker::wrong (int channel, std::int64_t t, ChannelTrace& trace)
         trace.pendingSince = t;
 }
 
+bool TimelineChecker::holdTrailing (int channel, std::int64_t t, ChannelTrace& trace)
+{
+    if (config.edgeSamples <= 0 || ! trace.lastReturned || trace.trailingSpent || t < trace.edgeUntil)
+        return false;
+    if (trace.trailingFrom < 0)
+        trace.trailingFrom = t;
+    if (t - trace.trailingFrom < 2 * std::int64_t (config.edgeSamples))
+        return true;
+    // Longer than any edge: every sample held was off the timeline too.
+    for (auto held = trace.trailingFrom; held < t; ++held)
+    {
+        wrong (channel, held, trace);
+        trace.inWrongEpisode = true;
+    }
+    trace.trailingFrom = -1;
+    trace.trailingSpent = true;
+    return false;
+}
+
 void TimelineChecker::checkBlock (const juce::AudioBuffer<float>& output, std::int64_t t, int n, bool underflowBlock)
 {
     checkBlock (output.getArrayOfReadPointers(), output.getNumChannels(), t, n, underflowBlock);
@@ -81,6 +100,8 @@ void TimelineChecker::checkBlock (const float* const* output, int numChannels, s
 
             if (y == 0.0)
             {
+                trace.trailingFrom = -1;
+                trace.trailingSpent = false;
                 if (window != nullptr && window->allowSilence)
                     ++result.silentInWindows;
                 else if (underflowBlock)
@@ -101,12 +122,16 @@ void TimelineChecker::checkBlock (const float* const* output, int numChannels, s
             const bool returned = returnedError <= config.tolerance;
             const bool dry = std::abs (y - x) <= config.dryTolerance;
             bool onTimeline = true;
+            if (! (returned || dry) && holdTrailing (c, t, trace))
+                continue;
+            trace.trailingFrom = -1;
             if (returned && (g == 1.0 || ! dry))
             {
                 // A join into returned audio opens the converter's edge.
                 if (! trace.lastReturned && config.edgeSamples > 0)
                     trace.edgeUntil = t + config.edgeSamples;
                 trace.lastReturned = true;
+                trace.trailingSpent = false;
                 markReturned (t);
                 result.maxDeviation = std::max (result.maxDeviation, returnedError);
             }

@@ -109,12 +109,18 @@ private:
         bool inWrongEpisode = false;     // the latest non-silent sample was off the timeline
         std::int64_t pendingSince = -1;  // an episode waiting for enough samples to be searched
         std::int64_t edgeUntil = -1;     // the converter's edge after a join ends here
+        std::int64_t trailingFrom = -1;  // returned audio left for samples off the timeline here
+        bool trailingSpent = false;      // those were too many for an edge: no more held until audio returns
         bool lastReturned = false;
     };
 
     const Window* windowAt (std::int64_t t) const;
     void markReturned (std::int64_t t);
     void wrong (int channel, std::int64_t t, ChannelTrace& trace);
+    // Samples after returned audio that are off the timeline wait: a rate
+    // converter rings into a break as it rings out of one, so those that end
+    // in silence or in returned audio within twice the edge are its edge.
+    bool holdTrailing (int channel, std::int64_t t, ChannelTrace& trace);
     void diagnose (int channel, std::int64_t t, std::int64_t episodeStart);
 
     Input input;

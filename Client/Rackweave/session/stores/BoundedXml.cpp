@@ -108,7 +108,7 @@ BoundedXml::Problem BoundedXml::findProblem (const juce::String& text)
             for (; ! p.isEmpty(); ++p)
             {
                 const auto c = *p;
-                if (c == '<' && startsWith (p, "<?"))
+                if (c == '<' && quote == 0 && startsWith (p, "<?"))
                     return Problem::instructionInsideElement;
                 if (quote != 0)
                 {
@@ -116,6 +116,11 @@ BoundedXml::Problem BoundedXml::findProblem (const juce::String& text)
                         quote = 0;
                     else if (c == '&' && ! isReadableEntity (p))
                         return Problem::unknownEntity;
+                    // Never in well-formed XML (writers escape it), and a
+                    // quote the parser reads otherwise than this count (one
+                    // after a name without '=') would hide elements from it.
+                    else if (c == '<')
+                        return Problem::markupInValue;
                 }
                 else if (c == '"' || c == '\'')
                     quote = c;
@@ -143,6 +148,9 @@ std::unique_ptr<juce::XmlElement> BoundedXml::parse (const juce::String& text)
             return {};
         case Problem::instructionInsideElement:
             juce::Logger::writeToLog (" ERROR, XML with a processing instruction inside an element, not read");
+            return {};
+        case Problem::markupInValue:
+            juce::Logger::writeToLog (" ERROR, XML with a '<' inside an attribute value, not read");
             return {};
         case Problem::unknownEntity:
             juce::Logger::writeToLog (" ERROR, XML with an unknown entity or a bare '&', not read");

@@ -12,14 +12,16 @@ namespace rkw
 // damaged or hostile file nested some thousands deep overflows the stack;
 // and a processing instruction followed by text inside an element sends the
 // parser into an endless loop, as does an unknown entity, which the parser
-// reads up to the next ';' across any markup. Such a document reads as
-// unreadable.
+// reads up to the next ';' across any markup. A '<' inside an attribute
+// value, which no writer leaves unescaped, is refused too, so that no quote
+// read otherwise by the parser can hide nesting from the count. Such a
+// document reads as unreadable.
 class BoundedXml
 {
 public:
     static constexpr int maxDepth = 256;
 
-    enum class Problem { none, tooDeep, instructionInsideElement, unknownEntity };
+    enum class Problem { none, tooDeep, instructionInsideElement, unknownEntity, markupInValue };
 
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
