@@ -103,13 +103,13 @@ TEST (Sender, WritesEachEnvelopeAsOneFrameInOrder)
     ASSERT_TRUE (pair.open());
     Sender sender (pair.connection);
     sender.start();
-    EXPECT_TRUE (waitFor ([&] { return log.contains (":0 send thread, start"); }, 2000));
+    EXPECT_TRUE (waitFor ([&] { return log.contains (":0 send thread, start"); }, rkw::test::failAfterMs));
 
     for (int i = 0; i < 200; ++i)
         sender.push (setControl (i, i % 7, float (i) * 0.5f));
     sender.push (rkw::makeEnvelope (msg_base::PING_REQ));   // encodes to an empty payload
 
-    const auto got = pair.peer.readAtLeast (201, 5000);
+    const auto got = pair.peer.readAtLeast (201, rkw::test::failAfterMs);
     ASSERT_EQ (got.size(), 201u);
     for (int i = 0; i < 200; ++i)
     {
@@ -147,7 +147,7 @@ TEST (Sender, ConcurrentPushesAndImmediateSendsNeverInterleave)
             }
         });
 
-    const auto got = pair.peer.readAtLeast (producers * perProducer, 20000);
+    const auto got = pair.peer.readAtLeast (producers * perProducer, rkw::test::failAfterMs);
     for (auto& t : threads)
         t.join();
     ASSERT_EQ (got.size(), std::size_t (producers * perProducer));
@@ -232,7 +232,7 @@ TEST (Sender, ClearAudioAndFileDataPurges)
     EXPECT_EQ (sender.queueSize(), 4u);
 
     // What is left leaves in its original order once the peer reads.
-    const auto got = stalled.pair.peer.readAtLeast (5, 10000);
+    const auto got = stalled.pair.peer.readAtLeast (5, rkw::test::failAfterMs);
     ASSERT_EQ (got.size(), 5u);
     EXPECT_EQ (idsOf (got), (std::vector<int> { 52, 7, 52, 7, 52 }));
     EXPECT_EQ (got[1]->set_control().equip_id(), 1);
@@ -251,7 +251,7 @@ TEST (Sender, ClearAudioKeepsControlsInOrderOnTheWire)
     sender->start();
     // Block the thread on a large frame, queue, clear, then let the peer read.
     sender->push (fileData (99, 0, 48 * 1024 * 1024));
-    ASSERT_TRUE (waitFor ([&] { return sender->queueSize() == 0; }, 2000));
+    ASSERT_TRUE (waitFor ([&] { return sender->queueSize() == 0; }, rkw::test::failAfterMs));
     for (int i = 0; i < 5; ++i)
     {
         sender->push (audio (i % 2));
@@ -261,7 +261,7 @@ TEST (Sender, ClearAudioKeepsControlsInOrderOnTheWire)
     sender->clearAudio();
     EXPECT_TRUE (log.contains (":0 sender, clear audio - items in queue: 7"));
 
-    const auto got = pair.peer.readAtLeast (3, 10000);
+    const auto got = pair.peer.readAtLeast (3, rkw::test::failAfterMs);
     ASSERT_EQ (got.size(), 3u);
     EXPECT_EQ (idsOf (got), (std::vector<int> { 52, 7, 7 }));
     EXPECT_EQ (got[1]->set_control().equip_id(), 11);
@@ -275,11 +275,11 @@ TEST (Sender, WatchdogShutsAHungWriteDown)
     StalledSender stalled (300);
     auto& sender = *stalled.sender;
 
-    ASSERT_TRUE (waitFor ([&] { return log.contains (":0 send, timeout"); }, 5000));
-    EXPECT_TRUE (waitFor ([&] { return ! sender.isThreadRunning(); }, 5000));
+    ASSERT_TRUE (waitFor ([&] { return log.contains (":0 send, timeout"); }, rkw::test::failAfterMs));
+    EXPECT_TRUE (waitFor ([&] { return ! sender.isThreadRunning(); }, rkw::test::failAfterMs));
     EXPECT_TRUE (log.contains (":0 send, Exception: send, message send failed"));
     EXPECT_TRUE (log.contains (":0 send thread, stop"));
-    EXPECT_TRUE (waitFor ([&] { return stalled.pair.events.lost.load(); }, 5000));
+    EXPECT_TRUE (waitFor ([&] { return stalled.pair.events.lost.load(); }, rkw::test::failAfterMs));
 
     // Still marked connected, but the thread has ended: pushes vanish quietly.
     log.clear();
@@ -297,9 +297,9 @@ TEST (Sender, PeerClosingDuringAWriteEndsTheThreadAndANewConnectionStartsFresh)
     sender.push (setControl (1, 2, 1.0f));
 
     stalled.pair.peer.closePeer();
-    ASSERT_TRUE (waitFor ([&] { return ! sender.isThreadRunning(); }, 5000));
+    ASSERT_TRUE (waitFor ([&] { return ! sender.isThreadRunning(); }, rkw::test::failAfterMs));
     EXPECT_TRUE (log.contains (":0 send, Exception: send, message send failed"));
-    EXPECT_TRUE (waitFor ([&] { return stalled.pair.events.lost.load(); }, 5000));
+    EXPECT_TRUE (waitFor ([&] { return stalled.pair.events.lost.load(); }, rkw::test::failAfterMs));
     EXPECT_EQ (sender.queueSize(), 2u);   // kept until the next connection clears them
 
     // The connection-lost job, then a new connection on the same Sender.
@@ -309,7 +309,7 @@ TEST (Sender, PeerClosingDuringAWriteEndsTheThreadAndANewConnectionStartsFresh)
     sender.start();
     EXPECT_EQ (sender.queueSize(), 0u);
     sender.push (setControl (8, 3, 0.25f));
-    const auto got = stalled.pair.peer.readAtLeast (1, 5000);
+    const auto got = stalled.pair.peer.readAtLeast (1, rkw::test::failAfterMs);
     ASSERT_EQ (got.size(), 1u);
     EXPECT_EQ (got[0]->set_control().equip_id(), 8);
 }
@@ -323,7 +323,7 @@ TEST (Sender, StopOfABlockedThreadShutsTheSocketDown)
     EXPECT_FALSE (sender.stop());
     EXPECT_GE (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (Sender::stopWaitMs));
     EXPECT_TRUE (log.contains (":0 thread Sender did not exit - try disconnect"));
-    EXPECT_TRUE (waitFor ([&] { return ! sender.isThreadRunning(); }, 5000));
+    EXPECT_TRUE (waitFor ([&] { return ! sender.isThreadRunning(); }, rkw::test::failAfterMs));
 }
 
 TEST (Sender, ImmediateSendsWriteAtOnceAndNeverThrow)
@@ -335,7 +335,7 @@ TEST (Sender, ImmediateSendsWriteAtOnceAndNeverThrow)
 
     // No thread and not connected: sendNow still writes.
     sender.sendNow (rkw::makeEnvelope (msg_base::PING_REQ));
-    auto got = pair.peer.readAtLeast (1, 2000);
+    auto got = pair.peer.readAtLeast (1, rkw::test::failAfterMs);
     ASSERT_EQ (got.size(), 1u);
     EXPECT_EQ (got[0]->id(), msg_base::PING_REQ);
 

@@ -219,6 +219,12 @@ TEST (SessionHandover, AResetGoesThroughWhileCtsIsHeldInARound)
     driver.stop();
     EXPECT_TRUE (resetReturned) << "the reset waited for the round";
     EXPECT_TRUE (blocksGoOn) << "the blocks waited for the round";
+
+    // The session's threads end before the gate goes: released, "CTS" may
+    // still be writing a line into it.
+    rig.session().disconnectFromServer();
+    EXPECT_TRUE (pumpUntil ([&] { return rig.session().getConnectionState() == 0; }, failAfterMs));
+    rig.processor.reset();
 }
 
 TEST (SessionHandover, AudioThreadLinesAreWrittenByTheSessionThreadAfterAnotherInstanceWent)

@@ -153,6 +153,50 @@ struct SessionRig
             failAfterMs);
     }
 
+    // The reflows logged so far, and whether the stream armed by the last of
+    // them has returned audio (a "measured rtd" line follows it).
+    std::pair<int, bool> streamState() const
+    {
+        int reflows = 0;
+        bool returned = false;
+        for (const auto& line : log->snapshot())
+        {
+            if (line.rfind ("reflowAudio", 0) == 0)
+            {
+                ++reflows;
+                returned = false;
+            }
+            else if (line.rfind ("measured rtd: ", 0) == 0)
+                returned = true;
+        }
+        return { reflows, returned };
+    }
+
+    // Lets the driver run on until the stream armed last has returned audio
+    // for `seconds` more, then stops it: on a loaded machine a reconnection
+    // can take seconds, so the run follows the stream rather than a fixed
+    // length (the driver's own length only bounds a failure). A reflow
+    // meanwhile (the grant's own reset) starts the wait again.
+    bool runUntilTheStreamReturns (AudioDriver& driver, double seconds)
+    {
+        using namespace std::chrono;
+        const auto giveUp = steady_clock::now() + milliseconds (failAfterMs);
+        std::pair<int, bool> seen { -1, false };
+        std::int64_t until = -1;
+        while (! driver.finished() && steady_clock::now() < giveUp)
+        {
+            pumpFor (5);
+            const auto now = streamState();
+            if (now != seen)
+                until = now.second ? driver.samplesDone() + std::int64_t (seconds * rate) : -1;
+            seen = now;
+            if (until >= 0 && driver.samplesDone() >= until)
+                break;
+        }
+        driver.stop();
+        return until >= 0 && driver.samplesDone() >= until;
+    }
+
     void run (AudioDriver& driver, std::vector<int> pattern, double seconds, double rate = 48000.0)
     {
         driver.start (std::move (pattern), rate, std::int64_t (seconds * rate));

@@ -107,7 +107,7 @@ TEST (SessionTransitions, ConnectingMidStreamAfterARefusalKeepsTheTimeline)
     ASSERT_TRUE (rig.throughGain());
     rig.simulator->setGrant (false, "blocked");
     AudioDriver driver (*rig.processor, 2);
-    driver.start ({ 512 }, 48000.0, 48000 * 4);
+    driver.start ({ 512 }, 48000.0, 48000 * 30);
 
     ASSERT_TRUE (rig.reach (driver, 24000));
     const auto refusedFrom = driver.samplesDone();
@@ -120,7 +120,7 @@ TEST (SessionTransitions, ConnectingMidStreamAfterARefusalKeepsTheTimeline)
     rig.simulator->setGrant (true);
     const auto connectAt = driver.samplesDone();
     ASSERT_TRUE (rig.connect());
-    ASSERT_TRUE (rig.finish (driver));
+    ASSERT_TRUE (rig.runUntilTheStreamReturns (driver, 2.0)) << "the stream did not return after the connection";
 
     // The dry input on the lag before, during and after the refusal; the
     // rack's audio once the second connection is granted.
@@ -160,7 +160,8 @@ TEST_P (SessionFramingFaults, EndTheConnectionAndTheTimelineHoldsThroughTheRecon
     ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    driver.start ({ 512 }, 48000.0, 48000 * 4);
+    // Long enough for any reconnection; the run ends once the stream is back.
+    driver.start ({ 512 }, 48000.0, 48000 * 30);
 
     const std::int64_t faultAt = 48000;
     ASSERT_TRUE (rig.reach (driver, faultAt));
@@ -188,7 +189,7 @@ TEST_P (SessionFramingFaults, EndTheConnectionAndTheTimelineHoldsThroughTheRecon
     ASSERT_TRUE (rig.simulator->waitFor ([&] { return ! rig.simulator->hasClient(); }, stepTimeoutMs));
     const auto connectAt = driver.samplesDone();
     ASSERT_TRUE (rig.connect());
-    ASSERT_TRUE (rig.finish (driver));
+    ASSERT_TRUE (rig.runUntilTheStreamReturns (driver, 2.0)) << "the stream did not return after the reconnection";
 
     EXPECT_EQ (rig.simulator->acceptedConnections(), 2);
     const auto check = checkRun (driver, rig.timelineAfterRun(), endAndReconnect (driver, rig.lag(), c.name, armedAt, lostSeen, connectAt));

@@ -104,7 +104,10 @@ Session::~Session()
     signalThreadShouldExit();
     workGuard.reset();
     jobs.stop();
-    for (int waited = 0; isThreadRunning() && waited < 1000; waited += 2)
+    // The job that runs now (a connection's loss, a reset) finishes first:
+    // on a loaded machine that can take more than a second, and every member
+    // it touches is about to go.
+    for (int waited = 0; isThreadRunning() && waited < threadExitWaitMs; waited += 2)
         juce::Thread::sleep (2);
     if (isThreadRunning())
         log ("thread " + getThreadName() + " did not exit!");
