@@ -421,10 +421,10 @@ private:
     std::atomic<bool> drainRequested { false };
     std::atomic<std::int64_t> audioLockMisses { 0 }, deferredAppends { 0 }, lostAppendSamples { 0 };
     StreamFormat linkFormat;   // audio thread: the format of the link it runs
-    // Dry input for the play-out rings that waited for their lock.
-    static constexpr int spillChannels = maxFileSourceChannels;
     // How long the destructor waits for the "Session" thread's last job.
     static constexpr int threadExitWaitMs = 10000;
+    // Dry input for the play-out rings that waited for their lock.
+    static constexpr int spillChannels = maxFileSourceChannels;
     static constexpr int spillCapacity = 8192;
     std::vector<float> spill;
     int spillSamples = 0, spillInputs = 0, pendingZeros = 0;

@@ -75,20 +75,6 @@ void ServerToClientChan::decode (const std::uint8_t* packet, std::size_t bytes)
 
 void ServerToClientChan::pushSamples (const float* samples, int count) noexcept
 {
-    if (count <= 0)
-        return;
-    // Repay the silence played earlier, so the link's delay stays constant.
-    int owed = dropCount.load();
-    while (owed > 0)
-    {
-        const int take = std::min (owed, count);
-        if (dropCount.compare_exchange_weak (owed, owed - take))
-        {
-            samples += take;
-            count -= take;
-            break;
-        }
-    }
     // Appended in pieces; a value that could pass for a record marker (a
     // wild host sample, a NaN) must never reach the ring as one.
     constexpr int piece = 256;
@@ -104,10 +90,22 @@ void ServerToClientChan::pushSamples (const float* samples, int count) noexcept
             else
                 staging[i] = std::isfinite (x) ? std::copysign (maxSampleMagnitude, x) : 0.0;
         }
-        if (ring.push (staging, std::size_t (n)) < std::size_t (n))
-            break;
         samples += n;
         count -= n;
+        // Repay the silence played earlier, so the link's delay stays
+        // constant. Looked at right before each piece goes in: the play-out
+        // may run short while a packet is being appended, and the silence it
+        // plays then stands for the samples that come next.
+        int take = 0;
+        for (int owed = dropCount.load(); owed > 0;)
+        {
+            take = std::min (owed, n);
+            if (dropCount.compare_exchange_weak (owed, owed - take))
+                break;
+            take = 0;
+        }
+        if (take < n && ring.push (staging + take, std::size_t (n - take)) < std::size_t (n - take))
+            break;
     }
 }
 
