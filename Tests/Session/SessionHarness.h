@@ -86,9 +86,12 @@ private:
 // Notes a stalled machine (see MachineStall) when a stream's first return
 // came so late that the session's local lead, at least half the latency,
 // could not cover it: on loopback it comes within milliseconds.
+// The session's line for a stream's first return, with the round trip in ms.
+inline constexpr const char* measuredRtdPrefix = "measured rtd: ";
+
 inline void noteLateStreamStarts (const SessionLog& log, int latencyMs)
 {
-    const std::string prefix = "measured rtd: ";
+    const std::string prefix = measuredRtdPrefix;
     for (const auto& line : log.snapshot())
         if (line.rfind (prefix, 0) == 0)
             if (const int rtd = std::atoi (line.c_str() + prefix.size()); latencyMs > 0 && rtd >= latencyMs / 2)

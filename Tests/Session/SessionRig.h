@@ -166,7 +166,7 @@ struct SessionRig
                 ++reflows;
                 returned = false;
             }
-            else if (line.rfind ("measured rtd: ", 0) == 0)
+            else if (line.rfind (measuredRtdPrefix, 0) == 0)
                 returned = true;
         }
         return { reflows, returned };
