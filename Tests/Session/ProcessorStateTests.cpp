@@ -1,4 +1,5 @@
 #include "DecimalCommaLocale.h"
+#include "NumberText.h"
 #include "SessionHarness.h"
 
 #include <gtest/gtest.h>
@@ -168,4 +169,100 @@ TEST (ProcessorState, StateTextThatIsNotUtf8IsStillRead)
     EXPECT_NEAR (param->getValue(), target, 1e-4f);
     EXPECT_EQ (processor.getParameterState().state.getProperty ("note").toString(), juce::String::fromUTF8 ("caf\xc3\xa9 \xc3\xbf\xc2\xa3"));
     expectUsable (processor);
+}
+
+// The saved text is what the framework's own writing of the store's tree
+// gives, with each value taken from its parameter: projects saved before and
+// after read the same.
+TEST (ProcessorState, TheSavedStateIsTheStoresTreeAsTheFrameworkWritesIt)
+{
+    MainProcessor processor (testOptions());
+    int i = 0;
+    for (auto* p : processor.getParameters())
+        if (++i % 3 == 0)
+            p->setValue (std::fmod (0.6180339f * float (i), 1.0f)); // the host is not told
+    auto position = processor.getSession().createRackPosition (2, 1);
+    position.setProperty ("gain_left", -3.25, nullptr);
+    position.setProperty ("blob", juce::var (juce::MemoryBlock ("\x01\x02\x03", 3)), nullptr);
+    processor.getParameterState().state.getChildWithName ("rack").appendChild (position, nullptr);
+    processor.getParameterState().state.setProperty ("note", 0.125, nullptr);
+
+    const auto saved = savedText (processor);
+
+    auto& store = processor.getParameterState();
+    auto tree = store.copyState();
+    for (auto child : tree)
+        if (child.hasType ("PARAM"))
+            if (auto* ranged = store.getParameter (child.getProperty ("id").toString()))
+                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
+    NumberText::storeNumbersAsText (tree);
+    auto framework = tree.createXml();
+    framework->getChildByName ("settings")->removeAttribute ("timestamp");
+
+    EXPECT_EQ (saved, framework->toString());
+    EXPECT_TRUE (saved.contains ("gain_left=\"-3.25\"")) << saved.substring (0, 400);
+    EXPECT_TRUE (saved.contains ("base64:blob=\"")) << saved.substring (0, 400);
+}
+
+namespace
+{
+struct HostNotifications : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    int changes = 0;
+};
+
+struct TreeRedirects : juce::ValueTree::Listener
+{
+    void valueTreeRedirected (juce::ValueTree&) override { ++redirects; }
+    int redirects = 0;
+};
+}
+
+// A restore sets the store's own tree: the host hears of each parameter that
+// changes, once, and of none when nothing changes; whoever listens to the
+// tree keeps listening to the restored one.
+TEST (ProcessorState, ARestoreTellsTheHostOfEachChangedParameterOnceInTheSameTree)
+{
+    MainProcessor source (testOptions());
+    constexpr int moved = 40;
+    for (int i = 0; i < moved; ++i)
+    {
+        auto* p = source.getParameters()[i * 37];
+        p->setValueNotifyingHost (p->getDefaultValue() < 0.5f ? 0.9f : 0.1f);
+    }
+    source.getParameterState().state.setProperty ("note", "from the source", nullptr);
+    juce::MemoryBlock saved;
+    source.getStateInformation (saved);
+
+    MainProcessor target (testOptions());
+    target.getParameterState().state.setProperty ("stale", 1, nullptr);
+    target.getParameterState().state.appendChild (juce::ValueTree ("stale"), nullptr);
+    HostNotifications host;
+    target.addListener (&host);
+    TreeRedirects listener;
+    auto tree = target.getParameterState().state;
+    tree.addListener (&listener);
+
+    target.setStateInformation (saved.getData(), int (saved.getSize()));
+    EXPECT_EQ (host.changes, moved);
+    target.setStateInformation (saved.getData(), int (saved.getSize()));
+    EXPECT_EQ (host.changes, moved);
+
+    EXPECT_EQ (listener.redirects, 0);
+    EXPECT_EQ (tree.getProperty ("note").toString(), "from the source");
+    EXPECT_FALSE (tree.hasProperty ("stale"));
+    EXPECT_FALSE (tree.getChildWithName ("stale").isValid());
+    EXPECT_TRUE (tree.getChildWithName ("settings").isValid());
+    for (int i = 0; i < source.getParameters().size(); ++i)
+        ASSERT_EQ (target.getParameters()[i]->getValue(), source.getParameters()[i]->getValue()) << i;
+
+    // The store writes the restored values into its tree as for any change.
+    const auto flushed = target.getParameterState().copyState();
+    auto* first = dynamic_cast<juce::RangedAudioParameter*> (target.getParameters()[0]);
+    EXPECT_FLOAT_EQ (float (flushed.getChildWithProperty ("id", first->paramID).getProperty ("value")),
+                     first->convertFrom0to1 (first->getValue()));
+    target.removeListener (&host);
+    tree.removeListener (&listener);
 }

@@ -50,67 +50,223 @@ juce::ValueTree ParameterState::sanitise (const juce::AudioProcessorValueTreeSta
     return sanitise (ParameterIndex (store), state);
 }
 
-juce::ValueTree ParameterState::sanitise (const ParameterIndex& index, const juce::ValueTree& state)
+namespace
 {
-    juce::ValueTree result (state.isValid() ? state.getType() : juce::Identifier ("PARAMETERS"));
-
-    // The saved value of each parameter by its position, first occurrence
-    // only; children of other types pass through.
-    std::vector<const juce::var*> saved (std::size_t (index.size()), nullptr);
-
-    if (state.isValid())
+// The plain value every parameter takes from a saved state: that of the first
+// "PARAM" entry with its identifier when it is a finite number (clamped into
+// the range and snapped to its step), the default otherwise.
+class SavedValues
+{
+public:
+    explicit SavedValues (const ParameterIndex& indexToUse)
+        : index (indexToUse), seen (std::size_t (index.size()), false)
     {
-        result.copyPropertiesFrom (state, nullptr);
-
-        for (const auto& child : state)
+        plain.reserve (std::size_t (index.size()));
+        for (int position = 0; position < index.size(); ++position)
         {
-            if (child.hasType (paramType))
-            {
-                const int position = index.positionOf (child.getProperty (idProperty).toString());
-                if (position >= 0 && saved[std::size_t (position)] == nullptr)
-                {
-                    // A child without a value still counts as the first one.
-                    static const juce::var noValue;
-                    const auto* value = child.getPropertyPointer (valueProperty);
-                    saved[std::size_t (position)] = value != nullptr ? value : &noValue;
-                }
-            }
-            else
-            {
-                result.appendChild (child.createCopy(), nullptr);
-            }
+            auto* ranged = index.at (position);
+            plain.push_back (ranged->getNormalisableRange().convertFrom0to1 (ranged->getDefaultValue()));
         }
     }
+
+    // value: nullptr for an entry without one, which still counts as the first.
+    void offer (const juce::String& id, const juce::var* value)
+    {
+        const int position = index.positionOf (id);
+        if (position < 0 || seen[std::size_t (position)])
+            return;
+        seen[std::size_t (position)] = true;
+
+        if (value == nullptr)
+            return;
+        if (const auto number = ParameterState::parseValue (*value))
+        {
+            const auto& range = index.at (position)->getNormalisableRange();
+            plain[std::size_t (position)] = range.snapToLegalValue (
+                juce::jlimit (range.start, range.end, static_cast<float> (juce::jlimit (
+                    static_cast<double> (std::numeric_limits<float>::lowest()),
+                    static_cast<double> (std::numeric_limits<float>::max()), *number))));
+        }
+    }
+
+    float plainAt (int position) const { return plain[std::size_t (position)]; }
+
+private:
+    const ParameterIndex& index;
+    std::vector<bool> seen;
+    std::vector<float> plain;
+};
+
+SavedValues savedValues (const ParameterIndex& index, const juce::ValueTree& state)
+{
+    SavedValues saved (index);
+    for (const auto& child : state)
+        if (child.hasType (paramType))
+            saved.offer (child.getProperty (idProperty).toString(), child.getPropertyPointer (valueProperty));
+    return saved;
+}
+
+// Tags are matched exactly, as the tree matches its types ("param" is no
+// "PARAM"); the element's own test ignores case.
+bool isParamElement (const juce::XmlElement& element)
+{
+    return element.getTagName() == paramType.toString();
+}
+
+SavedValues savedValues (const ParameterIndex& index, const juce::XmlElement& state)
+{
+    SavedValues saved (index);
+    for (const auto* child : state.getChildIterator())
+    {
+        if (! isParamElement (*child))
+            continue;
+        if (! child->hasAttribute (valueProperty.toString()))
+        {
+            saved.offer (child->getStringAttribute (idProperty.toString()), nullptr);
+            continue;
+        }
+        const juce::var value (child->getStringAttribute (valueProperty.toString()));
+        saved.offer (child->getStringAttribute (idProperty.toString()), &value);
+    }
+    return saved;
+}
+
+// Sets the store from a saved state without replacing its tree. Replacing it
+// makes the store search its whole tree once per parameter and hands every
+// listener of the old tree a new one; here each parameter is set once, only
+// when its value changes, and the store writes it into its tree as for any
+// other change. The tree's own properties and its children other than
+// "PARAM" become those of the saved state.
+void applyInPlace (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index, const SavedValues& saved,
+                   const juce::ValueTree& savedProperties, const std::vector<juce::ValueTree>& savedOthers)
+{
+    auto& tree = store.state;
+    tree.copyPropertiesFrom (savedProperties, nullptr);
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (! tree.getChild (i).hasType (paramType))
+            tree.removeChild (i, nullptr);
+    for (const auto& other : savedOthers)
+        tree.appendChild (other, nullptr);
 
     for (int position = 0; position < index.size(); ++position)
     {
         auto* ranged = index.at (position);
-        const auto& range = ranged->getNormalisableRange();
-        auto plain = range.convertFrom0to1 (ranged->getDefaultValue());
-
-        if (const auto* value = saved[std::size_t (position)])
-            if (const auto number = parseValue (*value))
-                plain = range.snapToLegalValue (
-                    juce::jlimit (range.start, range.end, static_cast<float> (juce::jlimit (
-                        static_cast<double> (std::numeric_limits<float>::lowest()),
-                        static_cast<double> (std::numeric_limits<float>::max()), *number))));
-
-        juce::ValueTree param (paramType);
-        param.setProperty (idProperty, ranged->paramID, nullptr);
-        param.setProperty (valueProperty, static_cast<double> (plain), nullptr);
-        result.appendChild (param, nullptr);
+        const float target = ranged->convertTo0to1 (saved.plainAt (position));
+        if (ranged->getValue() != target)
+            ranged->setValueNotifyingHost (target);
     }
 
+    if (store.undoManager != nullptr)
+        store.undoManager->clearUndoHistory();
+}
+}
+
+juce::ValueTree ParameterState::sanitise (const ParameterIndex& index, const juce::ValueTree& state)
+{
+    juce::ValueTree result (state.isValid() ? state.getType() : juce::Identifier ("PARAMETERS"));
+    if (state.isValid())
+    {
+        result.copyPropertiesFrom (state, nullptr);
+        for (const auto& child : state)
+            if (! child.hasType (paramType))
+                result.appendChild (child.createCopy(), nullptr);
+    }
+
+    const auto saved = savedValues (index, state);
+    for (int position = 0; position < index.size(); ++position)
+    {
+        juce::ValueTree param (paramType);
+        param.setProperty (idProperty, index.at (position)->paramID, nullptr);
+        param.setProperty (valueProperty, static_cast<double> (saved.plainAt (position)), nullptr);
+        result.appendChild (param, nullptr);
+    }
     return result;
 }
 
 void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const juce::ValueTree& state)
 {
-    store.replaceState (sanitise (store, state));
+    restore (store, ParameterIndex (store), state);
 }
 
 void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const juce::XmlElement& state)
 {
-    restore (store, juce::ValueTree::fromXml (state));
+    restore (store, ParameterIndex (store), state);
+}
+
+void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
+                              const juce::ValueTree& state)
+{
+    juce::ValueTree properties (store.state.getType());
+    std::vector<juce::ValueTree> others;
+    if (state.isValid())
+    {
+        properties.copyPropertiesFrom (state, nullptr);
+        for (const auto& child : state)
+            if (! child.hasType (paramType))
+                others.push_back (child.createCopy());
+    }
+    applyInPlace (store, index, savedValues (index, state), properties, others);
+}
+
+void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
+                              const juce::XmlElement& state)
+{
+    // The tree's own properties read as the framework reads them (its
+    // "base64:" form included), from the element without its children.
+    juce::XmlElement bare (state.getTagName());
+    for (int i = 0; i < state.getNumAttributes(); ++i)
+        bare.setAttribute (state.getAttributeName (i), state.getAttributeValue (i));
+    juce::ValueTree properties (store.state.getType());
+    properties.copyPropertiesFrom (juce::ValueTree::fromXml (bare), nullptr);
+
+    std::vector<juce::ValueTree> others;
+    for (const auto* child : state.getChildIterator())
+        if (! isParamElement (*child))
+            if (auto other = juce::ValueTree::fromXml (*child); other.isValid())
+                others.push_back (other);
+
+    applyInPlace (store, index, savedValues (index, state), properties, others);
+}
+
+std::unique_ptr<juce::XmlElement> ParameterState::toXml (const juce::AudioProcessorValueTreeState& store,
+                                                         const ParameterIndex& index)
+{
+    const auto& tree = store.state;
+    if (! tree.isValid())
+        return {};
+
+    // Anything but a plain parameter entry goes the framework's way, numbers
+    // as text; a parameter entry is written straight from its parameter.
+    const auto asXml = [] (const juce::ValueTree& source) {
+        auto copy = source.createCopy();
+        NumberText::storeNumbersAsText (copy);
+        return copy.createXml();
+    };
+
+    juce::ValueTree properties (tree.getType());
+    properties.copyPropertiesFrom (tree, nullptr);
+    auto root = asXml (properties);
+
+    // Built from the last child to the first: appending walks the whole
+    // list of children each time, putting one in front does not.
+    const auto idName = idProperty.toString();
+    const auto valueName = valueProperty.toString();
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        auto* ranged = child.hasType (paramType) && child.getNumProperties() == 2 && child.hasProperty (valueProperty)
+                           ? index.find (child.getProperty (idProperty).toString())
+                           : nullptr;
+        if (ranged == nullptr)
+        {
+            root->prependChildElement (asXml (child).release());
+            continue;
+        }
+        auto param = std::make_unique<juce::XmlElement> (paramType.toString());
+        param->setAttribute (idName, ranged->paramID);
+        param->setAttribute (valueName, NumberText::format (static_cast<double> (ranged->convertFrom0to1 (ranged->getValue()))));
+        root->prependChildElement (param.release());
+    }
+    return root;
 }
 }

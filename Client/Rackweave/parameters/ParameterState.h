@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
 #include <optional>
 
 namespace rkw
@@ -29,10 +30,24 @@ public:
     // The same with the store's index, built once: one pass over the state.
     static juce::ValueTree sanitise (const ParameterIndex& index, const juce::ValueTree& state);
 
-    // Sanitises the state and hands it to the store, which then sets every
-    // parameter from it.
+    // Sets every parameter of the store as sanitise would leave it, in the
+    // store's own tree: its properties and its children other than "PARAM"
+    // become those of the state. Each parameter that changes is set once and
+    // tells the host, as an edit does.
     static void restore (juce::AudioProcessorValueTreeState& store, const juce::ValueTree& state);
     static void restore (juce::AudioProcessorValueTreeState& store, const juce::XmlElement& state);
+    // The same with the store's index, built once.
+    static void restore (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
+                         const juce::ValueTree& state);
+    static void restore (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
+                         const juce::XmlElement& state);
+
+    // The store's tree as saved XML, every parameter's value taken from the
+    // parameter itself (so a change made without telling the host is kept)
+    // and every number written as text the same in every locale. Built
+    // straight from the tree, without the copy the store would flush first.
+    static std::unique_ptr<juce::XmlElement> toXml (const juce::AudioProcessorValueTreeState& store,
+                                                    const ParameterIndex& index);
 
     // The value of a "value" property: a finite number, or nothing. Text must
     // be a number and nothing else (surrounding blanks allowed), read the same

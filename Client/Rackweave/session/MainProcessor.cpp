@@ -14,9 +14,6 @@ namespace
 const juce::Identifier stateType ("Rackweave");
 const juce::Identifier settingsType ("settings");
 const juce::Identifier rackType ("rack");
-const juce::Identifier paramType ("PARAM");
-const juce::Identifier idProperty ("id");
-const juce::Identifier valueProperty ("value");
 
 }
 
@@ -151,19 +148,7 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
     settings.setProperty ("connected", session.isSocketOpen(), nullptr);
     settings.setProperty ("timestamp", juce::Time::currentTimeMillis(), nullptr);
 
-    // copyState flushes the parameters into the tree; the values come from the
-    // parameter objects themselves so that a change made without telling the
-    // host is never lost from a saved project.
-    // One pass over the copy's parameter children, each finding its
-    // parameter through the index.
-    auto copy = parameterState.copyState();
-    for (auto child : copy)
-        if (child.hasType (paramType))
-            if (auto* ranged = parameterIndex.find (child.getProperty (idProperty).toString()))
-                child.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
-
-    rkw::NumberText::storeNumbersAsText (copy);
-    if (auto xml = copy.createXml())
+    if (auto xml = rkw::ParameterState::toXml (parameterState, parameterIndex))
         copyXmlToBinary (*xml, destination);
 }
 
@@ -189,13 +174,18 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 
-    auto restored = juce::ValueTree::fromXml (*xml);
-    const int version = restored.getChildWithName (settingsType).getProperty ("version", 0);
+    int version = 0;
+    for (const auto* child : xml->getChildIterator())
+        if (child->getTagName() == settingsType.toString())
+        {
+            version = child->getIntAttribute ("version", 0);
+            break;
+        }
 
     if (version >= oldestRestorableVersion)
     {
         // Outside input: keep only known parameters with usable values.
-        parameterState.replaceState (rkw::ParameterState::sanitise (parameterIndex, restored));
+        rkw::ParameterState::restore (parameterState, parameterIndex, *xml);
     }
 
     parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
