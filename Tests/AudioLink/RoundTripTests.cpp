@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 using rkw::StreamFormat;
@@ -274,6 +276,95 @@ TEST (ClientToServer, SurvivesAFailedRound)
     sender->clearQueue();
     cts.push (channels, 1, 2048);
     EXPECT_TRUE (waitFor ([&] { return sender->queueSize() > 0; }, 5000));
+
+    pair.peer.closePeer();
+    sender->setConnected (false);
+    sender->stop();
+}
+
+// The server's ARM clears what it received before it. So no packet of an
+// older capture set may follow the ARM, even when "CTS" is caught in the
+// middle of a long round, and no packet of the new set may precede it, even
+// when the new set fills before the ARM is queued. The sets differ in their
+// channel count, so that the channel of an AUDIO frame tells them apart.
+TEST (ClientToServer, AnArmStandsBetweenTheOlderSetsPacketsAndTheNewOnes)
+{
+    using rkw::ClientToServer;
+    using Id = ClientAudio::msg_base;
+    ConnectedPair pair;
+    ASSERT_TRUE (pair.open());
+    auto sender = std::make_shared<rkw::Sender> (pair.connection);
+    sender->start();
+    ClientToServer cts;
+    const auto build = [&] (int channels) {
+        return ClientToServer::buildChannels (sender, channels, 48000.0, 48000.0, 0, 24, 512001);
+    };
+    // Converted and encoded with Opus, a backlog takes "CTS" long enough that
+    // the test can catch its round half done.
+    const auto buildSlow = [&] (int channels) {
+        return ClientToServer::buildChannels (sender, channels, 44100.0, 48000.0, 1, 16, 256000);
+    };
+
+    // What the peer read, in order: the channel of each AUDIO frame, -1 for
+    // a marker (the stand-in for the ARM).
+    std::vector<int> wire;
+    const auto marker = [&] { sender->push (rkw::makeEnvelope (Id::PING_REQ)); };
+    const auto markerAt = [&] (int nth) {
+        int seen = 0;
+        for (std::size_t i = 0; i < wire.size(); ++i)
+            if (wire[i] < 0 && ++seen == nth)
+                return int (i);
+        return -1;
+    };
+    const auto channelBetween = [&] (int channel, int from, int to) {
+        return std::count (wire.begin() + from, to < 0 ? wire.end() : wire.begin() + to, channel);
+    };
+    const auto readUntil = [&] (const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (! done() && std::chrono::steady_clock::now() < deadline)
+            for (const auto& e : pair.peer.readEnvelopes (50))
+                wire.push_back (e->id() == Id::AUDIO ? int (e->audio().channel()) : -1);
+        return done();
+    };
+
+    // An older set of three channels with a backlog of seconds, caught
+    // while its round encodes channel 2: a round queues each channel's
+    // packets once that channel is encoded, so channel 1 has arrived.
+    cts.install (buildSlow (3));
+    const auto backlog = testSignal (10 * 44100, 44100.0, 0);
+    const float* three[] = { backlog.data(), backlog.data(), backlog.data() };
+    cts.push (three, 3, int (backlog.size()));
+    ASSERT_TRUE (readUntil ([&] { return channelBetween (1, 0, -1) > 0; }));
+
+    auto untaken = cts.install (build (1), ClientToServer::Arming::atArm);
+    const auto single = cts.fillingSequence();
+    ASSERT_TRUE (cts.releaseOlderSets (single, 10000));
+    marker();
+    cts.armThrough (single);
+    const auto block = testSignal (4096, 48000.0, 1);
+    const float* one[] = { block.data() };
+    cts.push (one, 1, int (block.size()));
+    ASSERT_TRUE (readUntil ([&] {
+        const int m = markerAt (1);
+        return m >= 0 && std::find (wire.begin() + m, wire.end(), 0) != wire.end();
+    }));
+    EXPECT_EQ (channelBetween (2, markerAt (1), -1), 0) << "a packet of the older set followed the ARM";
+
+    // A newer set of two channels, filled before its ARM and left unarmed
+    // for two rounds of "CTS" that found it.
+    untaken = cts.install (build (2), ClientToServer::Arming::atArm);
+    const auto pair2 = cts.fillingSequence();
+    const float* two[] = { block.data(), block.data() };
+    cts.push (two, 2, int (block.size()));
+    ASSERT_TRUE (cts.releaseOlderSets (pair2, 10000));
+    const auto rounds = cts.getRoundsRun();
+    ASSERT_TRUE (waitFor ([&] { return cts.getRoundsRun() >= rounds + 2; }, 10000));
+    marker();
+    cts.armThrough (pair2);
+    readUntil ([&] { return markerAt (2) >= 0 && channelBetween (1, markerAt (2), -1) > 0; });
+    ASSERT_GE (markerAt (2), 0);
+    EXPECT_EQ (channelBetween (1, markerAt (1), markerAt (2)), 0) << "a packet of the new set preceded its ARM";
+    EXPECT_GT (channelBetween (1, markerAt (2), -1), 0) << "the new set sent nothing once armed";
 
     pair.peer.closePeer();
     sender->setConnected (false);

@@ -203,7 +203,9 @@ inline void expectControlsAndStateLoadOnTheWire (SimSession& sim, int equipId, b
             b->setToggleState (! b->getToggleState(), juce::sendNotificationSync);
     }
     if (everyParameterBound)
+    {
         EXPECT_EQ (bound, params.size());
+    }
     ASSERT_TRUE (pumpUntil ([&] { return ! panel->hasPendingChanges(); }, 3000));
     ASSERT_TRUE (sim.flush());
     const auto sent = sentFor (Id::SET_CONTROL);

@@ -345,6 +345,8 @@ private:
     void appendToPlayout (const juce::AudioBuffer<float>& buffer, int n) noexcept;
     bool flushPlayoutAppends (bool alreadyLocked) noexcept;
     void reflowAudio();
+    // "Session" thread: queues the ARM that starts the stream of this capture set.
+    void armStream (std::uint64_t captureSequence);
     void cakewalkReset();
     void updatePlayHead();
     void startPlayback (std::int64_t position);
@@ -423,6 +425,8 @@ private:
     StreamFormat linkFormat;   // audio thread: the format of the link it runs
     // How long the destructor waits for the "Session" thread's last job.
     static constexpr int threadExitWaitMs = 10000;
+    // How long an ARM waits for "CTS" to finish a round on an older capture set.
+    static constexpr int armReleaseWaitMs = 2000;
     // Dry input for the play-out rings that waited for their lock.
     static constexpr int spillChannels = maxFileSourceChannels;
     static constexpr int spillCapacity = 8192;

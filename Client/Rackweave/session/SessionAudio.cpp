@@ -254,7 +254,7 @@ bool Session::applyPendingLink() noexcept
     if (change == nullptr)
         return false;
     if (change->capture != nullptr)
-        change->untakenCapture = clientToServer.install (std::move (change->capture));
+        change->untakenCapture = clientToServer.install (std::move (change->capture), ClientToServer::Arming::atArm);
     if (change->replacesPlayout)
     {
         serverToClient.installLocked (change->playout);
@@ -300,7 +300,10 @@ void Session::handleTransition (const TransitionQueue::Record& r)
         switch (r.kind)
         {
             case Kind::audioCmd:
-                sendAudioCmd (r.a, r.x);
+                if (r.a == ClientAudio::msg_audio_cmd::ARM)
+                    armStream (std::uint64_t (r.y));
+                else
+                    sendAudioCmd (r.a, r.x);
                 break;
             case Kind::clientInfo:
                 sendClientInfo();
@@ -662,7 +665,9 @@ void Session::reflowAudio()
     audioPaused.store (false);
     codecReceived.store (false);
     sendOverflowPosted.store (false);
-    transitions.push (Kind::audioCmd, ClientAudio::msg_audio_cmd::ARM);
+    // The ARM names the capture set whose stream it starts.
+    transitions.push (Kind::audioCmd, ClientAudio::msg_audio_cmd::ARM, 0, 0, 0.0,
+                      double (clientToServer.fillingSequence()));
     transitions.push (Kind::clientInfo);
     // The format the running link was built with, taken whole.
     transitions.push (Kind::setCodec, std::int32_t (linkFormat.codecType), std::int32_t (linkFormat.bitDepth),
@@ -673,6 +678,24 @@ void Session::reflowAudio()
     pendingZeros = 0;
     reflowPending.store (false);
     transitions.push (Kind::reflowed, samplesToBuffer);
+}
+
+void Session::armStream (std::uint64_t captureSequence)
+{
+    // The server's ARM clears what it has received: a packet of an older
+    // capture set queued after the ARM would begin the new stream with stale
+    // audio, one of the new set queued before it would be lost. So "CTS"
+    // lets go of the older sets first, and sends the new one's packets only
+    // once the ARM is queued, even when queuing it fails.
+    if (! clientToServer.releaseOlderSets (captureSequence, armReleaseWaitMs))
+        log ("C->S, older capture still held at arm");
+    struct ArmAfter
+    {
+        ClientToServer& capture;
+        std::uint64_t sequence;
+        ~ArmAfter() { capture.armThrough (sequence); }
+    } armAfter { clientToServer, captureSequence };
+    sendAudioCmd (ClientAudio::msg_audio_cmd::ARM, 0.0);
 }
 
 void Session::cakewalkReset()

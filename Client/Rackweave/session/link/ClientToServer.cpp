@@ -1,6 +1,7 @@
 #include "ClientToServer.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace rkw
 {
@@ -33,22 +34,51 @@ std::unique_ptr<ClientToServer::ChannelSet> ClientToServer::buildChannels (std::
 {
     auto fresh = std::make_unique<ChannelSet>();
     fresh->sender = std::move (sender);
+    fresh->clientRate = clientRate;
     for (int i = 0; i < channelCount; ++i)
         fresh->channels.push_back (
             std::make_shared<ClientToServerChan> (clientRate, transmitRate, codecType, depth, bitRate));
     return fresh;
 }
 
-std::unique_ptr<ClientToServer::ChannelSet> ClientToServer::install (std::unique_ptr<ChannelSet> fresh) noexcept
+std::unique_ptr<ClientToServer::ChannelSet> ClientToServer::install (std::unique_ptr<ChannelSet> fresh,
+                                                                     Arming arming) noexcept
 {
     if (fresh == nullptr)
         return nullptr;
+    fresh->sequence = installs.fetch_add (1, std::memory_order_acq_rel) + 1;
+    if (arming == Arming::now)
+        armThrough (fresh->sequence);
     // Blocks fill the new set at once; the set "CTS" holds is no longer
     // written and is freed by "CTS" itself once it has taken the new one.
     blockSet.store (fresh.get(), std::memory_order_release);
     std::unique_ptr<ChannelSet> untaken (offered.exchange (fresh.release(), std::memory_order_acq_rel));
     wake.signal();
     return untaken;
+}
+
+bool ClientToServer::releaseOlderSets (std::uint64_t sequence, int timeoutMs)
+{
+    // "CTS" takes a set at the start of a round, so once it holds this one
+    // (or a newer one) no round on an older set is left to finish.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (takenSequence.load (std::memory_order_acquire) < sequence)
+    {
+        if (threadShouldExit() || ! isThreadRunning() || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        wake.signal();
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+    }
+    return true;
+}
+
+void ClientToServer::armThrough (std::uint64_t sequence) noexcept
+{
+    auto armed = armedThrough.load (std::memory_order_acquire);
+    while (armed < sequence && ! armedThrough.compare_exchange_weak (armed, sequence, std::memory_order_acq_rel))
+    {
+    }
+    wake.signal();
 }
 
 void ClientToServer::rebuild (std::shared_ptr<Sender> sender, int channelCount, double clientRate,
@@ -63,7 +93,7 @@ bool ClientToServer::push (const float* const* block, int blockChannels, int num
 {
     auto& set = *blockSet.load (std::memory_order_acquire);
     bool allHadRoom = true;
-    bool work = false;
+    int fullest = 0;
     const int n = std::min (blockChannels, int (set.channels.size()));
     for (int i = 0; i < n; ++i)
     {
@@ -72,11 +102,10 @@ bool ClientToServer::push (const float* const* block, int blockChannels, int num
             allHadRoom = false;
         else
             chan.push (block[i], numSamples);   // what does not fit is dropped
-        work = work || chan.buffered() > ClientToServerChan::retrieveThreshold;
+        fullest = std::max (fullest, chan.buffered());
     }
-    // "CTS" encodes nothing until a channel holds more than the threshold,
-    // so smaller amounts wait for a later block instead of costing a wake.
-    if (work || ! allHadRoom)
+    // A set whose stream is not armed yet waits for its ARM, not for "CTS".
+    if ((! allHadRoom || fullest >= lateThreshold) && isArmed (set))
         wake.signal();
     return allHadRoom;
 }
@@ -87,8 +116,13 @@ void ClientToServer::processChannels()
     {
         roundSet.reset (fresh);
         setsTaken.fetch_add (1);
+        takenSequence.store (fresh->sequence, std::memory_order_release);
     }
     auto& set = *roundSet;
+    // Packets sent before the ARM of their stream would be cleared by it:
+    // the rings keep them until the ARM is queued.
+    if (! isArmed (set))
+        return;
     for (std::size_t i = 0; i < set.channels.size(); ++i)
     {
         packets.clear();
@@ -106,6 +140,21 @@ void ClientToServer::processChannels()
     packets.clear();
 }
 
+std::chrono::microseconds ClientToServer::pauseAfterRound() const
+{
+    using std::chrono::microseconds;
+    const microseconds longest (longestPauseMs * 1000);
+    const auto& set = *roundSet;
+    if (set.channels.empty() || set.clientRate <= 0.0 || ! isArmed (set))
+        return longest;
+    int fullest = 0;
+    for (const auto& chan : set.channels)
+        fullest = std::max (fullest, chan->buffered());
+    const int missing = ClientToServerChan::retrieveThreshold + 1 - fullest;
+    const auto due = microseconds (std::int64_t (double (std::max (0, missing)) * 1.0e6 / set.clientRate));
+    return std::clamp (due, microseconds (1000), longest);
+}
+
 void ClientToServer::run()
 {
     while (! threadShouldExit())
@@ -115,13 +164,14 @@ void ClientToServer::run()
         try
         {
             processChannels();
+            roundsRun.fetch_add (1, std::memory_order_acq_rel);
         }
         catch (const std::exception& e)
         {
             packets.clear();
             juce::Logger::writeToLog (" C->S, exception: " + juce::String (e.what()));
         }
-        wake.wait();
+        wake.waitFor (pauseAfterRound());
     }
 }
 }

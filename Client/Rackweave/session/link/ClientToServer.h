@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +30,24 @@ public:
     {
         std::vector<std::shared_ptr<ClientToServerChan>> channels;
         std::shared_ptr<Sender> sender;
+        double clientRate = 0.0;
+        std::uint64_t sequence = 0;   // given by install, one more for each set
     };
+
+    // When the packets of an installed set may leave: at once, or only once
+    // the ARM that starts its stream is queued (armThrough).
+    enum class Arming
+    {
+        now,
+        atArm
+    };
+
+    // "CTS" rounds come at most this far apart while the rings fill, and
+    // while there is nothing to send.
+    static constexpr int longestPauseMs = 20;
+    // A channel holding this much means "CTS" has fallen far behind: only
+    // then does a block wake it.
+    static constexpr int lateThreshold = 16 * ClientToServerChan::retrieveThreshold;
 
     // No channels yet; the thread starts at once.
     ClientToServer();
@@ -51,7 +69,20 @@ public:
     // pushes, or by any thread while no block runs. Returns the set that an
     // earlier install offered and "CTS" never took (or null), for the caller
     // to free off the audio thread.
-    std::unique_ptr<ChannelSet> install (std::unique_ptr<ChannelSet> fresh) noexcept;
+    std::unique_ptr<ChannelSet> install (std::unique_ptr<ChannelSet> fresh, Arming arming = Arming::now) noexcept;
+
+    // The sequence of the set the blocks fill (audio thread, or while no
+    // block runs).
+    std::uint64_t fillingSequence() const noexcept { return blockSet.load (std::memory_order_acquire)->sequence; }
+
+    // Before the ARM that starts the stream of the set with this sequence is
+    // queued: waits, at most timeoutMs, until "CTS" has let go of every
+    // older set, so that none of their packets can follow the ARM. False
+    // when it had not (or "CTS" has ended).
+    bool releaseOlderSets (std::uint64_t sequence, int timeoutMs);
+    // Once that ARM is queued: the packets of the set with this sequence
+    // (and of any older one) may leave.
+    void armThrough (std::uint64_t sequence) noexcept;
 
     // install with a set built here, the returned set freed here. For a
     // thread that owns the pushes itself (no block may run meanwhile).
@@ -59,34 +90,47 @@ public:
                   int codecType, int depth, int bitRate);
 
     // Audio thread: block channel i feeds channel i. Never allocates or
-    // blocks; wakes "CTS" only once a channel holds more than it encodes at
-    // once, so a small block costs no system call. False when some channel's
-    // ring had no room at all.
+    // blocks. "CTS" paces itself by how fast the rings fill, so a block
+    // makes no system call; it wakes "CTS" only when a ring of an armed set
+    // holds lateThreshold or is full. False when some channel's ring had no
+    // room at all.
     bool push (const float* const* block, int blockChannels, int numSamples) noexcept;
     bool push (const juce::AudioBuffer<float>& block) noexcept
     {
         return push (block.getArrayOfReadPointers(), block.getNumChannels(), block.getNumSamples());
     }
 
-    // One round of "CTS": takes a newly installed set, then retrieves every
-    // channel and queues its packets.
+    // One round of "CTS": takes a newly installed set, then, once its
+    // stream is armed, retrieves every channel and queues its packets.
     void processChannels();
 
     // The set the blocks fill (audio thread, or while no block runs).
     int getNumChannels() const noexcept { return int (blockSet.load (std::memory_order_acquire)->channels.size()); }
     FillHistory& getServerQueueHistory() noexcept { return serverQueue; }
 
-    // Rounds that found a newly installed set.
+    // Rounds that found a newly installed set, and rounds in all.
     std::uint64_t getSetsTaken() const noexcept { return setsTaken.load(); }
+    std::uint64_t getRoundsRun() const noexcept { return roundsRun.load(); }
 
 private:
     void run() override;
+    // How long "CTS" may sleep after a round: until the fullest ring of its
+    // set is due to pass the threshold, within 1 ms and longestPauseMs.
+    std::chrono::microseconds pauseAfterRound() const;
+    bool isArmed (const ChannelSet& set) const noexcept
+    {
+        return set.sequence <= armedThrough.load (std::memory_order_acquire);
+    }
 
     std::atomic<ChannelSet*> blockSet { nullptr };   // what push fills
     std::atomic<ChannelSet*> offered { nullptr };    // installed, not yet taken by "CTS"
     std::unique_ptr<ChannelSet> roundSet;            // "CTS" only
     std::atomic<std::uint64_t> setsTaken { 0 };
-    RealtimeWake wake;   // the audio thread signals it once there is work
+    std::atomic<std::uint64_t> installs { 0 };
+    std::atomic<std::uint64_t> roundsRun { 0 };
+    std::atomic<std::uint64_t> takenSequence { 0 };   // of roundSet, set as "CTS" takes it
+    std::atomic<std::uint64_t> armedThrough { 0 };
+    RealtimeWake wake;   // install, stop and a late block cut a pause short
     FillHistory serverQueue;
     BaseEncoder::PacketList packets;
 };

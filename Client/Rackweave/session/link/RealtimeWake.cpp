@@ -1,6 +1,9 @@
 #include "RealtimeWake.h"
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
 
 namespace rkw
 {
@@ -29,5 +32,25 @@ void RealtimeWake::wait() noexcept
     }
     // Clearing with an exchange orders this wake after every signal it absorbs.
     pending.exchange (false, std::memory_order_acq_rel);
+}
+
+bool RealtimeWake::waitFor (std::chrono::microseconds limit) noexcept
+{
+    timespec until {};
+    ::clock_gettime (CLOCK_MONOTONIC, &until);
+    const auto micros = std::max<std::int64_t> (0, limit.count());
+    until.tv_sec += time_t (micros / 1000000);
+    until.tv_nsec += long ((micros % 1000000) * 1000);
+    if (until.tv_nsec >= 1000000000L)
+    {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+    }
+    int result = 0;
+    while ((result = ::sem_clockwait (&semaphore, CLOCK_MONOTONIC, &until)) != 0 && errno == EINTR)
+    {
+    }
+    pending.exchange (false, std::memory_order_acq_rel);
+    return result == 0;
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <semaphore.h>
 
 namespace rkw
@@ -20,6 +21,8 @@ public:
     void signal() noexcept;
     // Blocks until signalled; a signal given before the call returns at once.
     void wait() noexcept;
+    // The same, for at most this long (the monotonic clock). True when signalled.
+    bool waitFor (std::chrono::microseconds limit) noexcept;
 
 private:
     sem_t semaphore;
