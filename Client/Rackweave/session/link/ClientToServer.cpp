@@ -117,12 +117,16 @@ void ClientToServer::processChannels()
         roundSet.reset (fresh);
         setsTaken.fetch_add (1);
         takenSequence.store (fresh->sequence, std::memory_order_release);
+        leftAfterRound = -1;
     }
     auto& set = *roundSet;
     // Packets sent before the ARM of their stream would be cleared by it:
     // the rings keep them until the ARM is queued.
     if (! isArmed (set))
         return;
+    const int found = set.channels.empty() ? 0 : set.channels.front()->buffered();
+    arrivedSinceLastRound = found != leftAfterRound;
+    leftAfterRound = found;
     for (std::size_t i = 0; i < set.channels.size(); ++i)
     {
         packets.clear();
@@ -138,21 +142,31 @@ void ClientToServer::processChannels()
         }
     }
     packets.clear();
+    if (! set.channels.empty())
+        leftAfterRound = set.channels.front()->buffered();
 }
 
-std::chrono::microseconds ClientToServer::pauseAfterRound() const
+std::chrono::microseconds ClientToServer::pauseAfterRound()
 {
     using std::chrono::microseconds;
     const microseconds longest (longestPauseMs * 1000);
     const auto& set = *roundSet;
     if (set.channels.empty() || set.clientRate <= 0.0 || ! isArmed (set))
         return longest;
+    // A set that no block fills any more (a stopped host, a lost
+    // connection) is looked at less and less often.
+    if (! arrivedSinceLastRound)
+    {
+        quietPause = std::min (longest, std::max (microseconds (streamingPauseUs), quietPause * 2));
+        return quietPause;
+    }
+    quietPause = microseconds (streamingPauseUs);
     int fullest = 0;
     for (const auto& chan : set.channels)
         fullest = std::max (fullest, chan->buffered());
     const int missing = ClientToServerChan::retrieveThreshold + 1 - fullest;
     const auto due = microseconds (std::int64_t (double (std::max (0, missing)) * 1.0e6 / set.clientRate));
-    return std::clamp (due, microseconds (1000), longest);
+    return std::clamp (due, microseconds (500), microseconds (streamingPauseUs));
 }
 
 void ClientToServer::run()

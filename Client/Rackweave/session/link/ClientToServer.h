@@ -42,8 +42,11 @@ public:
         atArm
     };
 
-    // "CTS" rounds come at most this far apart while the rings fill, and
-    // while there is nothing to send.
+    // "CTS" rounds come at most this far apart while an armed set streams:
+    // blocks arrive in bursts, so a pause reckoned from the rate alone could
+    // just miss one and hold its packets back for a whole block. And this
+    // far apart while there is nothing to send.
+    static constexpr int streamingPauseUs = 2000;
     static constexpr int longestPauseMs = 20;
     // A channel holding this much means "CTS" has fallen far behind: only
     // then does a block wake it.
@@ -115,8 +118,9 @@ public:
 private:
     void run() override;
     // How long "CTS" may sleep after a round: until the fullest ring of its
-    // set is due to pass the threshold, within 1 ms and longestPauseMs.
-    std::chrono::microseconds pauseAfterRound() const;
+    // set is due to pass the threshold, within 0.5 ms and streamingPauseUs;
+    // doubling up to longestPauseMs while no block fills the set.
+    std::chrono::microseconds pauseAfterRound();
     bool isArmed (const ChannelSet& set) const noexcept
     {
         return set.sequence <= armedThrough.load (std::memory_order_acquire);
@@ -125,6 +129,9 @@ private:
     std::atomic<ChannelSet*> blockSet { nullptr };   // what push fills
     std::atomic<ChannelSet*> offered { nullptr };    // installed, not yet taken by "CTS"
     std::unique_ptr<ChannelSet> roundSet;            // "CTS" only
+    int leftAfterRound = -1;                          // "CTS": channel 0's samples after its last round
+    bool arrivedSinceLastRound = false;               // "CTS"
+    std::chrono::microseconds quietPause { streamingPauseUs };   // "CTS"
     std::atomic<std::uint64_t> setsTaken { 0 };
     std::atomic<std::uint64_t> installs { 0 };
     std::atomic<std::uint64_t> roundsRun { 0 };
