@@ -272,3 +272,63 @@ TEST (SessionHandover, AudioThreadLinesAreWrittenByTheSessionThreadAfterAnotherI
     EXPECT_NE (writer, audioThread);
     juce::Logger::setCurrentLogger (nullptr);
 }
+
+// A block that comes while the "Session" thread has yet to send a pause the
+// timer saw ends that pause unsent. Were its RESUME to leave first, the
+// PAUSE behind it would leave the server paused for good while the host
+// plays on.
+TEST (SessionHandover, ABlockBeforeAPauseIsSentEndsItUnsent)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.connect());
+    const auto pausesAndResumes = [&] {
+        std::string sequence;
+        for (const auto& m : rig.simulator->recordedMessages (Id::AUDIO_CMD))
+        {
+            const auto cmd = m.envelope->audio_cmd().cmd();
+            sequence += cmd == ClientAudio::msg_audio_cmd::PAUSE ? "P" : cmd == ClientAudio::msg_audio_cmd::RESUME ? "R" : "";
+        }
+        return sequence;
+    };
+    {
+        AudioDriver driver (*rig.processor, 2);
+        driver.start ({ 512 }, 48000.0, 48000 * 60);
+        ASSERT_TRUE (pumpUntil ([&] { return rig.session().getBufferState() == Session::CLIENT_PLAYING; }, failAfterMs));
+        driver.stop();
+    }
+
+    // The host stops; the "Session" thread is held, so the pause the timer
+    // sees waits to be sent.
+    std::promise<void> entered, leave;
+    auto leaveSignal = leave.get_future().share();
+    rig.session().post ([&entered, leaveSignal] {
+        entered.set_value();
+        leaveSignal.wait();
+    });
+    ASSERT_EQ (entered.get_future().wait_for (std::chrono::seconds (5)), std::future_status::ready);
+    const bool seen = pumpUntil ([&] { return rig.session().getAudioPause() == Session::AudioPause::seen; }, failAfterMs);
+    if (seen)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        block.clear();
+        rig.processor->processBlock (block, midi);
+    }
+    leave.set_value();
+    ASSERT_TRUE (seen);
+    EXPECT_EQ (rig.session().getAudioPause(), Session::AudioPause::none);
+
+    // The host plays on, then really stops: that pause is the one sent.
+    AudioDriver driver (*rig.processor, 2);
+    driver.start ({ 512 }, 48000.0, 48000 * 60);
+    ASSERT_TRUE (rig.reach (driver, 24000));
+    const auto before = pausesAndResumes();
+    const auto pausesBefore = std::count (before.begin(), before.end(), 'P');
+    driver.stop();
+    ASSERT_TRUE (rig.simulator->waitFor ([&] {
+        const auto s = pausesAndResumes();
+        return std::count (s.begin(), s.end(), 'P') > pausesBefore;
+    }, failAfterMs));
+    EXPECT_EQ (pausesAndResumes(), "P");
+    EXPECT_EQ (rig.log->countPrefix ("audio pause"), 1);
+}

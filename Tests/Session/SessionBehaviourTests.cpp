@@ -97,7 +97,12 @@ TEST (SessionStream, AConnectionLostMidStreamKeepsTheTimeline)
         if (t >= closeAt && ! closed.exchange (true))
             rig.simulator->closeConnection();
     };
-    rig.run (driver, { 256 }, 2.5);
+    // The run follows the session: once it has dealt with the loss, the
+    // reset's lag and a second more (the length given only bounds a failure).
+    driver.start ({ 256 }, 48000.0, 48000 * 30);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.log->countPrefix ("connection lost complete") == 1; }, failAfterMs));
+    ASSERT_TRUE (rig.reach (driver, driver.samplesDone() + rig.session().getLatencySamples() + 48000));
+    driver.stop();
     EXPECT_EQ (rig.session().getConnectionState(), 0);
     // From the loss on, the dry input delayed (a silent lag after the reset
     // that the loss runs), to the end of the run.

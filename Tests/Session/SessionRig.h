@@ -197,6 +197,12 @@ struct SessionRig
         return until >= 0 && driver.samplesDone() >= until;
     }
 
+    // Pumps until the driver has produced `samples`.
+    bool reach (const AudioDriver& driver, std::int64_t samples)
+    {
+        return pumpUntil ([&] { return driver.samplesDone() >= samples; }, failAfterMs);
+    }
+
     void run (AudioDriver& driver, std::vector<int> pattern, double seconds, double rate = 48000.0)
     {
         driver.start (std::move (pattern), rate, std::int64_t (seconds * rate));

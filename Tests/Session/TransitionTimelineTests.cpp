@@ -35,12 +35,6 @@ struct Rig : SessionRig
 
     int lag() { return session().getLatencySamples(); }
 
-    // Pumps until the driver has produced `samples`.
-    bool reach (const AudioDriver& driver, std::int64_t samples)
-    {
-        return pumpUntil ([&] { return driver.samplesDone() >= samples; }, stepTimeoutMs);
-    }
-
     bool finish (AudioDriver& driver)
     {
         const bool done = pumpUntil ([&] { return driver.finished(); }, 60000);

@@ -11,6 +11,7 @@
 #include "SoakSignal.h"
 #include "TimelineChecker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -312,5 +313,12 @@ int main (int argc, char** argv)
         return 0;
     }
     std::printf ("FAILED: %s\n", all.c_str());
+    // The session's own account of the run, for what the figures cannot say.
+    juce::StringArray lines;
+    logFile.readLines (lines);
+    const int shown = std::min (lines.size(), 120);
+    std::printf ("the session's last %d log lines:\n", shown);
+    for (int i = lines.size() - shown; i < lines.size(); ++i)
+        std::printf ("  %s\n", lines[i].toRawUTF8());
     return 1;
 }

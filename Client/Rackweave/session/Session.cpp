@@ -234,27 +234,32 @@ void Session::hiResTimerCallback()
     if (! codecReceived.load() || isGraceRunning())
         return;
     const auto since = nowMs() - lastBlockTimeMs.load();
-    if (audioPaused.load() || float (options.pauseBlocks) * blockMs.load() > float (since))
+    if (audioPaused.load() != AudioPause::none || float (options.pauseBlocks) * blockMs.load() > float (since))
         return;
-    audioPaused.store (true);
-    post ([this] { onAudioPause(); });
+    auto none = AudioPause::none;
+    if (audioPaused.compare_exchange_strong (none, AudioPause::seen))
+        post ([this] { onAudioPause(); });
 }
 
 void Session::onAudioPause()
 {
-    log ("audio pause");
     {
         std::lock_guard<std::mutex> audio (audioLock);
+        // A block that came meanwhile has ended the pause before it was sent.
+        if (audioPaused.load() != AudioPause::seen)
+            return;
+        audioPaused.store (AudioPause::sent);
         if (wasPlaying)
         {
             wasPlaying = false;
             isPlaying.store (false);
             stopPlayback();
         }
+        // Behind the stop's messages and, taken while no block runs, ahead
+        // of the RESUME of the next block.
+        transitions.push (TransitionQueue::Kind::audioCmd, ClientAudio::msg_audio_cmd::PAUSE);
     }
-    // The stop's messages go out before PAUSE, as they would from a block.
-    transitions.drain();
-    sendAudioCmd (ClientAudio::msg_audio_cmd::PAUSE, 0.0);
+    log ("audio pause");
 }
 
 void Session::onTimer (int timerId)

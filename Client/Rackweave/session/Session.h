@@ -226,6 +226,13 @@ public:
     std::shared_ptr<Sender> getSender() const { return sender; }
     int getConnectionState() const { return connectionState.load(); }
     int getBufferState() const { return bufferState.load(); }
+    enum class AudioPause
+    {
+        none,
+        seen,
+        sent
+    };
+    AudioPause getAudioPause() const noexcept { return audioPaused.load(); }
     int getLatencySamples() const { return latencySamples.load(); }
     int getNumOutputChannels() const { return numOutputChannels.load(); }
     double getDelayMs() const { return delayMs.load(); }
@@ -434,7 +441,12 @@ private:
     int spillSamples = 0, spillInputs = 0, pendingZeros = 0;
 
     // Audio state.
-    std::atomic<bool> audioPaused { false }, codecReceived { false }, isPlaying { false };
+    // The host's pause: the pause timer marks it seen, the "Session" thread
+    // sends it, under the audio lock as every block runs. A block that finds
+    // it sent resumes it; one that finds it only seen ends it unsent, so a
+    // RESUME never leaves ahead of its PAUSE.
+    std::atomic<AudioPause> audioPaused { AudioPause::none };
+    std::atomic<bool> codecReceived { false }, isPlaying { false };
     bool wasPlaying = false;
     std::atomic<double> sampleRate { 48000.0 };
     std::atomic<int> blockSize { 512 };

@@ -441,11 +441,14 @@ void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
     if (fileStore->isBouncing())
         bounceRunning.store (true);
     const bool bouncing = bounceRunning.load();
-    if (audioPaused.load() && ! bouncing)
+    if (const auto pause = audioPaused.load(); pause != AudioPause::none && ! bouncing)
     {
-        audioPaused.store (false);
-        transitions.push (TransitionQueue::Kind::audioResumed);
-        transitions.push (TransitionQueue::Kind::audioCmd, ClientAudio::msg_audio_cmd::RESUME);
+        audioPaused.store (AudioPause::none);
+        if (pause == AudioPause::sent)
+        {
+            transitions.push (TransitionQueue::Kind::audioResumed);
+            transitions.push (TransitionQueue::Kind::audioCmd, ClientAudio::msg_audio_cmd::RESUME);
+        }
     }
 
     const bool busy = isTransferBusy();
@@ -662,7 +665,7 @@ void Session::reflowAudio()
     sampleCounter = 0;
     bufferState.store (CLIENT_BUFFERING);
     playingStatusTicks.store (0);
-    audioPaused.store (false);
+    audioPaused.store (AudioPause::none);
     codecReceived.store (false);
     sendOverflowPosted.store (false);
     // The ARM names the capture set whose stream it starts.
