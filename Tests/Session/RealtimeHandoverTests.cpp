@@ -49,6 +49,35 @@ std::vector<int> transitionOrder (const sim::RackSimulator& simulator)
     return order;
 }
 
+// Holds the "Session" thread inside a job of its own until released (at the
+// latest when this goes), so that it takes nothing off its queues meanwhile.
+class HeldSessionThread
+{
+public:
+    explicit HeldSessionThread (Session& session)
+    {
+        auto leaveSignal = leave.get_future().share();
+        session.post ([entered = entered, leaveSignal] {
+            entered->set_value();
+            leaveSignal.wait();
+        });
+    }
+    ~HeldSessionThread() { release(); }
+
+    bool isHeld() { return enteredSignal.wait_for (std::chrono::seconds (5)) == std::future_status::ready; }
+    void release()
+    {
+        if (! released.exchange (true))
+            leave.set_value();
+    }
+
+private:
+    std::shared_ptr<std::promise<void>> entered = std::make_shared<std::promise<void>>();
+    std::future<void> enteredSignal = entered->get_future();
+    std::promise<void> leave;
+    std::atomic<bool> released { false };
+};
+
 // Holds the thread that logs a line beginning with the armed text inside
 // that call until released; every other line passes.
 class GateLog : public juce::Logger
@@ -160,13 +189,8 @@ TEST (SessionHandover, AFullTransitionQueueIsCountedAndLoggedWhileBlocksGoOn)
     ASSERT_TRUE (rig.connect());
 
     // The "Session" thread is held in a job, so no record is taken off.
-    std::promise<void> entered, leave;
-    auto leaveSignal = leave.get_future().share();
-    rig.session().post ([&entered, leaveSignal] {
-        entered.set_value();
-        leaveSignal.wait();
-    });
-    ASSERT_EQ (entered.get_future().wait_for (std::chrono::seconds (5)), std::future_status::ready);
+    HeldSessionThread held (rig.session());
+    ASSERT_TRUE (held.isHeld());
 
     // Every start and every stop of the transport is a transition; far more
     // of them than the queue holds. The blocks run on this thread: any wait
@@ -182,7 +206,7 @@ TEST (SessionHandover, AFullTransitionQueueIsCountedAndLoggedWhileBlocksGoOn)
         rig.processor->processBlock (block, midi);
     }
     const auto dropped = rig.session().getDroppedTransitions();
-    leave.set_value();
+    held.release();
 
     EXPECT_GT (dropped, 0u);
     EXPECT_TRUE (pumpUntil ([&] { return rig.log->containsPrefix ("transition queue full, records dropped: "); }, 5000));
@@ -299,13 +323,8 @@ TEST (SessionHandover, ABlockBeforeAPauseIsSentEndsItUnsent)
 
     // The host stops; the "Session" thread is held, so the pause the timer
     // sees waits to be sent.
-    std::promise<void> entered, leave;
-    auto leaveSignal = leave.get_future().share();
-    rig.session().post ([&entered, leaveSignal] {
-        entered.set_value();
-        leaveSignal.wait();
-    });
-    ASSERT_EQ (entered.get_future().wait_for (std::chrono::seconds (5)), std::future_status::ready);
+    HeldSessionThread held (rig.session());
+    ASSERT_TRUE (held.isHeld());
     const bool seen = pumpUntil ([&] { return rig.session().getAudioPause() == Session::AudioPause::seen; }, failAfterMs);
     if (seen)
     {
@@ -314,7 +333,7 @@ TEST (SessionHandover, ABlockBeforeAPauseIsSentEndsItUnsent)
         block.clear();
         rig.processor->processBlock (block, midi);
     }
-    leave.set_value();
+    held.release();
     ASSERT_TRUE (seen);
     EXPECT_EQ (rig.session().getAudioPause(), Session::AudioPause::none);
 
