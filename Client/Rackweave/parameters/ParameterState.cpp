@@ -136,17 +136,17 @@ SavedValues savedValues (const ParameterIndex& index, const juce::XmlElement& st
 // listener of the old tree a new one; here each parameter is set once, only
 // when its value changes, and the store writes it into its tree as for any
 // other change. The tree's own properties and its children other than
-// "PARAM" become those of the saved state.
+// "PARAM" become those of `rest`: the saved state without its parameters.
 void applyInPlace (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index, const SavedValues& saved,
-                   const juce::ValueTree& savedProperties, const std::vector<juce::ValueTree>& savedOthers)
+                   const juce::ValueTree& rest)
 {
     auto& tree = store.state;
-    tree.copyPropertiesFrom (savedProperties, nullptr);
+    tree.copyPropertiesFrom (rest, nullptr);
     for (int i = tree.getNumChildren(); --i >= 0;)
         if (! tree.getChild (i).hasType (paramType))
             tree.removeChild (i, nullptr);
-    for (const auto& other : savedOthers)
-        tree.appendChild (other, nullptr);
+    for (const auto& other : rest)
+        tree.appendChild (other.createCopy(), nullptr);
 
     for (int position = 0; position < index.size(); ++position)
     {
@@ -196,36 +196,32 @@ void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const j
 void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
                               const juce::ValueTree& state)
 {
-    juce::ValueTree properties (store.state.getType());
-    std::vector<juce::ValueTree> others;
+    juce::ValueTree rest (store.state.getType());
     if (state.isValid())
     {
-        properties.copyPropertiesFrom (state, nullptr);
+        rest.copyPropertiesFrom (state, nullptr);
         for (const auto& child : state)
             if (! child.hasType (paramType))
-                others.push_back (child.createCopy());
+                rest.appendChild (child.createCopy(), nullptr);
     }
-    applyInPlace (store, index, savedValues (index, state), properties, others);
+    applyInPlace (store, index, savedValues (index, state), rest);
 }
 
 void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
                               const juce::XmlElement& state)
 {
-    // The tree's own properties read as the framework reads them (its
-    // "base64:" form included), from the element without its children.
+    // Everything but the parameters read as the framework reads it (the
+    // "base64:" form included), without turning each parameter into a tree.
+    // Children go into the tree, whose appending does not walk a list.
     juce::XmlElement bare (state.getTagName());
     for (int i = 0; i < state.getNumAttributes(); ++i)
         bare.setAttribute (state.getAttributeName (i), state.getAttributeValue (i));
-    juce::ValueTree properties (store.state.getType());
-    properties.copyPropertiesFrom (juce::ValueTree::fromXml (bare), nullptr);
-
-    std::vector<juce::ValueTree> others;
+    auto rest = juce::ValueTree::fromXml (bare);
     for (const auto* child : state.getChildIterator())
         if (! isParamElement (*child))
             if (auto other = juce::ValueTree::fromXml (*child); other.isValid())
-                others.push_back (other);
-
-    applyInPlace (store, index, savedValues (index, state), properties, others);
+                rest.appendChild (other, nullptr);
+    applyInPlace (store, index, savedValues (index, state), rest);
 }
 
 std::unique_ptr<juce::XmlElement> ParameterState::toXml (const juce::AudioProcessorValueTreeState& store,

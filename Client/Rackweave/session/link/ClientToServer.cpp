@@ -115,7 +115,6 @@ void ClientToServer::processChannels()
     if (auto* fresh = offered.exchange (nullptr, std::memory_order_acq_rel))
     {
         roundSet.reset (fresh);
-        setsTaken.fetch_add (1);
         takenSequence.store (fresh->sequence, std::memory_order_release);
         leftAfterRound = -1;
     }

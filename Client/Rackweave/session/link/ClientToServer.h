@@ -111,8 +111,7 @@ public:
     int getNumChannels() const noexcept { return int (blockSet.load (std::memory_order_acquire)->channels.size()); }
     FillHistory& getServerQueueHistory() noexcept { return serverQueue; }
 
-    // Rounds that found a newly installed set, and rounds in all.
-    std::uint64_t getSetsTaken() const noexcept { return setsTaken.load(); }
+    // Rounds of "CTS" so far.
     std::uint64_t getRoundsRun() const noexcept { return roundsRun.load(); }
 
 private:
@@ -132,7 +131,6 @@ private:
     int leftAfterRound = -1;                          // "CTS": channel 0's samples after its last round
     bool arrivedSinceLastRound = false;               // "CTS"
     std::chrono::microseconds quietPause { streamingPauseUs };   // "CTS"
-    std::atomic<std::uint64_t> setsTaken { 0 };
     std::atomic<std::uint64_t> installs { 0 };
     std::atomic<std::uint64_t> roundsRun { 0 };
     std::atomic<std::uint64_t> takenSequence { 0 };   // of roundSet, set as "CTS" takes it
