@@ -411,7 +411,7 @@ TEST (ChainEdits, AUnitWhoseIdWouldLandInTheChainRangeIsNeverARow)
         auto unit = s.units.front();
         unit.equipId = 19000;
         unit.shortName = "UA_1176_9";
-        unit.longName = "Out Of Range 1176";
+        unit.longName = "Out Of Range UA_1176";
         unit.category = "compressor";
         s.units.push_back (unit);
     });

@@ -2,8 +2,8 @@
 # The EQUIPMENT tab in the real standalone program, on the device without
 # hardware, against the rack simulator and the web stand-in: the program logs
 # in by itself, the pointer (XTest) opens the tab, presses "+", opens
-# "Compressors" and presses the 1176's row; the simulator must receive the
-# chain of the 1176 alone (the terminal position is not sent) and the tab must show the unit's frame in its chain
+# "Compressors" and presses the UA_1176's row; the simulator must receive the
+# chain of the UA_1176 alone (the terminal position is not sent) and the tab must show the unit's frame in its chain
 # row. Then the chain selector's two copy rows must each send the same chain
 # again. Writes the window after the insert and after the copies to the
 # pictures folder.
@@ -101,11 +101,11 @@ read -r _ mx my _ _ <<< "$(popups | head -n 1)"
 "$xdrive" move $((mx + 50)) $((my + 13))
 wait_until 50 has_popups 2 || fail "the Compressors sub-menu did not open"
 read -r _ sx sy _ _ <<< "$(popups | tail -n 1)"
-# Its first row is the 1176 (unit 4); a press chooses a unit row.
+# Its first row is the UA_1176 (unit 4); a press chooses a unit row.
 "$xdrive" click $((sx + 100)) $((sy + 12))
 
 wait_until 200 grep -qE "recv CONFIGURE rows \(4,4\)$" "$work/sim.log" \
-  || fail "the simulator did not receive the chain with the 1176"
+  || fail "the simulator did not receive the chain with the UA_1176"
 wait_until 50 no_popups || fail "the menu stayed open"
 
 # The chain row shows the unit's frame: its two labels in the selected
@@ -118,11 +118,11 @@ shoot "$pictures/equiptab-program-inserted.png"
 # The chain selector's copy rows, pressed in its open menu. "Copy A to B"
 # copies the chain and the selector comes back to chain A, which is saved and
 # sent once more. "Copy B to A" then reloads A from that copy at once and
-# again when the selector comes back: the 1176 each time, never an empty
+# again when the selector comes back: the UA_1176 each time, never an empty
 # chain, which is what an empty copy would send.
-configures_with_1176() { grep -cE "recv CONFIGURE rows \(4,4\)$" "$work/sim.log" || true; }
+configures_with_the_leveller() { grep -cE "recv CONFIGURE rows \(4,4\)$" "$work/sim.log" || true; }
 empty_configures() { grep -cE "recv CONFIGURE rows$" "$work/sim.log" || true; }
-configured_times() { [ "$(configures_with_1176)" -ge "$1" ]; }
+configured_times() { [ "$(configures_with_the_leveller)" -ge "$1" ]; }
 press_copy_row() { # 1: "Copy A to B", 2: "Copy B to A"
   "$xdrive" click $((tx + 640)) $((ty + 47))
   wait_until 50 has_popups 1 || fail "the chain selector's menu did not open"
@@ -138,7 +138,7 @@ wait_until 200 configured_times 2 || fail "copying A to B did not send chain A a
 press_copy_row 2
 wait_until 200 configured_times 4 || fail "copying B to A did not reload chain A twice"
 [ "$(empty_configures)" = "$empty_before" ] || fail "a copy sent an empty chain"
-wait_until 100 slot_shown || fail "the row did not show the 1176 after the copies"
+wait_until 100 slot_shown || fail "the row did not show the UA_1176 after the copies"
 shoot "$pictures/equiptab-program-after-copies.png"
 
 # A quit request still ends the program cleanly.

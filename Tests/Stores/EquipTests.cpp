@@ -21,7 +21,7 @@ ClientAudio::equip_info makeInfo (int id, const char* model = "UA_1176", int ind
     info.set_prod_id (id + 1000);
     info.set_model (model);
     info.set_short_name (std::string (model) + "_1");
-    info.set_long_name (u8"Universal Audio 1176 \u00e9");
+    info.set_long_name (u8"Tallowmere UA_1176 \u00e9");
     info.set_category ("Compressor");
     info.set_num_indicators (indicators);
     info.set_num_channels (2);
@@ -63,7 +63,7 @@ TEST (Equip, BuiltFromTheConnectionResponse)
     EXPECT_EQ (e.prodId, 1017);
     EXPECT_EQ (e.getModel(), "UA_1176");
     EXPECT_EQ (e.getInstanceName(), "UA_1176_1");
-    EXPECT_EQ (e.longName, juce::String::fromUTF8 (u8"Universal Audio 1176 \u00e9"));
+    EXPECT_EQ (e.longName, juce::String::fromUTF8 (u8"Tallowmere UA_1176 \u00e9"));
     EXPECT_EQ (e.getNumIndicators(), 4);
     EXPECT_EQ (e.getDisplayTexts(), std::vector<juce::String> (3, "Default Display Menu    "));
     EXPECT_EQ (e.getState(), Status::NOT_RESERVED);

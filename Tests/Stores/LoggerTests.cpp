@@ -233,3 +233,42 @@ TEST (DataPaths, RelativeOrEmptyOverridesAreIgnored)
     const ScopedEnv shared ("RACKWEAVE_SHARED_DATA", "");
     EXPECT_EQ (DataPaths::getBaseFolder (DataPaths::Base::shared).getFullPathName(), "/usr/local/share");
 }
+
+// An installed copy finds its shared data from where its module lies: a
+// system or per-user prefix, a plug-in linked in from elsewhere, or nothing.
+TEST (DataPaths, AnInstalledModuleFindsTheShareFolderOfItsPrefix)
+{
+    ScratchFolder folder;
+    const auto prefix = folder.child ("usr");
+    const auto home = folder.child ("home");
+    const auto configured = folder.child ("configured/share");
+    const auto makeData = [] (const juce::File& share)
+    { ASSERT_TRUE (share.getChildFile (DataPaths::dataFolder).createDirectory().wasOk()); };
+
+    makeData (prefix.getChildFile ("share"));
+    struct Case { const char* module; juce::File expected; };
+    const Case installed[] = {
+        { "lib/vst3/Rackweave.vst3/Contents/x86_64-linux/Rackweave.so", prefix.getChildFile ("share") },
+        { "lib/vst/libRackweave.so",                                    prefix.getChildFile ("share") },
+        { "bin/Rackweave",                                              prefix.getChildFile ("share") },
+    };
+    for (const auto& c : installed)
+        EXPECT_EQ (DataPaths::installedSharedBase (prefix.getChildFile (c.module), home, configured).getFullPathName(),
+                   c.expected.getFullPathName()) << c.module;
+
+    // A bundle copied into ~/.vst3 has no prefix above it: the per-user data
+    // folder, then the configured prefix.
+    const auto copied = home.getChildFile (".vst3/Rackweave.vst3/Contents/x86_64-linux/Rackweave.so");
+    EXPECT_EQ (DataPaths::installedSharedBase (copied, home, configured).getFullPathName(),
+               configured.getFullPathName());
+    makeData (home.getChildFile (".local/share"));
+    EXPECT_EQ (DataPaths::installedSharedBase (copied, home, configured).getFullPathName(),
+               home.getChildFile (".local/share").getFullPathName());
+
+    // A share folder without the data folder is no install of ours.
+    const auto other = folder.child ("opt");
+    ASSERT_TRUE (other.getChildFile ("share/doc").createDirectory().wasOk());
+    EXPECT_EQ (DataPaths::installedSharedBase (other.getChildFile ("lib/vst/libRackweave.so"), folder.child ("nohome"),
+                                               configured).getFullPathName(),
+               configured.getFullPathName());
+}
