@@ -1,6 +1,11 @@
 #include "DataPaths.h"
 
 #include <cstdlib>
+#include <filesystem>
+
+#ifndef RKW_CONFIGURED_SHARE_DIR
+#define RKW_CONFIGURED_SHARE_DIR "/usr/local/share"
+#endif
 
 namespace rkw
 {
@@ -42,6 +47,37 @@ juce::File firstUsable (std::initializer_list<juce::File> candidates)
             return f;
     return juce::File::getSpecialLocation (juce::File::tempDirectory);
 }
+
+bool holdsDataFolder (const juce::File& share)
+{
+    return share.getChildFile (DataPaths::dataFolder).isDirectory();
+}
+
+// The library or program this code runs in, with links resolved, so that a
+// plug-in linked into ~/.vst3 from an install elsewhere finds that install.
+juce::File runningModule()
+{
+    const auto module = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    std::error_code error;
+    const auto real = std::filesystem::canonical (module.getFullPathName().toStdString(), error);
+    return error ? module : juce::File (juce::String::fromUTF8 (real.c_str()));
+}
+}
+
+juce::File DataPaths::installedSharedBase (const juce::File& module, const juce::File& home,
+                                           const juce::File& configuredShare)
+{
+    for (auto folder = module.getParentDirectory();; folder = folder.getParentDirectory())
+    {
+        if (holdsDataFolder (folder.getChildFile ("share")))
+            return folder.getChildFile ("share");
+        if (folder.isRoot() || folder.getParentDirectory() == folder)
+            break;
+    }
+    const auto userShare = home.getChildFile (".local/share");
+    if (home != juce::File() && holdsDataFolder (userShare))
+        return userShare;
+    return configuredShare;
 }
 
 juce::File DataPaths::getBaseFolder (Base base)
@@ -53,8 +89,13 @@ juce::File DataPaths::getBaseFolder (Base base)
             return firstUsable ({ fromEnvironment ("RACKWEAVE_USER_DATA"),
                                   juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory), home });
         case Base::shared:
-            // JUCE maps the common application data to /opt on Linux, which is no place for data.
-            return firstUsable ({ fromEnvironment ("RACKWEAVE_SHARED_DATA"), juce::File ("/usr/local/share") });
+        {
+            // JUCE maps the common application data to /opt on Linux, which is no place for data:
+            // the install's own share folder holds it. The module does not move, so it is looked for once.
+            static const juce::File installed =
+                installedSharedBase (runningModule(), home, juce::File (RKW_CONFIGURED_SHARE_DIR));
+            return firstUsable ({ fromEnvironment ("RACKWEAVE_SHARED_DATA"), installed });
+        }
         case Base::desktop:
             return firstUsable ({ juce::File::getSpecialLocation (juce::File::userDesktopDirectory), home });
     }

@@ -28,6 +28,14 @@ public:
     static constexpr const char* dataFolder = "Application Support/Tallowmere/Rackweave/";
 
     static juce::File getBaseFolder (Base base);
+
+    // The all-users base of an installed copy: the "share" folder of the first
+    // folder above the module (plug-in library or program) that holds the data
+    // folder, else the user's ~/.local/share when it holds it, else the share
+    // folder of the prefix the build was configured for. A package or a
+    // per-user install is so found without any environment variable.
+    static juce::File installedSharedBase (const juce::File& module, const juce::File& home,
+                                           const juce::File& configuredShare);
     static juce::File get (Item item);
 
     static juce::File userSettingsFile()        { return get (Item::userSettings); }
