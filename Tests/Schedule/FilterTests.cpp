@@ -28,8 +28,8 @@ void script (rkw::sim::Scenario& s)
         u.category = category;
         s.units.push_back (u);
     };
-    add (12, "UA_1176_1", "Leveller Left", "compressor");
-    add (13, "UA_1176_2", "Leveller Right", "compressor");
+    add (12, "UA_1176_1", "A Leveller Left", "compressor");
+    add (13, "UA_1176_2", "A Leveller Right", "compressor");
     add (1, "EL_DIST_1", "TBD 1", "compressor");
     add (42, "EL_DIST_2", "TBDX", "compressor");
     add (43, "SSL_GCOMP_1", "Tbd unit", "compressor");
@@ -79,7 +79,7 @@ TEST (ScheduleFilters, TheEquipmentListShowsChainsOnceAndLeavesOutTbdNames)
 {
     SimSession sim (true, script);
     EquipFilter filter (sim.session());
-    EXPECT_EQ (texts (filter.getEntries()).joinIntoString ("|"), "House Chain|Leveller Left|Leveller Right|A TBD|Tbd unit");
+    EXPECT_EQ (texts (filter.getEntries()).joinIntoString ("|"), "House Chain|A Leveller Left|A Leveller Right|A TBD|Tbd unit");
     EXPECT_EQ (filter.getEntries()[0].unit->equipId, 51);
 
     filter.getEntries()[0].button->setToggleState (true, juce::dontSendNotification);
