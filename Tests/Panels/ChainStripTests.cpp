@@ -202,6 +202,10 @@ TEST_F (TitleStripTest, TimeBankAndPreviewFollowTheUnit)
         { 3030, "Time Bank: 50.50 min", 22500, true, 0.5 },
         { 500000, "Time Bank: Ravelle", 0, false, 0.0 },
         { 0, "Time Bank: 0.00 min", 45000, true, 1.0 },
+        // Past the end the bar stays full; beyond 0..1 it would draw an empty busy bar.
+        { 60, "Time Bank: 1.00 min", 45001, true, 1.0 },
+        { 120, "Time Bank: 2.00 min", 2000000000, true, 1.0 },
+        { 180, "Time Bank: 3.00 min", 1, true, 1.0 / 45000 },
     };
     // A unit of its own: the simulator's status records would overwrite the session's.
     ClientAudio::equip_info info;
@@ -217,7 +221,7 @@ TEST_F (TitleStripTest, TimeBankAndPreviewFollowTheUnit)
         detached->preview.store (c.preview);
         EXPECT_TRUE (pumpUntil ([&] { return strip.timeBankLabel.getText() == c.text; }, 3000)) << c.text;
         EXPECT_TRUE (pumpUntil ([&] { return strip.previewBar.isVisible() == c.barShown; }, 3000));
-        EXPECT_DOUBLE_EQ (strip.getPreviewProgress(), c.progress);
+        EXPECT_NEAR (strip.getPreviewProgress(), c.progress, 1.0e-9);
     }
 }
 
@@ -470,6 +474,32 @@ TEST_F (DualStripTest, TwoModelsWithDifferentDetentsSettleAfterOneEcho)
     EXPECT_EQ (rightChanges.n, 1);
     left.removeListener (&leftChanges);
     right.removeListener (&rightChanges);
+}
+
+// A drag step that arrives while the moved knob's echo is still on its way is
+// a move of its own: the partner follows it instead of the pair staying apart.
+TEST_F (DualStripTest, ADragStepWhileAnEchoIsPendingStillMovesThePartner)
+{
+    rig.setRack ({ { ChainRig::offsetDetents, ChainRig::steppedUnit } });
+    auto strip = dual (ChainRig::offsetDetents, ChainRig::steppedUnit);
+    ASSERT_EQ (strip->getSliderPairs().size(), 1u);
+    auto& left = *strip->getSliderPairs()[0].a;
+    auto& right = *strip->getSliderPairs()[0].b;
+    chooseLink (*strip, EquipComp::linkNone);
+    rkw::test::pumpGenerations (6);
+    left.setValue (0.205, juce::sendNotificationSync);
+    right.setValue (0.21, juce::sendNotificationSync);
+    chooseLink (*strip, EquipComp::linkAbsolute);
+    rkw::test::pumpGenerations (6);
+
+    left.setValue (0.405, juce::sendNotificationSync);
+    // The partner takes its detent and sends 0.415 back; that echo's notification is still queued.
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (left.getValue() - 0.415) < 1.0e-9; }, rkw::test::failAfterMs));
+    EXPECT_NEAR (right.getValue(), 0.41, 1.0e-9);
+    left.setValue (0.605, juce::sendNotificationSync);
+    rkw::test::pumpGenerations (150);
+    EXPECT_NEAR (right.getValue(), 0.61, 1.0e-9) << "the partner followed the drag";
+    EXPECT_NEAR (left.getValue(), 0.615, 1.0e-9) << "and its value came back once";
 }
 
 TEST_F (DualStripTest, StateRoundTripsWithItsSettingsAndBothUnits)

@@ -158,7 +158,14 @@ TEST_F (PanelTest, EveryInstalledPanelBindsItsWholeListAndFailsCleanlyOnAShorter
                 highest = std::max (highest, sheet->widget (w).row.control);
         ASSERT_GE (highest, 0);
         const rkw::AudioParameter::ParameterList shorter (full.begin(), full.begin() + highest);
-        EXPECT_EQ (PanelFactory::create ({ sim.session(), unit, shorter, nullptr, nullptr }), nullptr);
+        {
+            rkw::test::LogLines log;
+            EXPECT_EQ (PanelFactory::create ({ sim.session(), unit, shorter, nullptr, nullptr }), nullptr);
+            // The failure names the index that was missing, not just any fault.
+            const auto expected = juce::String ("no panel for ") + code + ": control index " + juce::String (highest)
+                                  + " beyond a parameter list of " + juce::String (highest);
+            EXPECT_EQ (log.countContaining (expected), 1) << expected;
+        }
         rkw::test::savePicture (PanelInspector::render (*panel), juce::String (code).toLowerCase());
     }
     EXPECT_GT (built, 0);
@@ -197,6 +204,9 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
         { "ETEC_DK", { 8.0, 15.0 }, { 4, 4 }, { 4, 4 } },   // segment masks: the highest lit bit
         { "ETEC_DK", { 16.0, 1.0 }, { 0, 1 }, { 0, 1 } },
         { "ETEC_DK", { 5.9, -3.0 }, { 3, 4 }, { 3, 4 } },   // -3 keeps its low bits set
+        // The reading's own low bits, not a float's nor a saturated 32-bit value's.
+        { "ETEC_DK", { 16777217.0, 4294967304.0 }, { 1, 4 }, { 1, 4 } },
+        { "ETEC_DK", { -4294967295.0, 2147483650.0 }, { 1, 2 }, { 1, 2 } },
         { "OVER_3706", { 0, 1 }, { 0, 1 }, { 0, 1 } },
         { "OVER_3706", { 3, 5.9 }, { 2, 3 }, { 2, 3 } },
         { "OVER_3706", { 128, 255 }, { 8, 8 }, { 8, 8 } },

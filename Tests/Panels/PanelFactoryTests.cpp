@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
+#include <vector>
 
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
@@ -210,6 +212,41 @@ TEST_F (FactoryTest, AShortParameterListFailsAtItsFirstMissingIndexAndLeavesNoth
     for (size_t i = 0; i < 12; ++i)
         full[i]->setValueNotifyingHost (0.25f);
     EXPECT_TRUE (rkw::test::pumpPosted (rkw::test::failAfterMs));
+}
+
+namespace
+{
+// A panel whose own code is at fault: a bad index into a list of its own.
+std::unique_ptr<EquipComp> faultyPanel (const PanelArgs&)
+{
+    const std::vector<int> order { 1, 2, 3 };
+    static_cast<void> (order.at (7));
+    return nullptr;
+}
+
+std::unique_ptr<EquipComp> panelShortOfParameters (const PanelArgs& args)
+{
+    throw ParameterIndexOutOfRange (7, args.params.size());
+}
+}
+
+// Only a parameter list too short for the panel means "no panel"; any other
+// error of a panel's construction reaches the caller, so a test sees it.
+TEST_F (FactoryTest, OnlyAMissingParameterMeansNoPanelAndOtherFaultsSurface)
+{
+    const PanelFactory::Row faulty[] = { { "LG_AR1", &faultyPanel } };
+    PanelFactory::install (std::begin (faulty), std::end (faulty));
+    EXPECT_THROW (panelFor ("LG_AR1", "LG_AR1_1"), std::out_of_range);
+
+    const PanelFactory::Row shortOfParameters[] = { { "LG_AR1", &panelShortOfParameters } };
+    PanelFactory::install (std::begin (shortOfParameters), std::end (shortOfParameters));
+    {
+        rkw::test::LogLines log;
+        EXPECT_EQ (panelFor ("LG_AR1", "LG_AR1_1"), nullptr);
+        EXPECT_EQ (log.countContaining (" ERROR, panel factory, no panel for LG_AR1: control index 7 beyond a parameter list of 0"), 1);
+    }
+    EquipmentPanels::install();   // the real rows again, for the tests after this one
+    EXPECT_EQ (panelFor ("LG_AR1", "LG_AR1_1"), nullptr);
 }
 
 TEST_F (FactoryTest, TheMeterShowsTheSaturatedReading)

@@ -83,7 +83,11 @@ TEST_F (PanelB2, MeterReadingsShowTheirFramesFromConstructionOrFromTheFirstUpdat
         // Eight segments on eight frames: bit 4 shows the same frame as bit 3, bit 8 lies outside.
         { "ELY_XMAX", { 16, 8, 255, 256, 2, 4 }, { 0, 0, 0, 0, 0, 0 }, { 4, 4, 7, 0, 1, 2 } },
         { "ELY_XMAX", { 1, 3, 127, 0.9, 1, 3 }, { 0, 0, 0, 0, 0, 0 }, { 1, 2, 6, 0, 1, 1 } },
-        { "ELY_XMAX", { notANumber, infinity, -infinity, 1e300 }, { 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 7, 0, 0 } },
+        // Beyond 32 bits only the low bits count: 1e300 saturates to the largest 64-bit
+        // value a double holds, whose low ten bits are clear.
+        { "ELY_XMAX", { notANumber, infinity, -infinity, 1e300 }, { 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 } },
+        { "ELY_XMAX", { 4294967297.0, 4294967424.0, 2147483648.0 + 4, -4294967295.0, 17179869188.0, 4294967298.0 },
+          { 0, 0, 0, 0, 0, 0 }, { 1, 7, 3, 1, 2, 1 } },
         { "UA_2_1176", { 0.5 }, { 45, 0 }, { 45, 0 } },   // one reading: the right meter rests
         { "UA_2_1176", { 1.0, 0.25 }, { 89, 22 }, { 89, 22 } },
         { "AS_ECOMP", { 0.5 }, { 45 }, { 45 } },          // read at construction

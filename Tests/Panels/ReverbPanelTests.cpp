@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <type_traits>
 
 using rkw::test::pumpPosted;
@@ -294,6 +295,48 @@ TEST_F (ReverbTest, BricM7ProgramAndTimeChoicesSurviveASavedState)
     sim.plugin().setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (panel->getParameterValue ("BRIC_M7_1: Factory Preset"), program);
     EXPECT_EQ (panel->getParameterValue ("BRIC_M7_1: Pre Delay"), 19);
+}
+
+// Every factory row holds values up to the ends of its scales (Modulation
+// "High", Reverb Time "30.00 Sec"): chosen from the menu, each row leaves as it
+// stands, checksum included, and a panel built after a saved state was
+// restored sends the same row again.
+TEST_F (ReverbTest, BricM7EveryFactoryProgramLeavesByteForByteAndSurvivesASavedState)
+{
+    auto panel = build<BRIC_M7> (bricUnit);
+    ASSERT_NE (panel, nullptr);
+    tick (*panel, BRIC_M7::sysexTimerId);
+    tick (*panel, BRIC_M7::sysexTimerId);
+    ASSERT_EQ (rkw::bricM7Programs.size(), 236u);
+
+    std::vector<juce::MemoryBlock> saved (rkw::bricM7Programs.size());
+    for (size_t i = 0; i < rkw::bricM7Programs.size(); ++i)
+    {
+        SCOPED_TRACE (rkw::bricM7Programs[i].key);
+        const auto& row = rkw::bricM7Programs[i].dump;
+        panel->programChosen ((int) i + 1);
+        ASSERT_TRUE (pumpPosted (rkw::test::failAfterMs));   // the knobs' own notifications write their fields too
+        tick (*panel, BRIC_M7::sysexTimerId);
+        const auto sent = midi (bricUnit);
+        ASSERT_EQ (sent.back(), bytesOf (row.data(), row.size())) << "program " << i;
+        EXPECT_EQ (panel->getParameterValue ("BRIC_M7_1: Factory Preset"), (int) i);
+        sim.plugin().getStateInformation (saved[i]);
+    }
+    panel.reset();
+
+    for (size_t i = 0; i < rkw::bricM7Programs.size(); ++i)
+    {
+        SCOPED_TRACE (rkw::bricM7Programs[i].key);
+        const auto& row = rkw::bricM7Programs[i].dump;
+        sim.plugin().setStateInformation (saved[i].getData(), (int) saved[i].getSize());
+        auto restored = build<BRIC_M7> (bricUnit);
+        ASSERT_NE (restored, nullptr);
+        EXPECT_EQ (restored->getProgramButton().getButtonText(), juce::String (rkw::bricM7Programs[i].key));
+        tick (*restored, BRIC_M7::sysexTimerId);
+        tick (*restored, BRIC_M7::sysexTimerId);
+        const auto sent = midi (bricUnit);
+        ASSERT_EQ (sent.back(), bytesOf (row.data(), row.size())) << "program " << i << " after the restore";
+    }
 }
 
 TEST_F (ReverbTest, BricM7ProgramChoiceMovesTheKnobsWithoutSetControlMessages)
@@ -598,7 +641,11 @@ TEST_F (ReverbTest, TcM5000MetersShowTheHighestLitSegmentAndTheMenuOffersEveryPr
         double reading;
         int frame;
     };
-    for (auto c : { Case { 0, 0 }, Case { 15, 4 }, Case { 512 + 3, 10 }, Case { 1024 + 2, 2 } })
+    // Readings beyond the int range saturate; one that is not a number counts as 0.
+    const double huge = 1.0e300, infinity = std::numeric_limits<double>::infinity();
+    for (auto c : { Case { 0, 0 }, Case { 15, 4 }, Case { 512 + 3, 10 }, Case { 1024 + 2, 2 }, Case { huge, 10 },
+                    Case { -huge, 0 }, Case { infinity, 0 }, Case { std::numeric_limits<double>::quiet_NaN(), 0 },
+                    Case { 4294967297.0, 10 }, Case { 2147483647.5, 10 } })
     {
         unit->setIndicatorValue (0, c.reading);
         unit->setIndicatorValue (1, c.reading);
