@@ -12,12 +12,17 @@
 #include "LG_AR1.h"
 #include "LED.h"
 #include "MA_MAPA.h"
+#include "MA_VAMU.h"
+#include "IA_LH95.h"
 #include "WebPageOpener.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
@@ -283,6 +288,102 @@ TEST (WebPageOpener, OnlyPlainAbsoluteWebAddressesAreOpened)
     };
     for (const auto& c : cases)
         EXPECT_EQ (WebPageOpener::isAcceptable (c.address), c.accepted) << c.address;
+}
+
+namespace
+{
+// A browser opener of the test's own first on the search path: it writes the
+// address it was given into a file and leaves.
+class FakeBrowser
+{
+public:
+    FakeBrowser()
+    {
+        folder.createDirectory();
+        const auto script = folder.getChildFile ("xdg-open");
+        const auto target = folder.getChildFile ("opened").getFullPathName();
+        script.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + target + ".part' && mv '" + target + ".part' '"
+                                + target + "'\n");
+        script.setExecutePermission (true);
+        ::setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+    }
+
+    ~FakeBrowser()
+    {
+        ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    // Waits for the opener to have been given an address.
+    juce::String awaitAddress()
+    {
+        const auto file = folder.getChildFile ("opened");
+        pumpUntil ([&] { return file.existsAsFile(); }, rkw::test::failAfterMs);
+        return file.loadFileAsString();
+    }
+
+    // The openers that are still this process's children, running or defunct.
+    static int childOpeners()
+    {
+        int count = 0;
+        const auto self = (int) ::getpid();
+        for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+        {
+            const auto stat = entry.getChildFile ("stat").loadFileAsString();
+            const auto name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
+            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+            if (fields.size() > 1 && name == "xdg-open" && fields[1].getIntValue() == self)
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    juce::String previousPath { juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin") };
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("rkw-browser", "", false) };
+};
+}
+
+// The help and maker buttons of real panels hand their setting's address to
+// the browser opener, which is never left behind as a child of this process.
+TEST_F (PanelTest, HelpAndBuyButtonsOpenTheirPageAndLeaveNoProcessBehind)
+{
+    struct Case
+    {
+        const char* code;
+        const char* kind;
+        const char* address;
+    };
+    for (const auto& c : { Case { "MA_VAMU", "product", "https://example.test/vamu/link-tips" },
+                           Case { "IA_LH95", "maker", "https://example.test/lh95?buy=1" } })
+    {
+        SCOPED_TRACE (c.code);
+        FakeBrowser browser;
+        sim.session().getUserSettings().setValue (WebPageOpener::settingName (c.kind, c.code), c.address);
+        auto panel = build (c.code);
+        ASSERT_NE (panel, nullptr);
+        juce::Button* button = nullptr;
+        if (auto* vamu = dynamic_cast<MA_VAMU*> (panel.get()))
+            button = &vamu->getHelpButton();
+        else if (auto* lh95 = dynamic_cast<IA_LH95*> (panel.get()))
+            button = &lh95->getBuyButton();
+        ASSERT_NE (button, nullptr);
+        button->triggerClick();
+        EXPECT_EQ (browser.awaitAddress(), c.address);
+        EXPECT_EQ (FakeBrowser::childOpeners(), 0) << "the opener is not this process's child, nor defunct";
+    }
+
+    // Without an opener on the search path the click says so.
+    const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin");
+    const juce::TemporaryFile emptyFolder;
+    emptyFolder.getFile().createDirectory();
+    ::setenv ("PATH", emptyFolder.getFile().getFullPathName().toRawUTF8(), 1);
+    rkw::test::LogLines log;
+    EXPECT_FALSE (WebPageOpener::open ("https://example.test/"));
+    ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+    emptyFolder.getFile().deleteRecursively();
+    EXPECT_EQ (log.countContaining ("web page, no browser could be started"), 1);
 }
 
 TEST_F (PanelTest, TheBuyButtonRefusesAnUnsafeAddressAndChangesNoParameter)

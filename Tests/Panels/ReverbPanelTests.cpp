@@ -54,8 +54,9 @@ struct ReverbTest : ::testing::Test
     rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
     SimSession sim { true, addReverbs };
 
+    // Unless told otherwise, the panel's send timer is stopped and the test ticks it.
     template <typename Panel>
-    std::unique_ptr<Panel> build (int equipId)
+    std::unique_ptr<Panel> build (int equipId, bool ownTimer = false)
     {
         auto panel = PanelFactory::create (sim.session(), sim.unit (equipId));
         auto* typed = dynamic_cast<Panel*> (panel.get());
@@ -65,6 +66,8 @@ struct ReverbTest : ::testing::Test
         typed->setSize (typed->getPanelWidth(), typed->getPanelHeight());
         // The tests tick the send timer themselves; the running one would
         // tick as well whenever pumping outlasts its interval on a busy machine.
+        if (ownTimer)
+            return std::unique_ptr<Panel> (typed);
         if constexpr (std::is_same_v<Panel, TC_M5000>)
             typed->stopTimer (TC_M5000::midiTimerId);
         else if constexpr (std::is_same_v<Panel, BRIC_M7>)
@@ -463,6 +466,20 @@ TEST_F (ReverbTest, BricM7ButtonsWaitForTheFirstTickAndThePanelIsDrawn)
     rkw::test::savePicture (PanelInspector::render (*panel), "bric_m7_knobs");
 }
 
+// The panel's own timer, left running, sends the system block and then program 0.
+TEST_F (ReverbTest, BricM7TimerRunsEvery1500MsAndSendsByItself)
+{
+    auto panel = build<BRIC_M7> (bricUnit, true);
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getTimerInterval (BRIC_M7::sysexTimerId), 1500);
+    ASSERT_TRUE (pumpUntil ([&] { return midi (bricUnit).size() >= 2; }, rkw::test::failAfterMs));
+    const auto sent = midi (bricUnit);
+    EXPECT_EQ (sent[0].size(), rkw::bricM7SystemBlockLength);
+    const auto& program0 = rkw::bricM7Programs.front().dump;
+    EXPECT_EQ (sent[1], bytesOf (program0.data(), program0.size()));
+    EXPECT_TRUE (panel->areButtonsListening());
+}
+
 //==============================================================================
 // TC_M5000
 
@@ -606,6 +623,56 @@ TEST_F (ReverbTest, TcM5000KnobMovesLeaveOnceAtTheNextTickAndSurviveADisconnecti
     sent = midi (tcUnit);
     ASSERT_EQ (sent.size(), initial + 2);
     EXPECT_EQ (sent.back(), (Bytes { 0x33, 0x01, 0x01, 0x00, 0x20, 0x09, 300 >> 7, 300 & 0x7F }));
+}
+
+// The panel's own timer, left running, opens the program button and sends a knob move.
+TEST_F (ReverbTest, TcM5000TimerRunsEvery500MsAndSendsByItself)
+{
+    auto panel = build<TC_M5000> (tcUnit, true);
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getTimerInterval (TC_M5000::midiTimerId), 500);
+    ASSERT_TRUE (sim.flush());
+    const auto initial = midi (tcUnit).size();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->isButtonListening(); }, rkw::test::failAfterMs));
+    panel->getKnob (9).setValue (700, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return midi (tcUnit).size() > initial; }, rkw::test::failAfterMs));
+    EXPECT_EQ (midi (tcUnit).back(), (Bytes { 0x33, 0x01, 0x01, 0x00, 0x20, 0x09, 700 >> 7, 700 & 0x7F }));
+    EXPECT_EQ (panel->getTimerInterval (TC_M5000::midiTimerId), 500) << "it starts itself again";
+}
+
+// A program chosen while the link is down leaves whole once it is back: every
+// value first, the program message after them.
+TEST_F (ReverbTest, TcM5000ProgramRefusedWhileDisconnectedLeavesAtTheNextTick)
+{
+    auto panel = build<TC_M5000> (tcUnit);
+    ASSERT_NE (panel, nullptr);
+    tick (*panel, TC_M5000::midiTimerId);   // opens the program button
+    const auto initial = midi (tcUnit).size();
+
+    sim.session().disconnectFromServer();
+    ASSERT_TRUE (pumpUntil ([&] { return sim.session().getConnectionState() == 0; }, rkw::test::failAfterMs));
+    const int b = 1, k = 6;
+    const auto& program = rkw::tcM5000Programs[(size_t) b].programs[(size_t) k];
+    panel->programChosen (rkw::tcM5000ItemId (b, k));
+    panel->timerCallback (TC_M5000::midiTimerId);   // still refused
+    EXPECT_EQ (panel->getParameterValue ("TC_M5000_1: Factory Preset"), rkw::tcM5000ItemId (b, k));
+
+    ASSERT_TRUE (sim.connect());
+    tick (*panel, TC_M5000::midiTimerId);
+    auto all = midi (tcUnit);
+    ASSERT_GE (all.size(), initial);
+    const auto sent = decodeTc (std::vector<Bytes> (all.begin() + (long) initial, all.end()));
+    ASSERT_EQ (sent.size(), 24u) << "23 values and the program";
+    for (size_t i = 0; i < 23; ++i)
+    {
+        EXPECT_FALSE (sent[i].isProgram) << i;
+        EXPECT_EQ (sent[i].number, 0x2000 + (int) i);
+    }
+    EXPECT_TRUE (sent.back().isProgram);
+    EXPECT_EQ (sent.back().number, program.number);
+
+    tick (*panel, TC_M5000::midiTimerId);
+    EXPECT_EQ (midi (tcUnit).size(), all.size()) << "sent once";
 }
 
 TEST_F (ReverbTest, TcM5000ProgramChoiceSurvivesASavedState)
