@@ -228,8 +228,8 @@ TEST_F (TitleStripTest, TimeBankAndPreviewFollowTheUnit)
 TEST_F (TitleStripTest, ASingleStripShowsTheUnitAndItsStereoChoices)
 {
     auto strip = single (ChainRig::ua1176);
-    EXPECT_EQ (strip->titleLabel.getText(), "1176LN Limiting Amplifier (#2)");
-    EXPECT_EQ (strip->converterLabel.getText(), "Lynx Aurora");
+    EXPECT_EQ (strip->titleLabel.getText(), "FET Limiting Amplifier (#2)");
+    EXPECT_EQ (strip->converterLabel.getText(), "Rack Converter A");
     EXPECT_TRUE (strip->midSideBox.isVisible());
     EXPECT_FALSE (strip->linkBox.isVisible()) << "UA_1176 has no left/right pairs of its own";
     EXPECT_TRUE (strip->getLeftGain()->isStereo());
@@ -272,7 +272,7 @@ TEST_F (TitleStripTest, AUnitWithoutAPanelShowsAPlaceholderAndEveryPanelOperatio
     auto strip = single (ChainRig::noPanel);
     EXPECT_EQ (strip->getCurrentPanel(), nullptr);
     EXPECT_TRUE (strip->showsPlaceholder());
-    EXPECT_EQ (strip->placeholderLabel.getText(), "AR-1 Leveling Amplifier\npanel unavailable");
+    EXPECT_EQ (strip->placeholderLabel.getText(), "Tube Leveling Amplifier\npanel unavailable");
     EXPECT_FALSE (strip->presetBox.isVisible());
     EXPECT_FALSE (strip->plusButton.isVisible());
     EXPECT_FALSE (strip->linkBox.isVisible());
@@ -363,7 +363,7 @@ TEST_F (DualStripTest, BuildsBothPanelsWithTheLeftInFrontAndPairsTheirControls)
     EXPECT_TRUE (strip->leftButton.getToggleState());
     EXPECT_EQ (strip->getSliderPairs().size(), 4u);
     EXPECT_EQ (strip->getButtonPairs().size(), 8u);
-    EXPECT_EQ (strip->titleLabel.getText(), "1176LN Limiting Amplifier") << "the unit number is cut";
+    EXPECT_EQ (strip->titleLabel.getText(), "FET Limiting Amplifier") << "the unit number is cut";
     EXPECT_TRUE (strip->linkBox.isVisible());
     EXPECT_EQ (strip->leftButton.getBounds(), juce::Rectangle<int> (357, 399, 45, 25));
     EXPECT_EQ (strip->getLeftPanel()->getBounds(), strip->getRightPanel()->getBounds());

@@ -248,16 +248,16 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
     }
 }
 
-TEST_F (PanelTest, OnlyTheEqp1aOffersItsKnobsToADualStrip)
+TEST_F (PanelTest, OnlyThePuEqp1aOffersItsKnobsToADualStrip)
 {
-    auto pultec = build ("PU_EQP1A");
+    auto programEq = build ("PU_EQP1A");
     auto wa = build ("WA_EQPWA");
-    ASSERT_NE (pultec, nullptr);
+    ASSERT_NE (programEq, nullptr);
     ASSERT_NE (wa, nullptr);
-    const auto sliders = pultec->getLinkSliders();
+    const auto sliders = programEq->getLinkSliders();
     ASSERT_EQ (sliders.size(), 8u);
     for (size_t i = 0; i < sliders.size(); ++i)
-        EXPECT_EQ (sliders[i], &pultec->getSheet()->component (i));
+        EXPECT_EQ (sliders[i], &programEq->getSheet()->component (i));
     EXPECT_TRUE (wa->getLinkSliders().empty());
     EXPECT_TRUE (wa->getLinkButtons().empty());
 }
@@ -410,7 +410,7 @@ TEST_F (PanelTest, TheBuyButtonRefusesAnUnsafeAddressAndChangesNoParameter)
         << "added last";
 }
 
-TEST_F (PanelTest, MassivePassiveLampsShowTheirBoostCutSwitchAndFollowTheLinkedSide)
+TEST_F (PanelTest, MaMapaLampsShowTheirBoostCutSwitchAndFollowTheLinkedSide)
 {
     auto panel = build ("MA_MAPA");
     ASSERT_NE (panel, nullptr);
@@ -442,7 +442,7 @@ TEST_F (PanelTest, MassivePassiveLampsShowTheirBoostCutSwitchAndFollowTheLinkedS
     EXPECT_FALSE (groups[4].cut->getState());
 }
 
-TEST_F (PanelTest, VariableMuLinksItsSidesButNeverTheLinkOrDualInput)
+TEST_F (PanelTest, MaVamuLinksItsSidesButNeverTheLinkOrDualInput)
 {
     auto panel = build ("MA_VAMU");
     ASSERT_NE (panel, nullptr);

@@ -30,7 +30,7 @@ void addUa1176 (rkw::sim::Scenario& scenario)
     unit.equipId = ua1176Unit;
     unit.model = "UA_1176";
     unit.shortName = "UA_1176_2";
-    unit.longName = "1176LN Limiting Amplifier";
+    unit.longName = "FET Limiting Amplifier";
     unit.numIndicators = 1;
     scenario.units.push_back (unit);
 }

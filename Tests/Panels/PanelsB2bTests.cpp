@@ -223,7 +223,7 @@ TEST_F (PanelB2, OpfetDualSlotPairsEachControlWithItsNamesake)
     EXPECT_TRUE (right->getSheet()->get<LED> (24).getState() && right->getSheet()->get<LED> (27).getState());
 }
 
-TEST_F (PanelB2, ApiStepButtonsWalkTheirSelectorsRound)
+TEST_F (PanelB2, Api2500pStepButtonsWalkTheirSelectorsRound)
 {
     auto panel = build ("API_2500P");
     ASSERT_NE (panel, nullptr);
@@ -392,14 +392,14 @@ TEST_F (PanelB2, LinkedSwitchesOfTheTwoChannelPanels)
     ASSERT_NE (loop, nullptr);
     EXPECT_EQ (loop->getSliderLinks().size(), 3u);
     EXPECT_EQ (loop->getButtonLinks().size(), 3u);
-    auto chandler = build ("CHAND_CB");
-    ASSERT_NE (chandler, nullptr);
-    EXPECT_EQ (chandler->getSliderLinks().size(), 15u);
-    EXPECT_EQ (chandler->getButtonLinks().size(), 3u);
-    EXPECT_EQ (chandler->getSliderLinks().back().a, &slider (*chandler, 16)) << "Output is the last slider pair";
+    auto curveEq = build ("CHAND_CB");
+    ASSERT_NE (curveEq, nullptr);
+    EXPECT_EQ (curveEq->getSliderLinks().size(), 15u);
+    EXPECT_EQ (curveEq->getButtonLinks().size(), 3u);
+    EXPECT_EQ (curveEq->getSliderLinks().back().a, &slider (*curveEq, 16)) << "Output is the last slider pair";
 }
 
-TEST_F (PanelB2, EchorecEchoAndRecExcludeEachOtherAndTheirParametersFollow)
+TEST_F (PanelB2, Bin603mEchoAndRecExcludeEachOtherAndTheirParametersFollow)
 {
     auto panel = build ("BIN_603M");
     ASSERT_NE (panel, nullptr);
