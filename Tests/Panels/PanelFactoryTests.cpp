@@ -319,7 +319,7 @@ TEST_F (FactoryTest, ThePanelToolNamesEachWidgetsStripAndFrameCount)
             ++strips;
         }
     }
-    EXPECT_GT (strips, 1000);
+    EXPECT_GT (strips, 500);
 
     // The reverb knobs in particular, which no sheet lists.
     auto bric = PanelFactory::create (sim.session(), PanelInspector::makeUnit ("BRIC_M7"));

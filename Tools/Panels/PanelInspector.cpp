@@ -193,6 +193,13 @@ juce::var PanelInspector::describe (const juce::String& code, EquipComp& panel)
                         entry.getDynamicObject()->setProperty ("page", tabs->getTabNames()[t]);
                         children.add (entry);
                     }
+    // A bound widget carries its parameter's name, as the parameter table gives it.
+    for (auto& child : children)
+    {
+        const int index = child["index"];
+        if (index >= 0 && (size_t) index < params.size() && params[(size_t) index] != nullptr)
+            child.getDynamicObject()->setProperty ("parameter", params[(size_t) index]->getName (1024));
+    }
     o->setProperty ("background", panel.getBackgroundPath());
     o->setProperty ("width", panel.getPanelWidth());
     o->setProperty ("height", panel.getPanelHeight());
