@@ -303,7 +303,8 @@ public:
         const auto script = folder.getChildFile ("xdg-open");
         const auto target = folder.getChildFile ("opened").getFullPathName();
         script.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + target + ".part' && mv '" + target + ".part' '"
-                                + target + "'\n");
+                                + target + "'\n",
+                                false, false, "\n");
         script.setExecutePermission (true);
         ::setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
     }

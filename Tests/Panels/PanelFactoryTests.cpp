@@ -305,9 +305,10 @@ TEST_F (FactoryTest, ThePanelToolNamesEachWidgetsStripAndFrameCount)
             ASSERT_TRUE (path.isNotEmpty()) << PanelInspector::classNameOf (*c);
             int found = 0;
             for (const auto& entry : *children)
-                if ((int) entry["x"] == c->getX() && (int) entry["y"] == c->getY() && (int) entry["width"] == c->getWidth()
-                    && (int) entry["height"] == c->getHeight() && entry["class"].toString() == PanelInspector::classNameOf (*c)
-                    && entry.getProperty ("page", juce::String()).toString() == page)
+                // Widgets may share a place (a pedal's two halves): the place among the parent's children tells them apart.
+                if ((int) entry["z"] == c->getParentComponent()->getIndexOfChildComponent (c)
+                    && entry.getProperty ("page", juce::String()).toString() == page && (int) entry["x"] == c->getX()
+                    && (int) entry["y"] == c->getY() && entry["class"].toString() == PanelInspector::classNameOf (*c))
                 {
                     ++found;
                     EXPECT_EQ (entry["image"].toString(), path);
@@ -325,7 +326,8 @@ TEST_F (FactoryTest, ThePanelToolNamesEachWidgetsStripAndFrameCount)
     auto bric = PanelFactory::create (sim.session(), PanelInspector::makeUnit ("BRIC_M7"));
     ASSERT_NE (bric, nullptr);
     int bricKnobs = 0;
-    for (const auto& entry : *PanelInspector::describe ("BRIC_M7", *bric)["children"].getArray())
+    const auto bricDescription = PanelInspector::describe ("BRIC_M7", *bric);
+    for (const auto& entry : *bricDescription["children"].getArray())
         if (entry["image"].toString() == "BRIC_M7/bricasti_knob_meter_90f.png" && (int) entry["frames"] == 90
             && (int) entry["index"] >= 1 && (int) entry["index"] <= 17)
             ++bricKnobs;
