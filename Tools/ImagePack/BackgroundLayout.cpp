@@ -21,9 +21,9 @@ bool isFree (juce::Rectangle<int> r, juce::Rectangle<int> inside, const std::vec
     return true;
 }
 
-juce::Rectangle<int> textBox (const juce::String& text, float height)
+juce::Rectangle<int> textBox (const juce::String& text, float height, float squeeze = 1.0f)
 {
-    const auto width = (int) std::ceil (BackgroundLayout::font (height).getStringWidthFloat (text)) + 2;
+    const auto width = (int) std::ceil (BackgroundLayout::font (height, squeeze).getStringWidthFloat (text)) + 2;
     return { 0, 0, width, (int) std::ceil (height) + 1 };
 }
 
@@ -36,9 +36,9 @@ juce::String modelOf (const PictureRow& pic)
 }
 }
 
-juce::Font BackgroundLayout::font (float height)
+juce::Font BackgroundLayout::font (float height, float squeeze)
 {
-    return juce::Font (PictureRenderer::labelTypeface(), height, juce::Font::bold);
+    return juce::Font (PictureRenderer::labelTypeface(), height, juce::Font::bold).withHorizontalScale (squeeze);
 }
 
 float BackgroundLayout::screwSize (juce::Rectangle<float> area)
@@ -77,38 +77,53 @@ BackgroundLayout BackgroundLayout::of (const PictureRow& pic)
     const juce::Rectangle<int> inside (gap, gap, pic.frameWidth - 2 * gap, pic.frameHeight - 2 * gap);
     auto taken = obstaclesOf (pic);
 
-    for (const auto& control : pic.controls)
+    // The faces a name may take, largest first; the last ones are narrowed.
+    const std::pair<float, float> faces[] = { { 11.0f, 1.0f }, { 10.0f, 1.0f }, { 9.0f, 1.0f }, { 8.0f, 1.0f },
+                                              { 8.0f, 0.8f }, { 8.0f, 0.65f }, { 7.0f, 0.6f } };
+    for (size_t i = 0; i < pic.controls.size(); ++i)
     {
+        const auto& control = pic.controls[i];
         const auto name = control.name.trim();
         if (name.isEmpty())
             continue;
         bool placed = false;
-        for (float height = 11.0f; height >= 8.0f && ! placed; height -= 1.0f)
+        for (const auto& [height, squeeze] : faces)
         {
-            const auto box = textBox (name, height);
+            if (placed)
+                break;
+            const auto box = textBox (name, height, squeeze);
             const auto c = control.bounds;
             const int w = box.getWidth(), h = box.getHeight();
-            const juce::Rectangle<int> candidates[] = {
-                { c.getCentreX() - w / 2, c.getBottom() + gap + 1, w, h },
-                { c.getCentreX() - w / 2, c.getY() - gap - 1 - h, w, h },
-                { c.getRight() + gap + 1, c.getCentreY() - h / 2, w, h },
-                { c.getX() - gap - 1 - w, c.getCentreY() - h / 2, w, h },
-                { c.getX(), c.getBottom() + gap + 1, w, h },
-                { c.getRight() - w, c.getBottom() + gap + 1, w, h },
-                { c.getX(), c.getY() - gap - 1 - h, w, h },
-                { c.getRight() - w, c.getY() - gap - 1 - h, w, h },
-            };
+            std::vector<juce::Rectangle<int>> candidates;
+            for (int d : { gap + 1, gap + 5, gap + 10, gap + 16 })
+            {
+                candidates.push_back ({ c.getCentreX() - w / 2, c.getBottom() + d, w, h });
+                candidates.push_back ({ c.getCentreX() - w / 2, c.getY() - d - h, w, h });
+                candidates.push_back ({ c.getRight() + d, c.getCentreY() - h / 2, w, h });
+                candidates.push_back ({ c.getX() - d - w, c.getCentreY() - h / 2, w, h });
+                candidates.push_back ({ c.getX(), c.getBottom() + d, w, h });
+                candidates.push_back ({ c.getRight() - w, c.getBottom() + d, w, h });
+                candidates.push_back ({ c.getX(), c.getY() - d - h, w, h });
+                candidates.push_back ({ c.getRight() - w, c.getY() - d - h, w, h });
+                candidates.push_back ({ c.getRight() + d, c.getBottom() - h, w, h });
+                candidates.push_back ({ c.getRight() + d, c.getY(), w, h });
+                candidates.push_back ({ c.getX() - d - w, c.getBottom() - h, w, h });
+                candidates.push_back ({ c.getX() - d - w, c.getY(), w, h });
+            }
             for (const auto& r : candidates)
                 if (isFree (r, inside, taken))
                 {
-                    layout.labels.push_back ({ name, r, height });
+                    layout.labels.push_back ({ name, r, height, squeeze });
                     taken.push_back (r);
                     placed = true;
                     break;
                 }
         }
         if (! placed)
+        {
             ++layout.omittedLabels;
+            layout.omitted.push_back ((int) i);
+        }
     }
 
     const auto title = pic.options.getValue ("title", modelOf (pic)).trim();
@@ -135,7 +150,7 @@ BackgroundLayout BackgroundLayout::of (const PictureRow& pic)
         }
         if (best)
         {
-            layout.title = Text { title, *best, height };
+            layout.title = Text { title, *best, height, 1.0f };
             break;
         }
     }

@@ -205,7 +205,7 @@ void drawBackground (juce::Graphics& g, const PictureRow& pic, juce::Rectangle<f
     for (const auto& label : layout.labels)
     {
         g.setColour (text.withAlpha (0.9f));
-        g.setFont (BackgroundLayout::font (label.height));
+        g.setFont (BackgroundLayout::font (label.height, label.squeeze));
         g.drawText (label.text, label.area, juce::Justification::centred, false);
     }
     if (layout.title)
