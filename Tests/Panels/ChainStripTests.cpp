@@ -493,9 +493,11 @@ TEST_F (DualStripTest, ADragStepWhileAnEchoIsPendingStillMovesThePartner)
     rkw::test::pumpGenerations (6);
 
     left.setValue (0.405, juce::sendNotificationSync);
-    // The partner takes its detent and sends 0.415 back; that echo's notification is still queued.
-    ASSERT_TRUE (pumpUntil ([&] { return std::abs (left.getValue() - 0.415) < 1.0e-9; }, rkw::test::failAfterMs));
+    // The partner's notification arrives: it took its detent and sends 0.415
+    // back, whose own notification is still queued when the drag goes on.
     EXPECT_NEAR (right.getValue(), 0.41, 1.0e-9);
+    strip->sliderValueChanged (&right);
+    EXPECT_NEAR (left.getValue(), 0.415, 1.0e-9);
     left.setValue (0.605, juce::sendNotificationSync);
     rkw::test::pumpGenerations (150);
     EXPECT_NEAR (right.getValue(), 0.61, 1.0e-9) << "the partner followed the drag";

@@ -18,10 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using rkw::test::pumpUntil;
@@ -323,20 +326,12 @@ public:
         return file.loadFileAsString();
     }
 
-    // The openers that are still this process's children, running or defunct.
-    static int childOpeners()
+    // True while this process has a child, running or defunct: an opener left
+    // behind is one. Reaps a defunct one, so each case starts clean.
+    static bool hasChild()
     {
-        int count = 0;
-        const auto self = (int) ::getpid();
-        for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
-        {
-            const auto stat = entry.getChildFile ("stat").loadFileAsString();
-            const auto name = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
-            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
-            if (fields.size() > 1 && name == "xdg-open" && fields[1].getIntValue() == self)
-                ++count;
-        }
-        return count;
+        int status = 0;
+        return ::waitpid (-1, &status, WNOHANG) >= 0;
     }
 
 private:
@@ -372,7 +367,7 @@ TEST_F (PanelTest, HelpAndBuyButtonsOpenTheirPageAndLeaveNoProcessBehind)
         ASSERT_NE (button, nullptr);
         button->triggerClick();
         EXPECT_EQ (browser.awaitAddress(), c.address);
-        EXPECT_EQ (FakeBrowser::childOpeners(), 0) << "the opener is not this process's child, nor defunct";
+        EXPECT_FALSE (FakeBrowser::hasChild()) << "the opener is not this process's child, nor defunct";
     }
 
     // Without an opener on the search path the click says so.
