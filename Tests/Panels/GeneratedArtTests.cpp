@@ -126,11 +126,12 @@ TEST_F (GeneratedArt, TitlesAndControlNamesStayClearOfEveryControl)
                 continue;
             const juce::Rectangle<int> place (entry["x"], entry["y"], entry["width"], entry["height"]);
             const auto expected = controlName (*params[(size_t) index]);
-            const auto it = std::find_if (row.controls.begin(), row.controls.end(),
-                                          [&] (const PictureRow::Control& c) { return c.bounds == place; });
-            ASSERT_NE (it, row.controls.end()) << "control " << index << " (" << expected << ") at " << place.toString()
-                                               << " is not in the row";
-            EXPECT_EQ (it->name, expected) << "control " << index;
+            // Two controls may share a place (a pedal's halves): one of the row's entries there carries the name.
+            const auto it = std::find_if (row.controls.begin(), row.controls.end(), [&] (const PictureRow::Control& c) {
+                return c.bounds == place && c.name == expected;
+            });
+            EXPECT_NE (it, row.controls.end()) << "control " << index << " (" << expected << ") at " << place.toString()
+                                               << " is not in the row under its parameter's name";
         }
     }
     EXPECT_GT (checked, 80);
