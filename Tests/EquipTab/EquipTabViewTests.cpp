@@ -114,7 +114,7 @@ TEST (EquipTabView, MenusListUnitsByCategoryAndSlotsOfferWhatTheirUnitAllows)
     EXPECT_TRUE (top.contains ("[Compressors]")) << top.joinIntoString ("|");
     EXPECT_TRUE (top.contains ("[Chains]")) << top.joinIntoString ("|");
     const auto all = rowsOf (insert, true);
-    EXPECT_TRUE (all.contains ("1014 1176LN Limiting Amplifier (#2)")) << all.joinIntoString ("|");
+    EXPECT_TRUE (all.contains ("1014 FET Limiting Amplifier (#2)")) << all.joinIntoString ("|");
     EXPECT_FALSE (all.joinIntoString ("|").contains ("1019 ")) << "a chain unit is never a unit row";
     EXPECT_TRUE (all.contains ("20000 " + rig.session().getChainMap().at (0)->name));
 
@@ -368,13 +368,13 @@ TEST (EquipTabView, InsertRowsFollowTheCategoryTokensAndTheDualMonoEntries)
                     name = row->nameLabel.getText();
                 rows[top.getItem().text].add (juce::String (it.getItem().itemID) + " " + name);
             }
-    const juce::String unit14 = "1014 1176LN Limiting Amplifier (#2)";
+    const juce::String unit14 = "1014 FET Limiting Amplifier (#2)";
     for (auto* menu : { "Compressors", "Limiters", "Other" })
         EXPECT_TRUE (rows[menu].contains (unit14)) << menu << ": " << rows[menu].joinIntoString ("|");
     // The unknown unit's entry gets no row; the third entry takes 32001.
     // A pair is named after its left unit, without the unit number.
     EXPECT_EQ (rows["Dual Mono"].joinIntoString ("|"),
-               "32000 1176LN Limiting Amplifier|32001 1176LN Limiting Amplifier");
+               "32000 FET Limiting Amplifier|32001 FET Limiting Amplifier");
 
     rig.tab->handleMenuResult (32001, rig.tab->appendIndex());
     EXPECT_EQ (rig.rackText(), "17,14/15,T");

@@ -105,7 +105,7 @@ TEST (WatchList, AddDoubleClickAndRemoveGiveTheAppendMessageAndTheStoredEntries)
     w.add (WatchComp::unitBase + ChainRig::ua1176);
     ASSERT_EQ (w.list.getTiles().size(), 1u);
     EXPECT_EQ (storedEntries (w.rig.session()), "14:");
-    EXPECT_EQ (w.list.getTiles()[0]->nameLabel.getText(), "1176LN Limiting Amplifier (#2)");
+    EXPECT_EQ (w.list.getTiles()[0]->nameLabel.getText(), "FET Limiting Amplifier (#2)");
 
     w.list.refreshStatus (w.rig.session());
     EXPECT_EQ (w.list.getTiles()[0]->statusLabel.getText(), "Available");

@@ -49,9 +49,9 @@ TEST_F (FrameTest, FramesReportTheirUnitsAndShowTheirNames)
     EXPECT_EQ (dual.getEquipId(), ChainRig::ua1176b);
     EXPECT_EQ (dual.getRightEquipId(), ChainRig::ua1176);
 
-    EXPECT_EQ (stereo.nameLabel.getText(), "1176LN Limiting Amplifier (#2)") << "a single frame shows the whole name";
-    EXPECT_EQ (dual.nameLabel.getText(), "1176LN Limiting Amplifier") << "a dual frame cuts the unit number";
-    EXPECT_EQ (stereo.makerLabel.getText(), "Universal Audio");
+    EXPECT_EQ (stereo.nameLabel.getText(), "FET Limiting Amplifier (#2)") << "a single frame shows the whole name";
+    EXPECT_EQ (dual.nameLabel.getText(), "FET Limiting Amplifier") << "a dual frame cuts the unit number";
+    EXPECT_EQ (stereo.makerLabel.getText(), "Rack Unit Maker");
     EXPECT_NE (dynamic_cast<SingleTitleComp*> (stereo.getTitleStrip().get()), nullptr);
     EXPECT_NE (dynamic_cast<DualTitleComp*> (dual.getTitleStrip().get()), nullptr);
     EXPECT_FALSE (stereo.getThumbnail().isNull());

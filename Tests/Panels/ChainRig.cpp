@@ -18,12 +18,12 @@ void ChainRig::addUnits (rkw::sim::Scenario& scenario)
         int channels;
     };
     const Row rows[] = {
-        { ua1176, "UA_1176", "UA_1176_2", "1176LN Limiting Amplifier (#2)", "Compressor", 2 },
-        { ua1176b, "UA_1176", "UA_1176_1", "1176LN Limiting Amplifier (#1)", "Compressor", 2 },
-        { noPanel, "LG_AR1", "LG_AR1_1", "AR-1 Leveling Amplifier", "Compressor", 2 },
-        { mono, "ANT_GAL", "ANT_GAL_1", "Galaxy 64 Converter", "Converter", 1 },
-        { steppedUnit, "SSL_GCOMP", "SSL_GCOMP_1", "G Bus Compressor", "Compressor", 2 },
-        { offsetDetents, "SM_C2", "SM_C2_1", "C2 Compressor", "Compressor", 2 },
+        { ua1176, "UA_1176", "UA_1176_2", "FET Limiting Amplifier (#2)", "Compressor", 2 },
+        { ua1176b, "UA_1176", "UA_1176_1", "FET Limiting Amplifier (#1)", "Compressor", 2 },
+        { noPanel, "LG_AR1", "LG_AR1_1", "Tube Leveling Amplifier", "Compressor", 2 },
+        { mono, "ANT_GAL", "ANT_GAL_1", "64-Channel Converter", "Converter", 1 },
+        { steppedUnit, "SSL_GCOMP", "SSL_GCOMP_1", "Console Bus Compressor", "Compressor", 2 },
+        { offsetDetents, "SM_C2", "SM_C2_1", "Stereo Tube Compressor", "Compressor", 2 },
         { chainUnit, "ANT_ORION", "ANT_ORION_1", "Mastering Chain", "chain", 2 },
     };
     for (const auto& r : rows)
@@ -34,8 +34,8 @@ void ChainRig::addUnits (rkw::sim::Scenario& scenario)
         unit.shortName = r.instance;
         unit.longName = r.longName;
         unit.category = r.category;
-        unit.manufacturer = "Universal Audio";
-        unit.converter = "Lynx Aurora";
+        unit.manufacturer = "Rack Unit Maker";
+        unit.converter = "Rack Converter A";
         unit.numChannels = r.channels;
         unit.numIndicators = 1;
         // What the pictures show under the first unit.

@@ -202,6 +202,10 @@ TEST_F (TitleStripTest, TimeBankAndPreviewFollowTheUnit)
         { 3030, "Time Bank: 50.50 min", 22500, true, 0.5 },
         { 500000, "Time Bank: Ravelle", 0, false, 0.0 },
         { 0, "Time Bank: 0.00 min", 45000, true, 1.0 },
+        // Past the end the bar stays full; beyond 0..1 it would draw an empty busy bar.
+        { 60, "Time Bank: 1.00 min", 45001, true, 1.0 },
+        { 120, "Time Bank: 2.00 min", 2000000000, true, 1.0 },
+        { 180, "Time Bank: 3.00 min", 1, true, 1.0 / 45000 },
     };
     // A unit of its own: the simulator's status records would overwrite the session's.
     ClientAudio::equip_info info;
@@ -217,15 +221,15 @@ TEST_F (TitleStripTest, TimeBankAndPreviewFollowTheUnit)
         detached->preview.store (c.preview);
         EXPECT_TRUE (pumpUntil ([&] { return strip.timeBankLabel.getText() == c.text; }, 3000)) << c.text;
         EXPECT_TRUE (pumpUntil ([&] { return strip.previewBar.isVisible() == c.barShown; }, 3000));
-        EXPECT_DOUBLE_EQ (strip.getPreviewProgress(), c.progress);
+        EXPECT_NEAR (strip.getPreviewProgress(), c.progress, 1.0e-9);
     }
 }
 
 TEST_F (TitleStripTest, ASingleStripShowsTheUnitAndItsStereoChoices)
 {
     auto strip = single (ChainRig::ua1176);
-    EXPECT_EQ (strip->titleLabel.getText(), "1176LN Limiting Amplifier (#2)");
-    EXPECT_EQ (strip->converterLabel.getText(), "Lynx Aurora");
+    EXPECT_EQ (strip->titleLabel.getText(), "FET Limiting Amplifier (#2)");
+    EXPECT_EQ (strip->converterLabel.getText(), "Rack Converter A");
     EXPECT_TRUE (strip->midSideBox.isVisible());
     EXPECT_FALSE (strip->linkBox.isVisible()) << "UA_1176 has no left/right pairs of its own";
     EXPECT_TRUE (strip->getLeftGain()->isStereo());
@@ -268,7 +272,7 @@ TEST_F (TitleStripTest, AUnitWithoutAPanelShowsAPlaceholderAndEveryPanelOperatio
     auto strip = single (ChainRig::noPanel);
     EXPECT_EQ (strip->getCurrentPanel(), nullptr);
     EXPECT_TRUE (strip->showsPlaceholder());
-    EXPECT_EQ (strip->placeholderLabel.getText(), "AR-1 Leveling Amplifier\npanel unavailable");
+    EXPECT_EQ (strip->placeholderLabel.getText(), "Tube Leveling Amplifier\npanel unavailable");
     EXPECT_FALSE (strip->presetBox.isVisible());
     EXPECT_FALSE (strip->plusButton.isVisible());
     EXPECT_FALSE (strip->linkBox.isVisible());
@@ -359,7 +363,7 @@ TEST_F (DualStripTest, BuildsBothPanelsWithTheLeftInFrontAndPairsTheirControls)
     EXPECT_TRUE (strip->leftButton.getToggleState());
     EXPECT_EQ (strip->getSliderPairs().size(), 4u);
     EXPECT_EQ (strip->getButtonPairs().size(), 8u);
-    EXPECT_EQ (strip->titleLabel.getText(), "1176LN Limiting Amplifier") << "the unit number is cut";
+    EXPECT_EQ (strip->titleLabel.getText(), "FET Limiting Amplifier") << "the unit number is cut";
     EXPECT_TRUE (strip->linkBox.isVisible());
     EXPECT_EQ (strip->leftButton.getBounds(), juce::Rectangle<int> (357, 399, 45, 25));
     EXPECT_EQ (strip->getLeftPanel()->getBounds(), strip->getRightPanel()->getBounds());
@@ -470,6 +474,34 @@ TEST_F (DualStripTest, TwoModelsWithDifferentDetentsSettleAfterOneEcho)
     EXPECT_EQ (rightChanges.n, 1);
     left.removeListener (&leftChanges);
     right.removeListener (&rightChanges);
+}
+
+// A drag step that arrives while the moved knob's echo is still on its way is
+// a move of its own: the partner follows it instead of the pair staying apart.
+TEST_F (DualStripTest, ADragStepWhileAnEchoIsPendingStillMovesThePartner)
+{
+    rig.setRack ({ { ChainRig::offsetDetents, ChainRig::steppedUnit } });
+    auto strip = dual (ChainRig::offsetDetents, ChainRig::steppedUnit);
+    ASSERT_EQ (strip->getSliderPairs().size(), 1u);
+    auto& left = *strip->getSliderPairs()[0].a;
+    auto& right = *strip->getSliderPairs()[0].b;
+    chooseLink (*strip, EquipComp::linkNone);
+    rkw::test::pumpGenerations (6);
+    left.setValue (0.205, juce::sendNotificationSync);
+    right.setValue (0.21, juce::sendNotificationSync);
+    chooseLink (*strip, EquipComp::linkAbsolute);
+    rkw::test::pumpGenerations (6);
+
+    left.setValue (0.405, juce::sendNotificationSync);
+    // The partner's notification arrives: it took its detent and sends 0.415
+    // back, whose own notification is still queued when the drag goes on.
+    EXPECT_NEAR (right.getValue(), 0.41, 1.0e-9);
+    strip->sliderValueChanged (&right);
+    EXPECT_NEAR (left.getValue(), 0.415, 1.0e-9);
+    left.setValue (0.605, juce::sendNotificationSync);
+    rkw::test::pumpGenerations (150);
+    EXPECT_NEAR (right.getValue(), 0.61, 1.0e-9) << "the partner followed the drag";
+    EXPECT_NEAR (left.getValue(), 0.615, 1.0e-9) << "and its value came back once";
 }
 
 TEST_F (DualStripTest, StateRoundTripsWithItsSettingsAndBothUnits)

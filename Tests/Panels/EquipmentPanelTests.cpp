@@ -12,12 +12,20 @@
 #include "LG_AR1.h"
 #include "LED.h"
 #include "MA_MAPA.h"
+#include "MA_VAMU.h"
+#include "IA_LH95.h"
 #include "WebPageOpener.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
+
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
@@ -158,7 +166,14 @@ TEST_F (PanelTest, EveryInstalledPanelBindsItsWholeListAndFailsCleanlyOnAShorter
                 highest = std::max (highest, sheet->widget (w).row.control);
         ASSERT_GE (highest, 0);
         const rkw::AudioParameter::ParameterList shorter (full.begin(), full.begin() + highest);
-        EXPECT_EQ (PanelFactory::create ({ sim.session(), unit, shorter, nullptr, nullptr }), nullptr);
+        {
+            rkw::test::LogLines log;
+            EXPECT_EQ (PanelFactory::create ({ sim.session(), unit, shorter, nullptr, nullptr }), nullptr);
+            // The failure names the index that was missing, not just any fault.
+            const auto expected = juce::String ("no panel for ") + code + ": control index " + juce::String (highest)
+                                  + " beyond a parameter list of " + juce::String (highest);
+            EXPECT_EQ (log.countContaining (expected), 1) << expected;
+        }
         rkw::test::savePicture (PanelInspector::render (*panel), juce::String (code).toLowerCase());
     }
     EXPECT_GT (built, 0);
@@ -197,6 +212,9 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
         { "ETEC_DK", { 8.0, 15.0 }, { 4, 4 }, { 4, 4 } },   // segment masks: the highest lit bit
         { "ETEC_DK", { 16.0, 1.0 }, { 0, 1 }, { 0, 1 } },
         { "ETEC_DK", { 5.9, -3.0 }, { 3, 4 }, { 3, 4 } },   // -3 keeps its low bits set
+        // The reading's own low bits, not a float's nor a saturated 32-bit value's.
+        { "ETEC_DK", { 16777217.0, 4294967304.0 }, { 1, 4 }, { 1, 4 } },
+        { "ETEC_DK", { -4294967295.0, 2147483650.0 }, { 1, 2 }, { 1, 2 } },
         { "OVER_3706", { 0, 1 }, { 0, 1 }, { 0, 1 } },
         { "OVER_3706", { 3, 5.9 }, { 2, 3 }, { 2, 3 } },
         { "OVER_3706", { 128, 255 }, { 8, 8 }, { 8, 8 } },
@@ -233,16 +251,16 @@ TEST_F (PanelTest, NeedlesFollowTheirReadingsAndSomeOpenOnTheUnitsPresentState)
     }
 }
 
-TEST_F (PanelTest, OnlyTheEqp1aOffersItsKnobsToADualStrip)
+TEST_F (PanelTest, OnlyThePuEqp1aOffersItsKnobsToADualStrip)
 {
-    auto pultec = build ("PU_EQP1A");
+    auto programEq = build ("PU_EQP1A");
     auto wa = build ("WA_EQPWA");
-    ASSERT_NE (pultec, nullptr);
+    ASSERT_NE (programEq, nullptr);
     ASSERT_NE (wa, nullptr);
-    const auto sliders = pultec->getLinkSliders();
+    const auto sliders = programEq->getLinkSliders();
     ASSERT_EQ (sliders.size(), 8u);
     for (size_t i = 0; i < sliders.size(); ++i)
-        EXPECT_EQ (sliders[i], &pultec->getSheet()->component (i));
+        EXPECT_EQ (sliders[i], &programEq->getSheet()->component (i));
     EXPECT_TRUE (wa->getLinkSliders().empty());
     EXPECT_TRUE (wa->getLinkButtons().empty());
 }
@@ -275,6 +293,95 @@ TEST (WebPageOpener, OnlyPlainAbsoluteWebAddressesAreOpened)
         EXPECT_EQ (WebPageOpener::isAcceptable (c.address), c.accepted) << c.address;
 }
 
+namespace
+{
+// A browser opener of the test's own first on the search path: it writes the
+// address it was given into a file and leaves.
+class FakeBrowser
+{
+public:
+    FakeBrowser()
+    {
+        folder.createDirectory();
+        const auto script = folder.getChildFile ("xdg-open");
+        const auto target = folder.getChildFile ("opened").getFullPathName();
+        script.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + target + ".part' && mv '" + target + ".part' '"
+                                + target + "'\n",
+                                false, false, "\n");
+        script.setExecutePermission (true);
+        ::setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
+    }
+
+    ~FakeBrowser()
+    {
+        ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    // Waits for the opener to have been given an address.
+    juce::String awaitAddress()
+    {
+        const auto file = folder.getChildFile ("opened");
+        pumpUntil ([&] { return file.existsAsFile(); }, rkw::test::failAfterMs);
+        return file.loadFileAsString();
+    }
+
+    // True while this process has a child, running or defunct: an opener left
+    // behind is one. Reaps a defunct one, so each case starts clean.
+    static bool hasChild()
+    {
+        int status = 0;
+        return ::waitpid (-1, &status, WNOHANG) >= 0;
+    }
+
+private:
+    juce::String previousPath { juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin") };
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("rkw-browser", "", false) };
+};
+}
+
+// The help and maker buttons of real panels hand their setting's address to
+// the browser opener, which is never left behind as a child of this process.
+TEST_F (PanelTest, HelpAndBuyButtonsOpenTheirPageAndLeaveNoProcessBehind)
+{
+    struct Case
+    {
+        const char* code;
+        const char* kind;
+        const char* address;
+    };
+    for (const auto& c : { Case { "MA_VAMU", "product", "https://example.test/vamu/link-tips" },
+                           Case { "IA_LH95", "maker", "https://example.test/lh95?buy=1" } })
+    {
+        SCOPED_TRACE (c.code);
+        FakeBrowser browser;
+        sim.session().getUserSettings().setValue (WebPageOpener::settingName (c.kind, c.code), c.address);
+        auto panel = build (c.code);
+        ASSERT_NE (panel, nullptr);
+        juce::Button* button = nullptr;
+        if (auto* vamu = dynamic_cast<MA_VAMU*> (panel.get()))
+            button = &vamu->getHelpButton();
+        else if (auto* lh95 = dynamic_cast<IA_LH95*> (panel.get()))
+            button = &lh95->getBuyButton();
+        ASSERT_NE (button, nullptr);
+        button->triggerClick();
+        EXPECT_EQ (browser.awaitAddress(), c.address);
+        EXPECT_FALSE (FakeBrowser::hasChild()) << "the opener is not this process's child, nor defunct";
+    }
+
+    // Without an opener on the search path the click says so.
+    const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin");
+    const juce::TemporaryFile emptyFolder;
+    emptyFolder.getFile().createDirectory();
+    ::setenv ("PATH", emptyFolder.getFile().getFullPathName().toRawUTF8(), 1);
+    rkw::test::LogLines log;
+    EXPECT_FALSE (WebPageOpener::open ("https://example.test/"));
+    ::setenv ("PATH", previousPath.toRawUTF8(), 1);
+    emptyFolder.getFile().deleteRecursively();
+    EXPECT_EQ (log.countContaining ("web page, no browser could be started"), 1);
+}
+
 TEST_F (PanelTest, TheBuyButtonRefusesAnUnsafeAddressAndChangesNoParameter)
 {
     // The model has no group of its own: any five parameters will do here.
@@ -299,7 +406,7 @@ TEST_F (PanelTest, TheBuyButtonRefusesAnUnsafeAddressAndChangesNoParameter)
         << "added last";
 }
 
-TEST_F (PanelTest, MassivePassiveLampsShowTheirBoostCutSwitchAndFollowTheLinkedSide)
+TEST_F (PanelTest, MaMapaLampsShowTheirBoostCutSwitchAndFollowTheLinkedSide)
 {
     auto panel = build ("MA_MAPA");
     ASSERT_NE (panel, nullptr);
@@ -331,7 +438,7 @@ TEST_F (PanelTest, MassivePassiveLampsShowTheirBoostCutSwitchAndFollowTheLinkedS
     EXPECT_FALSE (groups[4].cut->getState());
 }
 
-TEST_F (PanelTest, VariableMuLinksItsSidesButNeverTheLinkOrDualInput)
+TEST_F (PanelTest, MaVamuLinksItsSidesButNeverTheLinkOrDualInput)
 {
     auto panel = build ("MA_VAMU");
     ASSERT_NE (panel, nullptr);

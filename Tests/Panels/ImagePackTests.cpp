@@ -47,15 +47,26 @@ TEST (ImagePackManifest, ReadsRowsWithQuotedOptionsAndOutlines)
     const auto problems = ManifestReader::parse (
         "# comment line\n"
         "\n"
-        "Images/Equipment/UA_1176/bg.png background 1 600x200 title=\"UA 1176 LN\" outline=1,2,3,4 outline=5,6,7,8  # trailing\n"
+        "Images/Equipment/UA_1176/bg.png background 1 600x200 title=\"UA_1176 front\" outline=1,2,3,4 outline=5,6,7,8"
+        " control=\"10,20,30,40,Attack, fast\"  # trailing\n"
         "Images/Equipment/UA_1176/in_90f.png knob 90 64x64\n"
         // Only a whole "_<N>f" part of the file name states a frame count.
         "Images/Equipment/UA_1176_3f/half_2ftall.png knob 5 64x64\n",
         "ua.manifest", pics);
     ASSERT_TRUE (problems.isEmpty()) << problems.joinIntoString ("; ");
     ASSERT_EQ (pics.size(), 3u);
-    EXPECT_EQ (pics[0].options["title"], "UA 1176 LN");
+    EXPECT_EQ (pics[0].options["title"], "UA_1176 front");
     EXPECT_EQ (pics[0].outlines, juce::StringArray ({ "1,2,3,4", "5,6,7,8" }));
+    ASSERT_EQ (pics[0].controls.size(), 1u);
+    EXPECT_EQ (pics[0].controls[0].bounds, juce::Rectangle<int> (10, 20, 30, 40));
+    EXPECT_EQ (pics[0].controls[0].name, "Attack, fast") << "the name is the rest, commas and all";
+
+    // A strip the panel cuts into another count than its name says, when the row says so.
+    std::vector<PictureRow> sheetCounted;
+    EXPECT_TRUE (ManifestReader::parse ("Images/X/lights_90f.png meter 17 24x12 frames=sheet", "m", sheetCounted).isEmpty());
+    ASSERT_EQ (sheetCounted.size(), 1u);
+    EXPECT_EQ (sheetCounted[0].frames, 17);
+    EXPECT_FALSE (ManifestReader::parse ("Images/X/c.png background 1 90x90 control=1,2,3", "m", sheetCounted).isEmpty());
     EXPECT_EQ (pics[1].frames, 90);
     EXPECT_EQ (pics[1].frameWidth, 64);
     EXPECT_EQ (pics[1].source, "ua.manifest:4");
@@ -76,6 +87,13 @@ TEST (ImagePackRenderer, EveryKindStacksItsFramesAndCodesEachIndex)
         ASSERT_EQ (image.getHeight(), 140) << kind;
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ (FrameCode::decode (image.getPixelAt (0, i * 20).getARGB()), i) << kind << " frame " << i;
+        // The pack a user sees carries no marker in any frame's corner.
+        const auto plain = PictureRenderer::render (pic, false);
+        for (int i = 0; i < 7; ++i)
+            for (int y = 0; y < FrameCode::blockSize; ++y)
+                for (int x = 0; x < FrameCode::blockSize; ++x)
+                    EXPECT_FALSE (FrameCode::decode (plain.getPixelAt (x, i * 20 + y).getARGB()).has_value())
+                        << kind << " frame " << i;
     }
 }
 

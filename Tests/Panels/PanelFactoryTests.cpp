@@ -1,6 +1,7 @@
 #include "EquipmentPanels.h"
 #include "ReverbPanels.h"
 #include "Indicator.h"
+#include "SliderCustom.h"
 #include "MessagePump.h"
 #include "PanelFactory.h"
 #include "PanelInspector.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
+#include <vector>
 
 using rkw::test::pumpUntil;
 using rkw::test::SimSession;
@@ -27,7 +30,7 @@ void addUa1176 (rkw::sim::Scenario& scenario)
     unit.equipId = ua1176Unit;
     unit.model = "UA_1176";
     unit.shortName = "UA_1176_2";
-    unit.longName = "1176LN Limiting Amplifier";
+    unit.longName = "FET Limiting Amplifier";
     unit.numIndicators = 1;
     scenario.units.push_back (unit);
 }
@@ -210,6 +213,143 @@ TEST_F (FactoryTest, AShortParameterListFailsAtItsFirstMissingIndexAndLeavesNoth
     for (size_t i = 0; i < 12; ++i)
         full[i]->setValueNotifyingHost (0.25f);
     EXPECT_TRUE (rkw::test::pumpPosted (rkw::test::failAfterMs));
+}
+
+namespace
+{
+// A panel whose own code is at fault: a bad index into a list of its own.
+std::unique_ptr<EquipComp> faultyPanel (const PanelArgs&)
+{
+    const std::vector<int> order { 1, 2, 3 };
+    static_cast<void> (order.at (7));
+    return nullptr;
+}
+
+std::unique_ptr<EquipComp> panelShortOfParameters (const PanelArgs& args)
+{
+    throw ParameterIndexOutOfRange (7, args.params.size());
+}
+}
+
+// Only a parameter list too short for the panel means "no panel"; any other
+// error of a panel's construction reaches the caller, so a test sees it.
+TEST_F (FactoryTest, OnlyAMissingParameterMeansNoPanelAndOtherFaultsSurface)
+{
+    const PanelFactory::Row faulty[] = { { "LG_AR1", &faultyPanel } };
+    PanelFactory::install (std::begin (faulty), std::end (faulty));
+    EXPECT_THROW (panelFor ("LG_AR1", "LG_AR1_1"), std::out_of_range);
+
+    const PanelFactory::Row shortOfParameters[] = { { "LG_AR1", &panelShortOfParameters } };
+    PanelFactory::install (std::begin (shortOfParameters), std::end (shortOfParameters));
+    {
+        rkw::test::LogLines log;
+        EXPECT_EQ (panelFor ("LG_AR1", "LG_AR1_1"), nullptr);
+        EXPECT_EQ (log.countContaining (" ERROR, panel factory, no panel for LG_AR1: control index 7 beyond a parameter list of 0"), 1);
+    }
+    EquipmentPanels::install();   // the real rows again, for the tests after this one
+    EXPECT_EQ (panelFor ("LG_AR1", "LG_AR1_1"), nullptr);
+}
+
+namespace
+{
+// The widgets a panel and its pages paint, as the panel tool lists them.
+std::vector<std::pair<juce::Component*, juce::String>> paintedWidgets (EquipComp& panel)
+{
+    std::vector<std::pair<juce::Component*, juce::String>> out;
+    for (auto* c : panel.getChildren())
+    {
+        out.emplace_back (c, juce::String());
+        if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (c))
+            for (int t = 0; t < tabs->getNumTabs(); ++t)
+                if (auto* page = tabs->getTabContentComponent (t))
+                    for (auto* pc : page->getChildren())
+                        out.emplace_back (pc, tabs->getTabNames()[t]);
+    }
+    return out;
+}
+}
+
+// Every film-strip widget of every panel is listed with the strip it paints
+// and its frame count, whether the panel made it from its sheet, by hand (the
+// reverbs) or on a page (the limiter), and a bound one with its control index.
+TEST_F (FactoryTest, ThePanelToolNamesEachWidgetsStripAndFrameCount)
+{
+    int strips = 0;
+    for (auto* code : PanelFactory::modelCodes())
+    {
+        SCOPED_TRACE (code);
+        auto unit = PanelInspector::makeUnit (code);
+        auto panel = PanelFactory::create (sim.session(), unit);
+        if (panel == nullptr)
+            continue;
+        panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
+        const auto description = PanelInspector::describe (code, *panel);
+        const auto* children = description["children"].getArray();
+        ASSERT_NE (children, nullptr);
+        const auto& params = sim.session().instanceParams (unit->getInstanceName());
+        for (const auto& [c, page] : paintedWidgets (*panel))
+        {
+            juce::String path;
+            int frames = 0, index = -1;
+            if (auto* knob = dynamic_cast<SliderCustom*> (c))
+            {
+                path = knob->getPicturePath(), frames = knob->getNumFrames();
+                for (size_t i = 0; i < params.size(); ++i)
+                    if (params[i]->getParameterID() == knob->getParamID())
+                        index = (int) i;
+            }
+            else if (auto* meter = dynamic_cast<Indicator*> (c))
+                path = meter->getPicturePath(), frames = meter->getNumFrames();
+            else
+                continue;
+            ASSERT_TRUE (path.isNotEmpty()) << PanelInspector::classNameOf (*c);
+            int found = 0;
+            for (const auto& entry : *children)
+                // Widgets may share a place (a pedal's two halves): the place among the parent's children tells them apart.
+                if ((int) entry["z"] == c->getParentComponent()->getIndexOfChildComponent (c)
+                    && entry.getProperty ("page", juce::String()).toString() == page && (int) entry["x"] == c->getX()
+                    && (int) entry["y"] == c->getY() && entry["class"].toString() == PanelInspector::classNameOf (*c))
+                {
+                    ++found;
+                    EXPECT_EQ (entry["image"].toString(), path);
+                    EXPECT_EQ ((int) entry["frames"], frames) << path;
+                    if (index >= 0)
+                        EXPECT_EQ ((int) entry["index"], index) << path;
+                }
+            EXPECT_GE (found, 1) << PanelInspector::classNameOf (*c) << " at " << c->getBounds().toString();
+            ++strips;
+        }
+    }
+    EXPECT_GT (strips, 500);
+
+    // The reverb knobs in particular, which no sheet lists.
+    auto bric = PanelFactory::create (sim.session(), PanelInspector::makeUnit ("BRIC_M7"));
+    ASSERT_NE (bric, nullptr);
+    int bricKnobs = 0;
+    const auto bricDescription = PanelInspector::describe ("BRIC_M7", *bric);
+    for (const auto& entry : *bricDescription["children"].getArray())
+        if (entry["image"].toString() == "BRIC_M7/bricasti_knob_meter_90f.png" && (int) entry["frames"] == 90
+            && (int) entry["index"] >= 1 && (int) entry["index"] <= 17)
+            ++bricKnobs;
+    EXPECT_EQ (bricKnobs, 17);
+}
+
+// The tool builds a unit "<code>_1", or the instance a name gives.
+TEST_F (FactoryTest, ThePanelToolBuildsTheFirstInstanceOrTheNamedOne)
+{
+    PanelInspector inspector;
+    auto first = inspector.build ("UA_1176");
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getEquip()->getInstanceName(), "UA_1176_1");
+    auto second = inspector.build ("UA_1176_2");
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getEquip()->getInstanceName(), "UA_1176_2");
+    EXPECT_EQ (inspector.build ("RND_542"), nullptr) << "its first instance has no parameters";
+    auto only = inspector.build ("RND_542_2");
+    ASSERT_NE (only, nullptr);
+    EXPECT_EQ (only->getEquip()->getInstanceName(), "RND_542_2");
+    EXPECT_NE (inspector.build ("UA_2_1176"), nullptr) << "a code with digits after an underscore is a code";
+    EXPECT_EQ (inspector.build ("UA_1176_x"), nullptr);
 }
 
 TEST_F (FactoryTest, TheMeterShowsTheSaturatedReading)

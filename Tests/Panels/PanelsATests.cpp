@@ -378,7 +378,10 @@ TEST_F (PanelsATest, RndMbpStripsShowTheHighestLitSegmentOfTheirMask)
         { 3.9, 2 },            // truncated to 3
         { -0.9, 0 },           // truncated to 0
         { notANumber, 0 },
-        { 1.0e300, 16 },       // saturates
+        { 1.0e300, 16 },       // saturates at the largest 64-bit value a double holds
+        { 4294967297.0, 1 },   // beyond 32 bits only the low bits count
+        { 2147483650.0, 2 },
+        { -4294967295.0, 1 },
     };
     constexpr int firstStrip = 34;
     for (const auto& c : cases)

@@ -292,7 +292,7 @@ TEST_F (PanelB2a, LinkCasesOfTheTwoChannelPanels)
     }
 }
 
-TEST_F (PanelB2a, ZuluRelativeLinkKeepsTheOffsetOfOneStepAndTapeKnobsMatchDeckKnobs)
+TEST_F (PanelB2a, HaZuluRelativeLinkKeepsTheOffsetOfOneStepAndTapeKnobsMatchDeckKnobs)
 {
     auto panel = build ("HA_ZULU");
     ASSERT_NE (panel, nullptr);
@@ -315,7 +315,7 @@ TEST_F (PanelB2a, ZuluRelativeLinkKeepsTheOffsetOfOneStepAndTapeKnobsMatchDeckKn
     EXPECT_EQ (slider (*panel, 8).getPosition(), juce::Point<int> (96, 47));
 }
 
-TEST_F (PanelB2a, XfilterLampsFollowTheirSwitchesParametersAndHitItShowsNothing)
+TEST_F (PanelB2a, ElyXfiltLampsFollowTheirSwitchesParametersAndHitItShowsNothing)
 {
     auto panel = build ("ELY_XFILT");
     ASSERT_NE (panel, nullptr);
@@ -342,7 +342,7 @@ TEST_F (PanelB2a, XfilterLampsFollowTheirSwitchesParametersAndHitItShowsNothing)
     EXPECT_EQ (panel->getSheet()->widgetForControl (4), -1);
 }
 
-TEST_F (PanelB2a, CremeSidechainLowcutStepsOnEachClickAndWraps)
+TEST_F (PanelB2a, TegCremeSidechainLowcutStepsOnEachClickAndWraps)
 {
     auto panel = build ("TEG_CREME");
     ASSERT_NE (panel, nullptr);
@@ -357,7 +357,7 @@ TEST_F (PanelB2a, CremeSidechainLowcutStepsOnEachClickAndWraps)
     }
 }
 
-TEST_F (PanelB2a, NewtonPhaseShowsItsParameterButCannotBeClicked)
+TEST_F (PanelB2a, RndNewtPhaseShowsItsParameterButCannotBeClicked)
 {
     auto unit = unitWith ("RND_NEWT", {});
     const auto& params = sim.session().instanceParams (unit->getInstanceName());
@@ -379,7 +379,7 @@ TEST_F (PanelB2a, NewtonPhaseShowsItsParameterButCannotBeClicked)
     EXPECT_FALSE (phase.isEnabled());
 }
 
-TEST_F (PanelB2a, NewtonRedButtonOnlyTogglesItsOwnLookAndLogsItsPictureWidths)
+TEST_F (PanelB2a, RndNewtRedButtonOnlyTogglesItsOwnLookAndLogsItsPictureWidths)
 {
     rkw::test::LogLines log;
     auto panel = build ("RND_NEWT");
@@ -403,7 +403,7 @@ TEST_F (PanelB2a, NewtonRedButtonOnlyTogglesItsOwnLookAndLogsItsPictureWidths)
     EXPECT_EQ (after, before);
 }
 
-TEST_F (PanelB2a, NewtonLinkListsPairTwoUnitsInADualSlot)
+TEST_F (PanelB2a, RndNewtLinkListsPairTwoUnitsInADualSlot)
 {
     auto left = unitWith ("RND_NEWT", {}, "RND_NEWT_1");
     auto right = unitWith ("RND_NEWT", {}, "RND_NEWT_2");
@@ -451,7 +451,7 @@ TEST_F (PanelB2a, NewtonLinkListsPairTwoUnitsInADualSlot)
     EXPECT_EQ (button (*r, 1).getToggleState(), phaseWas);
 }
 
-TEST_F (PanelB2a, InactivePushButtonsOf5254NeverReactAndSayWhy)
+TEST_F (PanelB2a, InactivePushButtonsOfRnd5254NeverReactAndSayWhy)
 {
     auto panel = build ("RND_5254");
     ASSERT_NE (panel, nullptr);

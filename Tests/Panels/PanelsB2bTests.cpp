@@ -83,7 +83,11 @@ TEST_F (PanelB2, MeterReadingsShowTheirFramesFromConstructionOrFromTheFirstUpdat
         // Eight segments on eight frames: bit 4 shows the same frame as bit 3, bit 8 lies outside.
         { "ELY_XMAX", { 16, 8, 255, 256, 2, 4 }, { 0, 0, 0, 0, 0, 0 }, { 4, 4, 7, 0, 1, 2 } },
         { "ELY_XMAX", { 1, 3, 127, 0.9, 1, 3 }, { 0, 0, 0, 0, 0, 0 }, { 1, 2, 6, 0, 1, 1 } },
-        { "ELY_XMAX", { notANumber, infinity, -infinity, 1e300 }, { 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 7, 0, 0 } },
+        // Beyond 32 bits only the low bits count: 1e300 saturates to the largest 64-bit
+        // value a double holds, whose low ten bits are clear.
+        { "ELY_XMAX", { notANumber, infinity, -infinity, 1e300 }, { 0, 0, 0, 0, 0, 0 }, { 0, 0, 0, 0, 0, 0 } },
+        { "ELY_XMAX", { 4294967297.0, 4294967424.0, 2147483648.0 + 4, -4294967295.0, 17179869188.0, 4294967298.0 },
+          { 0, 0, 0, 0, 0, 0 }, { 1, 7, 3, 1, 2, 1 } },
         { "UA_2_1176", { 0.5 }, { 45, 0 }, { 45, 0 } },   // one reading: the right meter rests
         { "UA_2_1176", { 1.0, 0.25 }, { 89, 22 }, { 89, 22 } },
         { "AS_ECOMP", { 0.5 }, { 45 }, { 45 } },          // read at construction
@@ -219,7 +223,7 @@ TEST_F (PanelB2, OpfetDualSlotPairsEachControlWithItsNamesake)
     EXPECT_TRUE (right->getSheet()->get<LED> (24).getState() && right->getSheet()->get<LED> (27).getState());
 }
 
-TEST_F (PanelB2, ApiStepButtonsWalkTheirSelectorsRound)
+TEST_F (PanelB2, Api2500pStepButtonsWalkTheirSelectorsRound)
 {
     auto panel = build ("API_2500P");
     ASSERT_NE (panel, nullptr);
@@ -388,14 +392,14 @@ TEST_F (PanelB2, LinkedSwitchesOfTheTwoChannelPanels)
     ASSERT_NE (loop, nullptr);
     EXPECT_EQ (loop->getSliderLinks().size(), 3u);
     EXPECT_EQ (loop->getButtonLinks().size(), 3u);
-    auto chandler = build ("CHAND_CB");
-    ASSERT_NE (chandler, nullptr);
-    EXPECT_EQ (chandler->getSliderLinks().size(), 15u);
-    EXPECT_EQ (chandler->getButtonLinks().size(), 3u);
-    EXPECT_EQ (chandler->getSliderLinks().back().a, &slider (*chandler, 16)) << "Output is the last slider pair";
+    auto curveEq = build ("CHAND_CB");
+    ASSERT_NE (curveEq, nullptr);
+    EXPECT_EQ (curveEq->getSliderLinks().size(), 15u);
+    EXPECT_EQ (curveEq->getButtonLinks().size(), 3u);
+    EXPECT_EQ (curveEq->getSliderLinks().back().a, &slider (*curveEq, 16)) << "Output is the last slider pair";
 }
 
-TEST_F (PanelB2, EchorecEchoAndRecExcludeEachOtherAndTheirParametersFollow)
+TEST_F (PanelB2, Bin603mEchoAndRecExcludeEachOtherAndTheirParametersFollow)
 {
     auto panel = build ("BIN_603M");
     ASSERT_NE (panel, nullptr);

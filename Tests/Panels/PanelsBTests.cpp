@@ -186,7 +186,7 @@ TEST_F (PanelB, MetersShowTheirReadingsFromConstructionOrFromTheFirstUpdate)
     }
 }
 
-TEST_F (PanelB, GyrafMeterDrawsFrame45ForHalfScale)
+TEST_F (PanelB, GyrafG24MeterDrawsFrame45ForHalfScale)
 {
     auto panel = build ("GYRAF_G24", { 0.5 });
     ASSERT_NE (panel, nullptr);
@@ -212,7 +212,7 @@ TEST_F (PanelB, GyrafMeterDrawsFrame45ForHalfScale)
             EXPECT_TRUE (link.a != &slider (*panel, shared) && link.b != &slider (*panel, shared)) << shared;
 }
 
-TEST_F (PanelB, Focusrite315LampsShowOnlyTheRedOfTheirReadingFromTheFirstUpdate)
+TEST_F (PanelB, Fr315LampsShowOnlyTheRedOfTheirReadingFromTheFirstUpdate)
 {
     struct Case
     {
@@ -250,7 +250,7 @@ TEST_F (PanelB, Focusrite315LampsShowOnlyTheRedOfTheirReadingFromTheFirstUpdate)
     EXPECT_TRUE (pumpUntil ([&] { return variR.getToggleState() == variL.getToggleState(); }, 3000));
 }
 
-TEST_F (PanelB, FairmanLampIsLitWhileInCircuitWhateverMovesBypass)
+TEST_F (PanelB, FaTmeqLampIsLitWhileInCircuitWhateverMovesBypass)
 {
     auto* bypassParam = sim.session().instanceParams ("FA_TMEQ_1").at (24);
     struct Case

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <type_traits>
 
 using rkw::test::pumpPosted;
@@ -53,8 +54,9 @@ struct ReverbTest : ::testing::Test
     rkw::test::ScopedSharedData pack { rkw::test::packSharedData() };
     SimSession sim { true, addReverbs };
 
+    // Unless told otherwise, the panel's send timer is stopped and the test ticks it.
     template <typename Panel>
-    std::unique_ptr<Panel> build (int equipId)
+    std::unique_ptr<Panel> build (int equipId, bool ownTimer = false)
     {
         auto panel = PanelFactory::create (sim.session(), sim.unit (equipId));
         auto* typed = dynamic_cast<Panel*> (panel.get());
@@ -64,6 +66,8 @@ struct ReverbTest : ::testing::Test
         typed->setSize (typed->getPanelWidth(), typed->getPanelHeight());
         // The tests tick the send timer themselves; the running one would
         // tick as well whenever pumping outlasts its interval on a busy machine.
+        if (ownTimer)
+            return std::unique_ptr<Panel> (typed);
         if constexpr (std::is_same_v<Panel, TC_M5000>)
             typed->stopTimer (TC_M5000::midiTimerId);
         else if constexpr (std::is_same_v<Panel, BRIC_M7>)
@@ -296,6 +300,48 @@ TEST_F (ReverbTest, BricM7ProgramAndTimeChoicesSurviveASavedState)
     EXPECT_EQ (panel->getParameterValue ("BRIC_M7_1: Pre Delay"), 19);
 }
 
+// Every factory row holds values up to the ends of its scales (Modulation
+// "High", Reverb Time "30.00 Sec"): chosen from the menu, each row leaves as it
+// stands, checksum included, and a panel built after a saved state was
+// restored sends the same row again.
+TEST_F (ReverbTest, BricM7EveryFactoryProgramLeavesByteForByteAndSurvivesASavedState)
+{
+    auto panel = build<BRIC_M7> (bricUnit);
+    ASSERT_NE (panel, nullptr);
+    tick (*panel, BRIC_M7::sysexTimerId);
+    tick (*panel, BRIC_M7::sysexTimerId);
+    ASSERT_EQ (rkw::bricM7Programs.size(), 236u);
+
+    std::vector<juce::MemoryBlock> saved (rkw::bricM7Programs.size());
+    for (size_t i = 0; i < rkw::bricM7Programs.size(); ++i)
+    {
+        SCOPED_TRACE (rkw::bricM7Programs[i].key);
+        const auto& row = rkw::bricM7Programs[i].dump;
+        panel->programChosen ((int) i + 1);
+        ASSERT_TRUE (pumpPosted (rkw::test::failAfterMs));   // the knobs' own notifications write their fields too
+        tick (*panel, BRIC_M7::sysexTimerId);
+        const auto sent = midi (bricUnit);
+        ASSERT_EQ (sent.back(), bytesOf (row.data(), row.size())) << "program " << i;
+        EXPECT_EQ (panel->getParameterValue ("BRIC_M7_1: Factory Preset"), (int) i);
+        sim.plugin().getStateInformation (saved[i]);
+    }
+    panel.reset();
+
+    for (size_t i = 0; i < rkw::bricM7Programs.size(); ++i)
+    {
+        SCOPED_TRACE (rkw::bricM7Programs[i].key);
+        const auto& row = rkw::bricM7Programs[i].dump;
+        sim.plugin().setStateInformation (saved[i].getData(), (int) saved[i].getSize());
+        auto restored = build<BRIC_M7> (bricUnit);
+        ASSERT_NE (restored, nullptr);
+        EXPECT_EQ (restored->getProgramButton().getButtonText(), juce::String (rkw::bricM7Programs[i].key));
+        tick (*restored, BRIC_M7::sysexTimerId);
+        tick (*restored, BRIC_M7::sysexTimerId);
+        const auto sent = midi (bricUnit);
+        ASSERT_EQ (sent.back(), bytesOf (row.data(), row.size())) << "program " << i << " after the restore";
+    }
+}
+
 TEST_F (ReverbTest, BricM7ProgramChoiceMovesTheKnobsWithoutSetControlMessages)
 {
     auto panel = build<BRIC_M7> (bricUnit);
@@ -418,6 +464,20 @@ TEST_F (ReverbTest, BricM7ButtonsWaitForTheFirstTickAndThePanelIsDrawn)
     }
     EXPECT_EQ (panel->getIndexOfChildComponent (panel->knobFor (16)), 0) << "Wet Mix is the first child";
     rkw::test::savePicture (PanelInspector::render (*panel), "bric_m7_knobs");
+}
+
+// The panel's own timer, left running, sends the system block and then program 0.
+TEST_F (ReverbTest, BricM7TimerRunsEvery1500MsAndSendsByItself)
+{
+    auto panel = build<BRIC_M7> (bricUnit, true);
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getTimerInterval (BRIC_M7::sysexTimerId), 1500);
+    ASSERT_TRUE (pumpUntil ([&] { return midi (bricUnit).size() >= 2; }, rkw::test::failAfterMs));
+    const auto sent = midi (bricUnit);
+    EXPECT_EQ (sent[0].size(), rkw::bricM7SystemBlockLength);
+    const auto& program0 = rkw::bricM7Programs.front().dump;
+    EXPECT_EQ (sent[1], bytesOf (program0.data(), program0.size()));
+    EXPECT_TRUE (panel->areButtonsListening());
 }
 
 //==============================================================================
@@ -565,6 +625,56 @@ TEST_F (ReverbTest, TcM5000KnobMovesLeaveOnceAtTheNextTickAndSurviveADisconnecti
     EXPECT_EQ (sent.back(), (Bytes { 0x33, 0x01, 0x01, 0x00, 0x20, 0x09, 300 >> 7, 300 & 0x7F }));
 }
 
+// The panel's own timer, left running, opens the program button and sends a knob move.
+TEST_F (ReverbTest, TcM5000TimerRunsEvery500MsAndSendsByItself)
+{
+    auto panel = build<TC_M5000> (tcUnit, true);
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getTimerInterval (TC_M5000::midiTimerId), 500);
+    ASSERT_TRUE (sim.flush());
+    const auto initial = midi (tcUnit).size();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->isButtonListening(); }, rkw::test::failAfterMs));
+    panel->getKnob (9).setValue (700, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return midi (tcUnit).size() > initial; }, rkw::test::failAfterMs));
+    EXPECT_EQ (midi (tcUnit).back(), (Bytes { 0x33, 0x01, 0x01, 0x00, 0x20, 0x09, 700 >> 7, 700 & 0x7F }));
+    EXPECT_EQ (panel->getTimerInterval (TC_M5000::midiTimerId), 500) << "it starts itself again";
+}
+
+// A program chosen while the link is down leaves whole once it is back: every
+// value first, the program message after them.
+TEST_F (ReverbTest, TcM5000ProgramRefusedWhileDisconnectedLeavesAtTheNextTick)
+{
+    auto panel = build<TC_M5000> (tcUnit);
+    ASSERT_NE (panel, nullptr);
+    tick (*panel, TC_M5000::midiTimerId);   // opens the program button
+    const auto initial = midi (tcUnit).size();
+
+    sim.session().disconnectFromServer();
+    ASSERT_TRUE (pumpUntil ([&] { return sim.session().getConnectionState() == 0; }, rkw::test::failAfterMs));
+    const int b = 1, k = 6;
+    const auto& program = rkw::tcM5000Programs[(size_t) b].programs[(size_t) k];
+    panel->programChosen (rkw::tcM5000ItemId (b, k));
+    panel->timerCallback (TC_M5000::midiTimerId);   // still refused
+    EXPECT_EQ (panel->getParameterValue ("TC_M5000_1: Factory Preset"), rkw::tcM5000ItemId (b, k));
+
+    ASSERT_TRUE (sim.connect());
+    tick (*panel, TC_M5000::midiTimerId);
+    auto all = midi (tcUnit);
+    ASSERT_GE (all.size(), initial);
+    const auto sent = decodeTc (std::vector<Bytes> (all.begin() + (long) initial, all.end()));
+    ASSERT_EQ (sent.size(), 24u) << "23 values and the program";
+    for (size_t i = 0; i < 23; ++i)
+    {
+        EXPECT_FALSE (sent[i].isProgram) << i;
+        EXPECT_EQ (sent[i].number, 0x2000 + (int) i);
+    }
+    EXPECT_TRUE (sent.back().isProgram);
+    EXPECT_EQ (sent.back().number, program.number);
+
+    tick (*panel, TC_M5000::midiTimerId);
+    EXPECT_EQ (midi (tcUnit).size(), all.size()) << "sent once";
+}
+
 TEST_F (ReverbTest, TcM5000ProgramChoiceSurvivesASavedState)
 {
     auto panel = build<TC_M5000> (tcUnit);
@@ -598,7 +708,11 @@ TEST_F (ReverbTest, TcM5000MetersShowTheHighestLitSegmentAndTheMenuOffersEveryPr
         double reading;
         int frame;
     };
-    for (auto c : { Case { 0, 0 }, Case { 15, 4 }, Case { 512 + 3, 10 }, Case { 1024 + 2, 2 } })
+    // Readings beyond the int range saturate; one that is not a number counts as 0.
+    const double huge = 1.0e300, infinity = std::numeric_limits<double>::infinity();
+    for (auto c : { Case { 0, 0 }, Case { 15, 4 }, Case { 512 + 3, 10 }, Case { 1024 + 2, 2 }, Case { huge, 10 },
+                    Case { -huge, 0 }, Case { infinity, 0 }, Case { std::numeric_limits<double>::quiet_NaN(), 0 },
+                    Case { 4294967297.0, 10 }, Case { 2147483647.5, 10 } })
     {
         unit->setIndicatorValue (0, c.reading);
         unit->setIndicatorValue (1, c.reading);

@@ -255,7 +255,7 @@ std::vector<int> mojoFrames (const PanelSheet& sheet)
 }
 }
 
-TEST_F (MaskPanelTest, LittleLabsStacksShowTheHighestOfTwentyBits)
+TEST_F (MaskPanelTest, LtlSbStacksShowTheHighestOfTwentyBits)
 {
     struct Case
     {
@@ -296,7 +296,7 @@ TEST_F (MaskPanelTest, LittleLabsStacksShowTheHighestOfTwentyBits)
     }
 }
 
-TEST_F (MaskPanelTest, LittleLabsMojoLampsShowTheTypeWhileMojoIsIn)
+TEST_F (MaskPanelTest, LtlSbMojoLampsShowTheTypeWhileMojoIsIn)
 {
     auto panel = build ("LTL_SB");
     ASSERT_NE (panel, nullptr);
@@ -350,7 +350,7 @@ TEST_F (MaskPanelTest, LittleLabsMojoLampsShowTheTypeWhileMojoIsIn)
     ASSERT_TRUE (pumpUntil ([&] { return frameOf (sheet, LTL_SB::toneLed) == 0; }, failAfterMs));
 }
 
-TEST_F (MaskPanelTest, LittleLabsOpensWithItsLampsShowingTheSwitches)
+TEST_F (MaskPanelTest, LtlSbOpensWithItsLampsShowingTheSwitches)
 {
     const auto& params = paramsOf ("LTL_SB_1");
     params[0]->setValueNotifyingHost (params[0]->convertTo0to1 (3.0f));   // Mojo Type 3
@@ -393,7 +393,7 @@ float plainValue (const juce::RangedAudioParameter& p)
 }
 }
 
-TEST_F (MaskPanelTest, Hg2BarsLightOneSegmentPerBitFromTheBottomUp)
+TEST_F (MaskPanelTest, BbHg2BarsLightOneSegmentPerBitFromTheBottomUp)
 {
     struct Case
     {
@@ -435,7 +435,7 @@ TEST_F (MaskPanelTest, Hg2BarsLightOneSegmentPerBitFromTheBottomUp)
     EXPECT_EQ (bar.getSegmentRects()[29], juce::Rectangle<int> (2, 117, 13, 3));
 }
 
-TEST_F (MaskPanelTest, Hg2MeterSelectIsSteppedByItsButtonAndItsKnobStaysHiddenButBound)
+TEST_F (MaskPanelTest, BbHg2MeterSelectIsSteppedByItsButtonAndItsKnobStaysHiddenButBound)
 {
     auto panel = build ("BB_HG2");
     ASSERT_NE (panel, nullptr);
@@ -467,7 +467,7 @@ TEST_F (MaskPanelTest, Hg2MeterSelectIsSteppedByItsButtonAndItsKnobStaysHiddenBu
     ASSERT_TRUE (pumpUntil ([&] { return plainValue (meterSelect) == 0.0f; }, failAfterMs));
 }
 
-TEST_F (MaskPanelTest, Hg2AddsItsStepButtonBetweenTheKnobsAndLeavesMeterSelectOut)
+TEST_F (MaskPanelTest, BbHg2AddsItsStepButtonBetweenTheKnobsAndLeavesMeterSelectOut)
 {
     auto panel = build ("BB_HG2");
     ASSERT_NE (panel, nullptr);
@@ -511,7 +511,7 @@ TEST (StepButton, StepsOnePositionAndWrapsFromTheLast)
         EXPECT_EQ (StepButton::nextValue (c.value, c.positions), c.next) << c.value << " of " << c.positions;
 }
 
-TEST_F (MaskPanelTest, DistressorMeterShowsTheHighestOfSixteenBitsAndTheLampsBitZero)
+TEST_F (MaskPanelTest, ElDistMeterShowsTheHighestOfSixteenBitsAndTheLampsBitZero)
 {
     struct Case
     {
@@ -556,7 +556,7 @@ TEST_F (MaskPanelTest, DistressorMeterShowsTheHighestOfSixteenBitsAndTheLampsBit
     }
 }
 
-TEST_F (MaskPanelTest, DistressorSwitchLampsFollowTheirSwitchesWithoutReadings)
+TEST_F (MaskPanelTest, ElDistSwitchLampsFollowTheirSwitchesWithoutReadings)
 {
     auto panel = build ("EL_DIST");
     ASSERT_NE (panel, nullptr);
@@ -580,7 +580,7 @@ TEST_F (MaskPanelTest, DistressorSwitchLampsFollowTheirSwitchesWithoutReadings)
     }
 }
 
-TEST_F (MaskPanelTest, DistressorStepButtonsStepTheirDisplaysAndWrap)
+TEST_F (MaskPanelTest, ElDistStepButtonsStepTheirDisplaysAndWrap)
 {
     auto panel = build ("EL_DIST");
     ASSERT_NE (panel, nullptr);
@@ -614,7 +614,7 @@ TEST_F (MaskPanelTest, DistressorStepButtonsStepTheirDisplaysAndWrap)
     EXPECT_EQ (dist.getStepButton (2).getName(), "Audio");
 }
 
-TEST_F (MaskPanelTest, DistressorDisplaysLetClicksThroughToTheStepButtonsBeneath)
+TEST_F (MaskPanelTest, ElDistDisplaysLetClicksThroughToTheStepButtonsBeneath)
 {
     auto panel = build ("EL_DIST");
     ASSERT_NE (panel, nullptr);
@@ -648,7 +648,7 @@ TEST_F (MaskPanelTest, DistressorDisplaysLetClicksThroughToTheStepButtonsBeneath
     EXPECT_EQ (panel->getComponentAt (input.getBounds().getCentre()), &input);
 }
 
-TEST_F (MaskPanelTest, DistressorPlacesItsStepButtonsWhenBuiltAndOffersItsControlsForLinking)
+TEST_F (MaskPanelTest, ElDistPlacesItsStepButtonsWhenBuiltAndOffersItsControlsForLinking)
 {
     ClientAudio::equip_info info;
     info.set_equip_id (6);

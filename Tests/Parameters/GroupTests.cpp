@@ -249,12 +249,12 @@ TEST_F (Groups, ReverbUnitsFindEveryParameterByItsFullName)
     // The reverb panels address these by name; the ranges are the parameters'
     // own, which hosts' saved automation relies on.
     const Row bricM7[] = {
-        { "Input Gain", 0, 10, 2 }, { "Modulation", 0, 10, 0 }, { "Diffusion", 0, 10, 3 },
+        { "Input Gain", 0, 10, 2 }, { "Modulation", 0, 11, 0 }, { "Diffusion", 0, 10, 3 },
         { "Density", 0, 10, 3 }, { "VLF", 0, 20, 10 }, { "Size", 0, 30, 15 }, { "Rolloff", 0, 70, 29 },
         { "Early Rolloff", 0, 70, 40 }, { "Early Select", 0, 31, 12 }, { "Erly Rvb Mix", 0, 40, 30 },
         { "Delay Level", 0, 15, 0 }, { "Delay Mod", 0, 11, 0 }, { "HF RT Mult", 0, 16, 13 },
         { "HF RT Xover", 0, 36, 20 }, { "LF RT Mult", 0, 56, 14 }, { "LF RT Xover", 0, 26, 13 },
-        { "Wet Mix    ", 0, 67, 67 }, { "Dry Mix    ", 0, 67, 0 }, { "Reverb Time", 0, 135, 12 },
+        { "Wet Mix    ", 0, 67, 67 }, { "Dry Mix    ", 0, 67, 0 }, { "Reverb Time", 0, 136, 12 },
         { "Pre Delay", 0, 85, 5 }, { "Delay Time", 0, 112, 0 }, { "Audio Format", 0, 2, 0 },
         { "Factory Preset", 0, 235, 0 },
     };

@@ -1,5 +1,5 @@
 // rkw_imagepack: writes the placeholder picture pack that the panels load.
-//   rkw_imagepack --out <pack root> [--stamp <file>] <manifest or folder of *.manifest>...
+//   rkw_imagepack --out <pack root> [--stamp <file>] [--no-frame-codes] <manifest or folder of *.manifest>...
 #include "ManifestReader.h"
 #include "PictureRenderer.h"
 
@@ -68,10 +68,13 @@ int main (int argc, char** argv)
 
     juce::File root, stamp;
     juce::Array<juce::File> manifests;
+    bool frameCodes = true;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (juce::CharPointer_UTF8 (argv[i]));
-        if ((arg == "--out" || arg == "--stamp") && i + 1 < argc)
+        if (arg == "--no-frame-codes")
+            frameCodes = false;
+        else if ((arg == "--out" || arg == "--stamp") && i + 1 < argc)
         {
             const auto value = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (juce::CharPointer_UTF8 (argv[++i])));
             (arg == "--out" ? root : stamp) = value;
@@ -82,7 +85,7 @@ int main (int argc, char** argv)
 
     if (root == juce::File() || manifests.isEmpty())
     {
-        std::cerr << "usage: rkw_imagepack --out <pack root> [--stamp <file>] <manifest | folder>...\n";
+        std::cerr << "usage: rkw_imagepack --out <pack root> [--stamp <file>] [--no-frame-codes] <manifest | folder>...\n";
         return 2;
     }
 
@@ -112,7 +115,7 @@ int main (int argc, char** argv)
     for (auto& pic : pics)
     {
         const auto target = root.getChildFile (pic.path);
-        if (! target.isAChildOf (root) || ! writePicture (PictureRenderer::render (pic), target))
+        if (! target.isAChildOf (root) || ! writePicture (PictureRenderer::render (pic, frameCodes), target))
         {
             std::cerr << "rkw_imagepack: " << pic.source << ": cannot write " << target.getFullPathName() << "\n";
             return 1;

@@ -63,7 +63,8 @@ int framesNamedIn (const juce::String& path)
 
 juce::StringArray ManifestReader::knownKinds()
 {
-    return { "knob", "selector", "toggle", "lamp", "meter", "needle", "background", "thumb", "plate", "handle", "radio" };
+    return { "knob", "selector", "toggle", "lamp", "meter", "needle", "background", "thumb", "plate", "handle", "radio",
+             "glyph" };
 }
 
 juce::StringArray ManifestReader::parse (const juce::String& text, const juce::String& sourceName,
@@ -102,7 +103,8 @@ juce::StringArray ManifestReader::parse (const juce::String& text, const juce::S
             problems.add (where + ": unknown kind: " + pic.kind);
         else if (! fields[2].containsOnly ("0123456789") || pic.frames < 1 || pic.frames > 4096)
             problems.add (where + ": frame count must be 1 to 4096: " + fields[2]);
-        else if (const int named = framesNamedIn (pic.path); named >= 0 && named != pic.frames)
+        else if (const int named = framesNamedIn (pic.path);
+                 named >= 0 && named != pic.frames && ! line.contains (" frames=sheet"))
             problems.add (where + ": the file name says " + juce::String (named) + " frames but the row has "
                           + fields[2] + ": " + pic.path);
         else if (! size.containsOnly ("0123456789x") || pic.frameWidth < 1 || pic.frameHeight < 1
@@ -122,6 +124,25 @@ juce::StringArray ManifestReader::parse (const juce::String& text, const juce::S
                 }
                 else if (key == "outline")
                     pic.outlines.add (value);
+                else if (key == "control")
+                {
+                    const auto numbers = juce::StringArray::fromTokens (value, ",", "");
+                    if (numbers.size() < 5)
+                    {
+                        problems.add (where + ": control must be x,y,w,h,name: " + value);
+                        ok = false;
+                        continue;
+                    }
+                    PictureRow::Control c;
+                    c.bounds = { numbers[0].getIntValue(), numbers[1].getIntValue(), numbers[2].getIntValue(),
+                                 numbers[3].getIntValue() };
+                    // The name is the rest, commas and all.
+                    c.name = value.fromFirstOccurrenceOf (",", false, false)
+                                 .fromFirstOccurrenceOf (",", false, false)
+                                 .fromFirstOccurrenceOf (",", false, false)
+                                 .fromFirstOccurrenceOf (",", false, false);
+                    pic.controls.push_back (c);
+                }
                 else
                     pic.options.set (key, value);
             }

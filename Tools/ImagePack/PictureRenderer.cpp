@@ -1,5 +1,6 @@
 #include "PictureRenderer.h"
 
+#include "BackgroundLayout.h"
 #include "FrameCode.h"
 
 #include <cmath>
@@ -89,8 +90,9 @@ void drawToggle (juce::Graphics& g, const PictureRow& pic, int index, juce::Rect
 
     const auto text = pic.options.getValue (on ? "on" : "off", on ? "ON" : "OFF");
     g.setColour (on ? juce::Colours::black : juce::Colour (0xFFC8C8C8));
-    g.setFont (labelFont (juce::jmin (cap.getHeight() * 0.55f, cap.getWidth() * 0.3f)));
-    g.drawFittedText (text, cap.toNearestInt(), juce::Justification::centred, 1, 0.6f);
+    // As large as the cap allows: small buttons squeeze the text rather than shrink it past reading.
+    g.setFont (labelFont (juce::jlimit (7.0f, 16.0f, cap.getHeight() * 0.8f)));
+    g.drawFittedText (text, cap.toNearestInt().expanded (1, 0), juce::Justification::centred, 1, 0.55f);
 }
 
 void drawLamp (juce::Graphics& g, const PictureRow& pic, int index, juce::Rectangle<float> area)
@@ -177,11 +179,8 @@ void drawBackground (juce::Graphics& g, const PictureRow& pic, juce::Rectangle<f
     g.drawRect (area, 2.0f);
 
     // Rack screws in the corners, as on a real front plate.
-    const auto screw = juce::jlimit (4.0f, 12.0f, area.getHeight() * 0.05f);
-    for (auto p : { area.getTopLeft() + juce::Point<float> (screw * 1.5f, screw * 1.5f),
-                    area.getTopRight() + juce::Point<float> (-screw * 1.5f, screw * 1.5f),
-                    area.getBottomLeft() + juce::Point<float> (screw * 1.5f, -screw * 1.5f),
-                    area.getBottomRight() + juce::Point<float> (-screw * 1.5f, -screw * 1.5f) })
+    const auto screw = BackgroundLayout::screwSize (area);
+    for (auto p : BackgroundLayout::screwCentres (area))
     {
         g.setColour (juce::Colour (0xFF9A9A9A));
         g.fillEllipse (juce::Rectangle<float> (screw, screw).withCentre (p));
@@ -197,12 +196,36 @@ void drawBackground (juce::Graphics& g, const PictureRow& pic, juce::Rectangle<f
             g.drawRoundedRectangle (juce::Rectangle<float> ((float) v[0].getIntValue(), (float) v[1].getIntValue(),
                                                             (float) v[2].getIntValue(), (float) v[3].getIntValue()), 3.0f, 1.0f);
     }
+    for (auto& control : pic.controls)
+        g.drawRoundedRectangle (control.bounds.toFloat(), 3.0f, 1.0f);
 
-    const auto title = pic.options.getValue ("title", modelOf (pic));
-    g.setColour (option (pic, "text", juce::Colour (0xFFE8E8E8)));
-    g.setFont (labelFont (juce::jlimit (10.0f, 28.0f, area.getHeight() * 0.12f)));
-    g.drawFittedText (title, area.reduced (screw * 3.0f, screw).toNearestInt().removeFromTop ((int) juce::jmax (14.0f, area.getHeight() * 0.2f)),
-                      juce::Justification::centred, 1, 0.5f);
+    // The title and every control's name, each in free space.
+    const auto layout = BackgroundLayout::of (pic);
+    const auto text = option (pic, "text", juce::Colour (0xFFE8E8E8));
+    for (const auto& label : layout.labels)
+    {
+        g.setColour (text.withAlpha (0.9f));
+        g.setFont (BackgroundLayout::font (label.height, label.squeeze));
+        g.drawText (label.text, label.area, juce::Justification::centred, false);
+    }
+    if (layout.title)
+    {
+        g.setColour (text);
+        g.setFont (BackgroundLayout::font (layout.title->height));
+        g.drawText (layout.title->text, layout.title->area, juce::Justification::centred, false);
+    }
+}
+
+// A character strip: frame i shows the character with code first + i.
+void drawGlyph (juce::Graphics& g, const PictureRow& pic, int index, juce::Rectangle<float> area)
+{
+    g.setColour (option (pic, "face", juce::Colour (0xFF0A0A0A)));
+    g.fillRect (area);
+    const auto first = pic.options.getValue ("first", "32").getIntValue();
+    const auto character = (juce::juce_wchar) (first + index);
+    g.setColour (option (pic, "colour", juce::Colour (0xFFFF3A2A)));
+    g.setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), area.getHeight() * 0.85f, juce::Font::bold));
+    g.drawText (juce::String::charToString (character), area, juce::Justification::centred, false);
 }
 
 void drawThumb (juce::Graphics& g, const PictureRow& pic, juce::Rectangle<float> area)
@@ -297,13 +320,15 @@ void PictureRenderer::drawFrame (juce::Graphics& g, const PictureRow& pic, int i
         drawHandle (g, area);
     else if (kind == "radio")
         drawRadio (g, pic, area);
+    else if (kind == "glyph")
+        drawGlyph (g, pic, index, area);
 }
 
-juce::Image PictureRenderer::render (const PictureRow& pic)
+juce::Image PictureRenderer::render (const PictureRow& pic, bool frameCodes)
 {
     const bool jpeg = pic.path.endsWithIgnoreCase (".jpg") || pic.path.endsWithIgnoreCase (".jpeg");
     juce::Image image (jpeg ? juce::Image::RGB : juce::Image::ARGB, pic.frameWidth, pic.frameHeight * pic.frames, true);
-    const bool code = ! jpeg && pic.options.getValue ("code", "yes") != "no";
+    const bool code = frameCodes && ! jpeg && pic.options.getValue ("code", "yes") != "no";
     {
         juce::Graphics g (image);
         for (int i = 0; i < pic.frames; ++i)

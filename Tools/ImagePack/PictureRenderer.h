@@ -7,12 +7,14 @@
 namespace rkw::imagepack
 {
 // Draws the placeholder artwork of one manifest row: all frames stacked
-// vertically, each marked with its index in the top-left corner (unless the
-// row says code=no, as the look-and-feel's stretched plates do).
+// vertically. With frameCodes each frame carries its index in its top-left
+// corner (unless the row says code=no, as the look-and-feel's stretched
+// plates do), for tests that read back which frame a control shows; the
+// pack a user sees is drawn without them.
 class PictureRenderer
 {
 public:
-    static juce::Image render (const PictureRow& pic);
+    static juce::Image render (const PictureRow& pic, bool frameCodes = true);
 
     // The face used for labels: the first of the preferred faces the machine has.
     static juce::String labelTypeface();

@@ -5,16 +5,16 @@
 #include "PanelImages.h"
 #include "PanelSheet.h"
 #include "SliderCustom.h"
+#include "Indicator.h"
+#include "MyLookAndFeel.h"
 
+#include <algorithm>
 #include <cxxabi.h>
 #include <cstdlib>
 #include <typeinfo>
 
 namespace
 {
-// The highest instance number a rack offers of one model.
-constexpr int maxInstances = 8;
-
 juce::var widgetEntry (const juce::String& className, int index, const juce::Component& c, const juce::String& image,
                        int frames, int z)
 {
@@ -33,12 +33,49 @@ juce::var widgetEntry (const juce::String& className, int index, const juce::Com
     return juce::var (o);
 }
 
+// The picture and frame count a widget paints with: its own film strip, or
+// the picture the look-and-feel that draws it uses. Empty and 0 when it
+// paints with neither.
+struct Picture
+{
+    juce::String path;
+    int frames = 0;
+};
+
+Picture pictureOf (const juce::Component& c)
+{
+    if (const auto* knob = dynamic_cast<const SliderCustom*> (&c))
+        return { knob->getPicturePath(), knob->getNumFrames() };
+    if (const auto* meter = dynamic_cast<const Indicator*> (&c))
+        return { meter->getPicturePath(), meter->getNumFrames() };
+    if (const auto* slider = dynamic_cast<const juce::Slider*> (&c))
+        if (dynamic_cast<const MyLookAndFeel*> (&c.getLookAndFeel()) != nullptr && ! slider->isRotary()
+            && slider->getSliderStyle() != juce::Slider::IncDecButtons)
+            return { slider->isHorizontal() ? "thumb_horizontal.png" : "thumb_vertical.png", 1 };
+    return {};
+}
+
 // The place among its parent's children (the panel's, or a page's of a
 // panel with pages); -1 for a widget that was never added.
 int zInParent (const juce::Component& c)
 {
     const auto* parent = c.getParentComponent();
     return parent != nullptr ? parent->getIndexOfChildComponent (&c) : -1;
+}
+
+// The control index of the parameter a widget made outside a sheet is bound
+// to: by its component ID (pages name their widgets so) or by the parameter a
+// film-strip control is attached to; -1 for none.
+int boundIndexOf (const ControlMgr::ParameterList& params, const juce::Component& c)
+{
+    const auto* knob = dynamic_cast<const SliderCustom*> (&c);
+    const auto id = knob != nullptr && knob->isBound() ? knob->getParamID() : c.getComponentID();
+    if (id.isEmpty())
+        return -1;
+    for (size_t i = 0; i < params.size(); ++i)
+        if (params[i] != nullptr && params[i]->getParameterID() == id)
+            return (int) i;
+    return -1;
 }
 }
 
@@ -63,15 +100,22 @@ std::shared_ptr<rkw::Equip> PanelInspector::makeUnit (const juce::String& code, 
     return std::make_shared<rkw::Equip> (info, false);
 }
 
-std::unique_ptr<EquipComp> PanelInspector::build (const juce::String& code)
+std::unique_ptr<EquipComp> PanelInspector::build (const juce::String& name)
 {
+    // A model code builds its first instance; "<code>_<n>" builds instance n.
+    juce::String code = name;
     int number = 1;
-    for (int n = 1; n <= maxInstances; ++n)
-        if (! session().instanceParams (code + "_" + juce::String (n)).empty())
-        {
-            number = n;
-            break;
-        }
+    const auto& codes = PanelFactory::modelCodes();
+    const auto isCode = [&codes] (const juce::String& c) {
+        return std::find_if (codes.begin(), codes.end(), [&c] (const char* m) { return c == m; }) != codes.end();
+    };
+    if (! isCode (name) && name.containsChar ('_'))
+    {
+        const auto prefix = name.upToLastOccurrenceOf ("_", false, false);
+        const auto suffix = name.fromLastOccurrenceOf ("_", false, false);
+        if (isCode (prefix) && suffix.containsOnly ("0123456789") && suffix.getIntValue() > 0)
+            code = prefix, number = suffix.getIntValue();
+    }
     auto panel = PanelFactory::create (session(), makeUnit (code, number));
     if (panel != nullptr)
         panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
@@ -114,9 +158,11 @@ juce::var PanelInspector::describe (const juce::String& code, EquipComp& panel)
         {
             const auto& w = sheet->widget (i);
             const bool filmStrip = w.row.frames > 0;
+            auto picture = pictureOf (*w.component);
+            if (picture.path.isEmpty())
+                picture = { w.row.picture, filmStrip ? w.row.frames : 0 };
             children.add (widgetEntry (w.className, w.row.kind == PanelSheetRow::indicator ? -1 : w.row.control,
-                                       *w.component, w.row.picture, filmStrip ? w.row.frames : 0,
-                                       zInParent (*w.component)));
+                                       *w.component, picture.path, picture.frames, zInParent (*w.component)));
             described.add (w.component.get());
         }
     }
@@ -125,7 +171,11 @@ juce::var PanelInspector::describe (const juce::String& code, EquipComp& panel)
     {
         auto* c = panel.getChildComponent (z);
         if (! described.contains (c))
-            children.add (widgetEntry (classNameOf (*c), -1, *c, "", 0, z));
+        {
+            const auto picture = pictureOf (*c);
+            children.add (widgetEntry (classNameOf (*c), boundIndexOf (panel.getParams(), *c), *c, picture.path,
+                                       picture.frames, z));
+        }
     }
     // A panel's pages bind widgets of their own: list them after the panel's
     // children, with the page's name, in each page's child order.
@@ -137,16 +187,19 @@ juce::var PanelInspector::describe (const juce::String& code, EquipComp& panel)
                     for (int pz = 0; pz < page->getNumChildComponents(); ++pz)
                     {
                         auto* c = page->getChildComponent (pz);
-                        int index = -1;
-                        for (size_t i = 0; i < params.size(); ++i)
-                            if (params[i] != nullptr && c->getComponentID().isNotEmpty()
-                                && params[i]->getParameterID() == c->getComponentID())
-                                index = (int) i;
-                        const auto* knob = dynamic_cast<const SliderCustom*> (c);
-                        auto entry = widgetEntry (classNameOf (*c), index, *c, "", knob != nullptr ? knob->getNumFrames() : 0, pz);
+                        const auto picture = pictureOf (*c);
+                        auto entry = widgetEntry (classNameOf (*c), boundIndexOf (params, *c), *c, picture.path,
+                                                  picture.frames, pz);
                         entry.getDynamicObject()->setProperty ("page", tabs->getTabNames()[t]);
                         children.add (entry);
                     }
+    // A bound widget carries its parameter's name, as the parameter table gives it.
+    for (auto& child : children)
+    {
+        const int index = child["index"];
+        if (index >= 0 && (size_t) index < params.size() && params[(size_t) index] != nullptr)
+            child.getDynamicObject()->setProperty ("parameter", params[(size_t) index]->getName (1024));
+    }
     o->setProperty ("background", panel.getBackgroundPath());
     o->setProperty ("width", panel.getPanelWidth());
     o->setProperty ("height", panel.getPanelHeight());

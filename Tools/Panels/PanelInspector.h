@@ -19,10 +19,10 @@ public:
     // The unit record of an instance "<code>_<number>".
     static std::shared_ptr<rkw::Equip> makeUnit (const juce::String& code, int number = 1, int equipId = 1);
 
-    // The factory's panel for the model's first instance that has a parameter
-    // group ("<code>_1" unless the rack offers only a later one, as "RND_542_2"),
-    // laid out at its size; null when none.
-    std::unique_ptr<EquipComp> build (const juce::String& code);
+    // The factory's panel for a unit "<code>_1", or for the instance a name
+    // "<code>_<n>" gives ("RND_542_2"), laid out at its size; null when none
+    // (as for "RND_542", whose first instance has no parameters).
+    std::unique_ptr<EquipComp> build (const juce::String& codeOrInstance);
 
     // One line per factory row: number, code, and the class built or "-".
     juce::StringArray list();

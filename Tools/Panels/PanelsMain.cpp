@@ -1,4 +1,5 @@
 // rackweave-panels list | dump CODE | render OUTDIR [CODE...]
+// A CODE builds the unit "<CODE>_1"; "<CODE>_<n>" builds instance n.
 #include "EquipmentPanels.h"
 #include "ReverbPanels.h"
 #include "PanelFactory.h"

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The 1567A tube mixer amplifier: five knobs and nothing else.
+// A tube mixer amplifier: five knobs and nothing else.
 class ALT_1567A : public EquipComp
 {
 public:

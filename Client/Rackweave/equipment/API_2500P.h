@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// API 2500+ bus compressor. Six of its selectors each have a push button of
+// A two-channel bus compressor. Six of its selectors each have a push button of
 // their own that steps them to their next position.
 class API_2500P : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The 5500 dual four-band equaliser: per side stepped frequency knobs inside
+// A dual four-band equaliser: per side stepped frequency knobs inside
 // stepped gain rings, shelf buttons on the outer bands and a Range knob; the
 // two sides are tied by the panel's own link pairs.
 class API_5500 : public EquipComp

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Anamod/AS E-Comp stereo compressor with one needle meter.
+// A stereo compressor with one needle meter.
 class AS_ECOMP : public EquipComp
 {
 public:

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Avalon VT-737sp channel strip: preamp, high-pass, compressor and
+// A tube channel strip: preamp, high-pass, compressor and
 // four-band equaliser, one meter that waits for its first update.
 class AV_VT737SP : public EquipComp
 {

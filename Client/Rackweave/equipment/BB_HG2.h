@@ -6,7 +6,7 @@
 #include "PanelSheet.h"
 #include "StepButton.h"
 
-// The Black Box HG-2 tube saturation unit: saturation in/out, frequency and
+// A stereo tube saturation unit: saturation in/out, frequency and
 // amount, pentode and triode drive, alternative tube, air, trim, output and
 // bypass, with two 30-segment bars. Its three-position meter select has no
 // knob on the panel: the knob is kept, bound but never shown, and a step

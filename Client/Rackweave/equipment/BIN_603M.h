@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Binson Echorec 603M tape echo: Echo and Rec exclude each other; the meter
+// A drum echo unit: Echo and Rec exclude each other; the meter
 // shows a bit mask.
 class BIN_603M : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Chandler Curve Bender two-channel equaliser: every left control links to
+// A two-channel mastering equaliser: every left control links to
 // its right partner; it shows no meters.
 class CHAND_CB : public EquipComp
 {

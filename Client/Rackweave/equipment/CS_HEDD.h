@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Crane Song HEDD: Triode, Pentode and Tape in one row.
+// A tube and tape colour processor: Triode, Pentode and Tape in one row.
 class CS_HEDD : public EquipComp
 {
 public:

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The dbx 165A compressor: five knobs, the automatic attack/release switch
+// A one-channel compressor: five knobs, the automatic attack/release switch
 // and a level meter that shows nothing until its first update.
 class DBX_165A : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// EAR 825Q five-band equaliser: the left channel on the upper row, the
+// A five-band tube equaliser: the left channel on the upper row, the
 // right one below it.
 class EAR_825Q : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Elysia xfilter: a four-band equaliser whose switch lamps follow their
+// A four-band stereo equaliser whose switch lamps follow their
 // switches' parameters. Hit It (parameter 4) has no control here.
 class ELY_XFILT : public EquipComp
 {

@@ -56,6 +56,6 @@ void ELY_XMAX::updateMeters()
     {
         auto& meter = sheet.get<Indicator> (w);
         const int segments = meter.getNumFrames() == 8 ? 8 : 3;
-        meter.setLevel (MeterRules::segmentMask (meterReading (meter.getMeterIndex()), segments + 1));
+        meter.setLevel (MeterRules::segmentMaskOfLowBits (meterReading (meter.getMeterIndex()), segments + 1));
     }
 }

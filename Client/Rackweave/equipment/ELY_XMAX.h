@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Elysia xmax low/mid/side dynamics processor. Its segment meters light from
+// A low/mid/side dynamics processor. Its segment meters light from
 // bit masks: the eight-frame ones weigh eight segments, the three-frame ones three.
 class ELY_XMAX : public EquipComp
 {

@@ -4,7 +4,7 @@
 #include "PanelSheet.h"
 #include "StepButton.h"
 
-// The Empirical Labs Distressor, one channel per unit: ratio, detector and
+// A one-channel compressor, one channel per unit: ratio, detector and
 // audio modes shown as lamp columns and changed only by their step buttons,
 // input, attack, release and output knobs, the link and British-mode
 // switches with their lamps, a stepped level meter and two status lamps.

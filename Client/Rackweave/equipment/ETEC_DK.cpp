@@ -1,6 +1,6 @@
 #include "ETEC_DK.h"
 
-#include "MeterReading.h"
+#include "MeterRules.h"
 
 namespace
 {
@@ -24,9 +24,9 @@ const std::vector<PanelSheetRow> sheetRows = {
 constexpr int meterFrames = 5;
 
 // Bits 0 to 3 of a reading light segments 1 to 4; the highest set one shows.
-float segmentLevel (float reading)
+float segmentLevel (double reading)
 {
-    return MeterReading::levelFromMask (MeterReading::toMask (reading), meterFrames);
+    return MeterRules::segmentMaskOfLowBits (reading, meterFrames);
 }
 
 const std::vector<PanelLinkRow> linkRows = {
@@ -41,7 +41,7 @@ ETEC_DK::ETEC_DK (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Paramete
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return segmentLevel (meterLevel (i)); }, false);
+    sheet.showReadings ([this] (int i) { return segmentLevel (meterReading (i)); }, false);
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 }
@@ -58,5 +58,5 @@ void ETEC_DK::resized()
 
 void ETEC_DK::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return segmentLevel (meterLevel (i)); }, true);
+    sheet.showReadings ([this] (int i) { return segmentLevel (meterReading (i)); }, true);
 }

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Fairman TMEQ two-channel equaliser with one Bypass switch and a lamp
+// A two-channel tube equaliser with one Bypass switch and a lamp
 // below it that is lit while the equaliser is in circuit.
 class FA_TMEQ : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Focusrite 315 two-channel four-band equaliser, the left channel above
+// A two-channel four-band equaliser, the left channel above
 // the right, with a red lamp per channel that shows the red part of a
 // reported colour.
 class FR_315 : public EquipComp

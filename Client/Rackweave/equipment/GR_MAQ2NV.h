@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Great River MAQ-2NV equaliser. The left channel carries the bypass,
+// A two-channel equaliser. The left channel carries the bypass,
 // enable and shape controls: each band's shape lamp is stepped by a push
 // button, shows only while the band is enabled, and an all-off picture takes
 // its place while it is not.

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Gyraf G24 two-channel compressor: six knob pairs, shared Control,
+// A two-channel tube compressor: six knob pairs, shared Control,
 // Emphasis, Output and Bypass, one needle meter that waits for its first update.
 class GYRAF_G24 : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Heritage Audio Zulu: two tape-style channels of stepped knobs whose
+// A two-channel tape-style processor: two channels of stepped knobs whose
 // left and right knobs link.
 class HA_ZULU : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Looptrotter Saturator two-channel drive with dry/wet mix; its lamps light
+// A two-channel saturator with dry/wet mix; its lamps light
 // above a reading threshold.
 class LOOP_SA : public EquipComp
 {

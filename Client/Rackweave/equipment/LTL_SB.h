@@ -4,7 +4,7 @@
 #include "Indicator.h"
 #include "PanelSheet.h"
 
-// The Little Labs tone and saturation unit: Mojo type and in/out, gain and
+// A tone and saturation unit: Mojo type and in/out, gain and
 // output of the A and N stages, low and high shelves with their switches, two
 // segment stacks and four blue lamps. Three lamps show the Mojo type while
 // Mojo is in; the fourth shows the Tone switch. The lamps are driven from the

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Manley ELOP+: a two-channel compressor/limiter with two needle meters;
+// A two-channel optical compressor/limiter with two needle meters;
 // its switch pairs are linked before its knob pairs.
 class MA_ELOPP : public EquipComp
 {

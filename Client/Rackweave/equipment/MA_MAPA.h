@@ -4,7 +4,7 @@
 #include "LED.h"
 #include "PanelSheet.h"
 
-// The Manley Massive Passive: per side four bands of boost/cut switch, gain,
+// A two-channel passive equaliser: per side four bands of boost/cut switch, gain,
 // bandwidth, stepped frequency and shelf/bell, with two lamps per band that
 // show the boost/cut switch's position; between the sides each channel's in
 // switch, gain and low-pass and high-pass frequencies.

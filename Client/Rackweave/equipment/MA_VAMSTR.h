@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// A two-channel variable-mu compressor/limiter for mastering: bypass and
+// A two-channel variable-gain tube compressor/limiter for mastering: bypass and
 // limit/compress per side, mid/side switches, dual input, the unit's own link
 // switch, a meter per side. The right side's parameters run in another order,
 // so its pairs are made by name.

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The Manley variable-mu limiter/compressor: per side bypass, limit/compress,
+// A variable-gain tube limiter/compressor: per side bypass, limit/compress,
 // stepped recovery, threshold, output and attack, tied by the panel's own
 // link pairs; dual input and link between the sides; two needles; a "?"
 // button that opens the unit's product page (the setting

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Manley Variable Mu (V9 front): two channels with side-chain high-pass,
+// A variable-gain tube compressor (second front): two channels with side-chain high-pass,
 // shared Dual Input and Link, a meter per channel.
 class MA_VAMU_V9 : public EquipComp
 {

@@ -20,9 +20,11 @@ float MeterRules::segmentMaskOfLowBits (double reading, int numFrames)
 {
     if (! std::isfinite (reading))
         return 0.0f;
-    // Inside the 64-bit range, so the truncation is always defined.
-    constexpr double limit = 9.0e18;
-    const auto whole = (int64_t) std::clamp (reading, -limit, limit);
+    // Saturated at the ends of the 64-bit range (the largest double below
+    // 2^63 at the top), so the truncation is always defined.
+    constexpr double lowest = -9223372036854775808.0;
+    constexpr double highest = 9223372036854774784.0;
+    const auto whole = (int64_t) std::clamp (reading, lowest, highest);
     return MeterReading::levelFromMask ((int32_t) (uint32_t) ((uint64_t) whole & 0xFFFFFFFFu), numFrames);
 }
 

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The 33609N two-channel compressor/limiter: per side a limiter and a
+// A two-channel compressor/limiter: per side a limiter and a
 // compressor with their switches, tied by the panel's own link pairs, a bypass
 // switch per side and a stereo/mono switch, each mirrored by a pair of lamps of
 // which exactly one is lit. The last parameter, "Control", has no widget.

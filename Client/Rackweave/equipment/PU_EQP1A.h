@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The Pultec EQP-1A program equaliser: low boost and attenuation at one
+// A passive tube program equaliser: low boost and attenuation at one
 // stepped frequency, bandwidth, high boost and high attenuation.
 class PU_EQP1A : public EquipComp
 {

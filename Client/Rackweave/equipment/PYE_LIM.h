@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The Pye two-channel compressor/limiter with noise gate: four knobs per side
+// A two-channel compressor/limiter with noise gate: four knobs per side
 // tied by the panel's own link pairs, the unit's own link switch, a meter per side.
 class PYE_LIM : public EquipComp
 {

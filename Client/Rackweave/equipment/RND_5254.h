@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Rupert Neve Designs 5254: a two-channel compressor with two meters, two
+// A two-channel compressor with two meters, two
 // peak lamps and one inactive push button per side.
 class RND_5254 : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Rupert Neve Designs 542 tape emulator, two channels with segment meters
+// A tape emulator, two channels with segment meters
 // read from masks of lit segments.
 class RND_542 : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Rupert Neve Designs Master Bus Transformer channel: two colour lamps, two
+// A master-bus transformer unit: two colour lamps, two
 // lamps whose opacity follows a reading and two segment light bars.
 class RND_MBT : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Rupert Neve Designs Newton channel strip: two segment light bars, a red
+// A channel strip: two segment light bars, a red
 // button that only toggles its own look, and a Phase switch that shows its
 // parameter but cannot be clicked. A dual slot links two of them through
 // their link lists.

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Rupert Neve Designs OPFET compressor channel: a FET and an Opto section
+// A compressor channel: a FET and an Opto section
 // between input and output gain. Eight lamps show the routing chosen by
 // X Over In and Flip; FET Grit takes the FET side-chain filter out of use.
 // In a dual slot the title strip pairs the two panels' link lists.

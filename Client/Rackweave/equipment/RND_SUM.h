@@ -5,7 +5,7 @@
 
 #include <array>
 
-// Rupert Neve Designs 5059 summing mixer: sixteen channels of Level and Pan.
+// A summing mixer: sixteen channels of Level and Pan.
 // Each channel shows the name of the file that plays into it; two adjacent
 // channels carrying the same file are a stereo pair, so their Level knobs are
 // linked and their Pan knobs sent to the two sides.

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The Smart C2 compressor: the "Crush" switch, one side's controls and two
+// A stereo compressor: the "Crush" switch, one side's controls and two
 // needles.
 class SM_C2 : public EquipComp
 {

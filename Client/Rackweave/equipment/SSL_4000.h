@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The SSL 4000 channel strip, both channels of one unit: a LEFT and a RIGHT
+// A console channel strip, both channels of one unit: a LEFT and a RIGHT
 // tab, each page drawn on one shared page picture, with input and output
 // level, four-band equaliser, filters, compressor and expander, the channel
 // switches with their lamps, two lamp rows and a needle. The two channels are

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The SSL bus compressor: threshold, stepped attack, ratio and release,
+// A console bus compressor: threshold, stepped attack, ratio and release,
 // make-up gain, the in/out switches and a gain-reduction needle.
 class SSL_GCOMP : public EquipComp
 {

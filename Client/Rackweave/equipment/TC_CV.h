@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Thermionic Culture Vulture: two channels of drive, bias and overdrive
+// A tube distortion unit: two channels of drive, bias and overdrive
 // stages, with a needle meter per channel in the middle.
 class TC_CV : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Tegeler Creme: a compressor with a passive equaliser and one level meter.
+// A compressor with a passive equaliser and one level meter.
 class TEG_CREME : public EquipComp
 {
 public:

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Tegeler Magnetic Compressor: a ten-segment digital meter read from a
+// A tube compressor: a ten-segment digital meter read from a
 // segment mask and a needle meter.
 class TEG_MAG2 : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Studer-style tape machine remote: Wind, Rec/Play and Stop mirror the
+// A tape machine remote: Wind, Rec/Play and Stop mirror the
 // machine state the server reports, two reels turn while it runs, and the
 // labels show the tape position, the auto-rewind point and what is left.
 class TELE_M15 : public EquipComp

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The Tube-Tech CL 1B compressor: five knobs, two three-position selectors and
+// A tube optical compressor: five knobs, two three-position selectors and
 // a meter that always shows reading 0.
 class TT_CL1B : public EquipComp
 {

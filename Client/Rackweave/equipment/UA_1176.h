@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The 1176 compressor/limiter: four knobs, four ratio buttons and four
+// A FET compressor/limiter: four knobs, four ratio buttons and four
 // meter-mode buttons (each set a radio group) and a needle meter.
 class UA_1176 : public EquipComp
 {

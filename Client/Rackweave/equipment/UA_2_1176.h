@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Universal Audio 2-1176 two-channel compressor/limiter; each left control
+// A two-channel FET compressor/limiter; each left control
 // links to its right partner, the Link switch stays alone.
 class UA_2_1176 : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// The LA-2A levelling amplifier: limit/compress and link switches, gain, peak
+// An optical levelling amplifier: limit/compress and link switches, gain, peak
 // reduction, a meter-select knob and one needle that always shows reading 0.
 class UA_LA2A : public EquipComp
 {

@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// A Pultec-style program equaliser with the EQP-1A's eight controls.
+// A passive tube program equaliser with eight controls.
 class WA_EQPWA : public EquipComp
 {
 public:

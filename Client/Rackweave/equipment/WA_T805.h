@@ -3,7 +3,7 @@
 #include "EquipComp.h"
 #include "PanelSheet.h"
 
-// Warm Audio two-channel processor; its light rows show bit masks.
+// A two-channel processor; its light rows show bit masks.
 class WA_T805 : public EquipComp
 {
 public:

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-Indicator::Indicator (int index, const juce::String& picturePath, int frameCount, juce::RangedAudioParameter* p)
-    : numFrames (juce::jmax (0, frameCount)), meterIndex (index), parameter (p),
+Indicator::Indicator (int index, const juce::String& path, int frameCount, juce::RangedAudioParameter* p)
+    : picturePath (path), numFrames (juce::jmax (0, frameCount)), meterIndex (index), parameter (p),
       frameRange (0.0f, (float) juce::jmax (1, juce::jmax (0, frameCount)), 1.0f, 1.0f)
 {
     image = PanelImages::load (picturePath);

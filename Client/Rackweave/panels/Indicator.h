@@ -21,6 +21,8 @@ public:
     int getCurrentFrame() const { return currentFrame.load(); }
     int getMeterIndex() const { return meterIndex; }
     int getNumFrames() const { return numFrames; }
+    // The film strip the indicator is drawn from, as the panel named it.
+    const juce::String& getPicturePath() const { return picturePath; }
     int getFrameWidth() const { return frameWidth; }
     int getFrameHeight() const { return frameHeight; }
 
@@ -36,6 +38,7 @@ private:
     void handleAsyncUpdate() override;
     void showFrame (int frame);
 
+    juce::String picturePath;
     juce::Image image;
     int frameHeight = 0;
     int frameWidth = 0;

@@ -5,7 +5,8 @@
 #include "ParameterAnnouncer.h"
 
 SliderCustom::SliderCustom (juce::AudioProcessorValueTreeState& store, const juce::String& parameterID,
-                            const juce::String& picturePath, int frameCount)
+                            const juce::String& path, int frameCount)
+    : picturePath (path)
 {
     // An unknown ID would leave the attachment pointing at nothing: the control
     // stays unbound (and says so in the log) rather than taking the host down.

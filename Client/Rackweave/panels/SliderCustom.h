@@ -18,6 +18,8 @@ public:
     virtual int getFrameHeight() const { return frameHeight; }
 
     int getNumFrames() const { return numFrames; }
+    // The film strip the control is drawn from, as the panel named it.
+    const juce::String& getPicturePath() const { return picturePath; }
     const juce::String& getParamID() const { return paramID; }
     bool isBound() const { return attachment != nullptr; }
 
@@ -32,6 +34,7 @@ protected:
     void parentHierarchyChanged() override;
 
     juce::String paramID;
+    juce::String picturePath;
     juce::Image image;
     int frameHeight = 0;
     int frameWidth = 0;

@@ -129,7 +129,7 @@ constexpr ParameterDefinition rows[] = {
 
     // ---- BRIC_M7_1: 23 parameters ----
     { "BRIC_M7_1", "Input Gain",     Int, 0, 10,  1,  2 },
-    { "BRIC_M7_1", "Modulation",     Int, 0, 10,  1,  0 },
+    { "BRIC_M7_1", "Modulation",     Int, 0, 11,  1,  0 },
     { "BRIC_M7_1", "Diffusion",      Int, 0, 10,  1,  3 },
     { "BRIC_M7_1", "Density",        Int, 0, 10,  1,  3 },
     { "BRIC_M7_1", "VLF",            Int, 0, 20,  1, 10 },
@@ -146,7 +146,7 @@ constexpr ParameterDefinition rows[] = {
     { "BRIC_M7_1", "LF RT Xover",    Int, 0, 26,  1, 13 },
     { "BRIC_M7_1", "Wet Mix    ",    Int, 0, 67,  1, 67 },
     { "BRIC_M7_1", "Dry Mix    ",    Int, 0, 67,  1,  0 },
-    { "BRIC_M7_1", "Reverb Time",    Int, 0, 135, 1, 12 },
+    { "BRIC_M7_1", "Reverb Time",    Int, 0, 136, 1, 12 },
     { "BRIC_M7_1", "Pre Delay",      Int, 0, 85,  1,  5 },
     { "BRIC_M7_1", "Delay Time",     Int, 0, 112, 1,  0 },
     { "BRIC_M7_1", "Audio Format",   Int, 0, 2,   1,  0 },

@@ -258,7 +258,15 @@ void DualTitleComp::followSlider (size_t i, juce::Slider* moved)
         return changed;
     };
 
-    if (exchange.awaited == moved)
+    const auto await = [&exchange, partner] (bool echoBack) {
+        exchange.awaited = partner;
+        exchange.awaitedValue = partner->getValue();
+        exchange.isEchoBack = echoBack;
+    };
+    const double span = juce::jmax (1.0e-12, moved->getMaximum() - moved->getMinimum());
+    const auto same = [span] (double x, double y) { return std::abs (x - y) <= span * 1.0e-6; };
+
+    if (exchange.awaited == moved && same (moved->getValue(), exchange.awaitedValue))
     {
         exchange.awaited = nullptr;
         last (moved) = moved->getValue();
@@ -267,18 +275,17 @@ void DualTitleComp::followSlider (size_t i, juce::Slider* moved)
             return;
         // The partner has taken the value; its actual value goes back once.
         if (send (partner))
-            exchange.awaited = partner, exchange.isEchoBack = true;
+            await (true);
         return;
     }
 
-    const double span = juce::jmax (1.0e-12, moved->getMaximum() - moved->getMinimum());
-    if (std::abs (moved->getValue() - last (moved)) <= span * 1.0e-6)
+    if (same (moved->getValue(), last (moved)))
         return;
 
     exchange.awaited = nullptr;
     last (moved) = moved->getValue();
     if (send (partner))
-        exchange.awaited = partner, exchange.isEchoBack = false;
+        await (false);
 }
 
 void DualTitleComp::sliderValueChanged (juce::Slider* slider)

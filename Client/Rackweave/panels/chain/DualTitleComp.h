@@ -52,6 +52,9 @@ private:
     struct Exchange
     {
         juce::Slider* awaited = nullptr;
+        // The value the awaited control was given: a notification of another
+        // value is a move of the user's, not the echo.
+        double awaitedValue = 0.0;
         bool isEchoBack = false;
         // The values the pair last settled on or was given: a parameter
         // attachment that hands a control back its own value, rounded

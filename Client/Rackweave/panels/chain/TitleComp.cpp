@@ -1,5 +1,7 @@
 #include "TitleComp.h"
 
+#include <algorithm>
+
 #include "PanelFactory.h"
 #include "RackModel.h"
 
@@ -313,7 +315,8 @@ void TitleComp::timerCallback (int timerId)
     const int preview = unit != nullptr ? unit->preview.load() : 0;
     if (preview > 0)
     {
-        previewProgress = (double) ((float) preview / fullPreview);
+        // The bar draws anything beyond 0..1 as an empty busy bar: a value past the end shows it full.
+        previewProgress = (double) std::min (1.0f, (float) preview / fullPreview);
         previewBar.setTextToDisplay ("Preview");
         previewBar.setVisible (true);
     }

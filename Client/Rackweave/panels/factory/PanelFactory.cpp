@@ -114,9 +114,10 @@ std::unique_ptr<EquipComp> PanelFactory::create (const PanelArgs& args)
     {
         return make (args);
     }
-    catch (const std::out_of_range& e)
+    catch (const ParameterIndexOutOfRange& e)
     {
         // The slot stays without a panel; the caller never sees the failure.
+        // Any other error is a fault of the panel's own and is left to surface.
         juce::Logger::writeToLog (juce::String (" ERROR, panel factory, no panel for ") + modelCodes()[(size_t) i] + ": "
                                   + e.what());
         return nullptr;

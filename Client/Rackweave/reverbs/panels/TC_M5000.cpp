@@ -115,7 +115,7 @@ TC_M5000::TC_M5000 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Parame
     for (auto* meter : { &meterA, &meterB })
     {
         addAndMakeVisible (*meter);
-        meter->setLevel (equip != nullptr ? (float) equip->getIndicatorValue (meter->getMeterIndex()) : 0.0f);
+        meter->setLevel (MeterReading::toLevel (equip != nullptr ? equip->getIndicatorValue (meter->getMeterIndex()) : 0.0));
     }
     for (auto* digit : { &digitUnits, &digitTens, &digitHundreds })
         addAndMakeVisible (*digit);
@@ -221,8 +221,9 @@ void TC_M5000::updateMeters()
 {
     for (auto* meter : { &meterA, &meterB })
     {
-        const auto reading = equip != nullptr ? (int32_t) equip->getIndicatorValue (meter->getMeterIndex()) : 0;
-        meter->setLevel (MeterReading::levelFromMask (reading, meterFrames));
+        // The reading is untrusted: it saturates on its way to a mask.
+        const double reading = equip != nullptr ? equip->getIndicatorValue (meter->getMeterIndex()) : 0.0;
+        meter->setLevel (MeterReading::levelFromMask (MeterReading::toMask (reading), meterFrames));
         meter->repaint();
     }
 }
