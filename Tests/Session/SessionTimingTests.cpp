@@ -158,7 +158,11 @@ TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
             ++gaps;
             // The forced stop's silence, then the rack's audio again.
             const auto from = driver.blocks[i + 1].start;
-            windows.push_back ({ from, from + 3 * std::int64_t (lag) + 2 * 512 + 9600, "host stall" });
+            Timeline::Window w { from, from + 3 * std::int64_t (lag) + 2 * 512 + 9600, "host stall" };
+            // One the machine made near the end may leave no time for the
+            // rack's audio to come back before the run ends.
+            w.mustEnd = w.to + 24000 <= total;
+            windows.push_back (w);
         }
     }
     EXPECT_GE (pauses, stalls) << heard;

@@ -362,7 +362,9 @@ private:
     void balanceOnStop();
     // A returned stream that came later than its lead owes silence it can
     // never repay (its audio arrives as fast as it is played): once the debt
-    // has not shrunk for a second, the buffers are re-centred.
+    // has not shrunk for a second, the buffers are re-centred. The same when
+    // the server's queue has run dry (a host pause that reached it late) and
+    // stayed so for a second: it owes silence of its own.
     void watchPlayoutDebt (int n, bool eligible);
     void recentrePlayout (int debt);
     bool playOut (juce::AudioBuffer<float>& buffer, int n, int d);
@@ -486,7 +488,7 @@ private:
     bool delayLineEmptied = false;
     // Audio thread: the play-out debt being watched (-1: none) and its lowest
     // value, and the silence still to play for a re-centring.
-    int debtWatchSamples = -1, debtWatchLow = 0;
+    int debtWatchSamples = -1, debtWatchLow = 0, serverShortSamples = 0;
     int playoutHold = 0;
 
     std::atomic<double> delayMs { 0.0 };

@@ -273,6 +273,7 @@ bool Session::applyPendingLink() noexcept
     pendingZeros = 0;
     playoutHold = 0;
     debtWatchSamples = -1;
+    serverShortSamples = 0;
     bufferState.store (CLIENT_BUFFERING);
     codecReceived.store (false);
     reflowPending.store (true);
@@ -681,7 +682,21 @@ bool Session::playOut (juce::AudioBuffer<float>& buffer, int n, int d)
 void Session::watchPlayoutDebt (int n, bool eligible)
 {
     auto* first = serverToClient.getChannel (0);
-    const int debt = eligible && first != nullptr && playoutHold == 0 ? first->getDropCount() : 0;
+    eligible = eligible && first != nullptr && playoutHold == 0;
+    const double rate = sampleRate.load();
+    // Every report short and its queue empty: the server drops what arrives
+    // as fast as it plays, and returns silence for good.
+    const bool serverDry = eligible && serverUnderflow.load()
+                        && clientToServer.getServerQueueHistory().latest() < 2.0 * double (blockMs.load());
+    serverShortSamples = serverDry ? serverShortSamples + n : 0;
+    if (serverShortSamples >= int (rate))
+    {
+        serverShortSamples = 0;
+        debtWatchSamples = -1;
+        recentrePlayout (std::max (0, first->getDropCount()));
+        return;
+    }
+    const int debt = eligible ? first->getDropCount() : 0;
     if (debt <= 0)
     {
         debtWatchSamples = -1;
@@ -689,7 +704,6 @@ void Session::watchPlayoutDebt (int n, bool eligible)
     }
     // Packets and blocks of different lengths swing the debt by a few
     // hundred samples either way; only a fall beyond that is repayment.
-    const double rate = sampleRate.load();
     const int margin = int (rate / 50.0);
     if (debtWatchSamples < 0 || debt < debtWatchLow - margin)
     {
@@ -718,10 +732,20 @@ void Session::recentrePlayout (int debt)
     const float limit = float (std::abs (delay));
     const float f = std::clamp (float (std::min (delay, up) - std::min (delay, down)), -limit, limit);
     const auto amount = BalanceAmount::of (f, rate, transmitSampleRate.load());
-    if (amount.hostSamples <= 0)
+    if (amount.hostSamples == 0)
         return;
     for (int i = 0; i < clientToServer.getNumChannels(); ++i)
         transitions.push (TransitionQueue::Kind::modifyQueueSize, i, 0, 0, amount.serverDeltaMs);
+    if (amount.hostSamples < 0)
+    {
+        // The server gains zeros ahead of what it holds and repays its own
+        // debt with them; as many returned samples are thrown away here, of
+        // the silence it sends until the change reaches it.
+        for (int c = 0; c < serverToClient.getNumChannels(); ++c)
+            serverToClient.getChannel (c)->addDropCount (-amount.hostSamples);
+        transitions.push (TransitionQueue::Kind::playoutRecentred, debt, 0, 0, amount.serverDeltaMs);
+        return;
+    }
     // The server's queue loses its head when the change reaches it; what it
     // sent before then still arrives first and would play that much late.
     // Up to a delay of the next returned audio is thrown away, and silence
@@ -758,6 +782,7 @@ void Session::reflowAudio()
     pendingZeros = 0;
     playoutHold = 0;
     debtWatchSamples = -1;
+    serverShortSamples = 0;
     reflowPending.store (false);
     transitions.push (Kind::reflowed, samplesToBuffer);
 }
