@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -172,6 +173,42 @@ TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
     const auto check = checkRun (driver, rig.timelineAfterRun(), windows);
     EXPECT_TRUE (check.problems().empty()) << check.describe();
     EXPECT_GT (check.report().returnedSamples, std::int64_t (stalls) * 24000) << check.describe();
+}
+
+// The host stalls while the "Session" thread is busy, so its PAUSE reaches
+// the server only after the server's queue has run dry: the server then
+// owes silence it drops the arriving audio for, as fast as it plays, and
+// would return silence for good. A second of that, and the session gives it
+// zeros to repay its debt with; the rack's audio comes back on the lag.
+TEST (SessionStream, AServerThatRanDryInAPauseIsBroughtBackOnTheTimeline)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.throughGain());
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    const std::int64_t stallAt = 72000;
+    std::promise<void> leave;
+    auto leaveSignal = leave.get_future().share();
+    bool stalled = false;
+    driver.beforeBlock = [&] (std::int64_t t) {
+        if (t < stallAt || stalled)
+            return;
+        stalled = true;
+        rig.session().post ([leaveSignal] { leaveSignal.wait(); });
+        std::this_thread::sleep_for (std::chrono::milliseconds (400));
+        leave.set_value();
+    };
+    rig.run (driver, { 512 }, 6.0);
+    ASSERT_TRUE (stalled);
+    const auto stats = rig.simulator->audioStats();
+    ASSERT_FALSE (stats.channels.empty());
+    EXPECT_GT (stats.channels[0].silenceFilled, 4800) << "the server never ran dry";
+
+    const int lag = rig.session().getLatencySamples();
+    const auto check = checkRun (driver, rig.timelineAfterRun(), { transitionWindow (stallAt, lag, "host stall") });
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
+    EXPECT_GE (check.report().lastReturned, std::int64_t (driver.output[0].size()) - 24000) << check.describe();
+    EXPECT_GE (rig.log->countPrefix ("play-out re-centred"), 1);
 }
 
 TEST (SessionStream, TheRoundTripIsMeasuredAtTheEmulatedDelay)
