@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -363,8 +364,8 @@ private:
     // A returned stream that came later than its lead owes silence it can
     // never repay (its audio arrives as fast as it is played): once the debt
     // has not shrunk for a second, the buffers are re-centred. The same when
-    // the server's queue has run dry (a host pause that reached it late) and
-    // stayed so for a second: it owes silence of its own.
+    // the server's queue has run dry after a host pause (the pause reached it
+    // late) and stayed so for a second: it owes silence of its own.
     void watchPlayoutDebt (int n, bool eligible);
     void recentrePlayout (int debt);
     bool playOut (juce::AudioBuffer<float>& buffer, int n, int d);
@@ -489,6 +490,10 @@ private:
     // Audio thread: the play-out debt being watched (-1: none) and its lowest
     // value, and the silence still to play for a re-centring.
     int debtWatchSamples = -1, debtWatchLow = 0, serverShortSamples = 0;
+    // Samples since a block ended a host pause; a server found dry within
+    // this many seconds of one is re-centred.
+    int samplesSincePause = std::numeric_limits<int>::max() / 2;
+    static constexpr double afterPauseSeconds = 5.0;
     int playoutHold = 0;
 
     std::atomic<double> delayMs { 0.0 };

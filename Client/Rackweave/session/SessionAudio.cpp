@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -274,6 +275,7 @@ bool Session::applyPendingLink() noexcept
     playoutHold = 0;
     debtWatchSamples = -1;
     serverShortSamples = 0;
+    samplesSincePause = std::numeric_limits<int>::max() / 2;
     bufferState.store (CLIENT_BUFFERING);
     codecReceived.store (false);
     reflowPending.store (true);
@@ -454,6 +456,7 @@ void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
     if (const auto pause = audioPaused.load(); pause != AudioPause::none && ! bouncing)
     {
         audioPaused.store (AudioPause::none);
+        samplesSincePause = 0;
         if (pause == AudioPause::sent)
         {
             transitions.push (TransitionQueue::Kind::audioResumed);
@@ -684,9 +687,11 @@ void Session::watchPlayoutDebt (int n, bool eligible)
     auto* first = serverToClient.getChannel (0);
     eligible = eligible && first != nullptr && playoutHold == 0;
     const double rate = sampleRate.load();
-    // Every report short and its queue empty: the server drops what arrives
-    // as fast as it plays, and returns silence for good.
-    const bool serverDry = eligible && serverUnderflow.load()
+    // Every report short and its queue empty after a host pause: the server
+    // played on until the pause reached it, and now drops what arrives as
+    // fast as it plays, returning silence for good.
+    samplesSincePause = std::min (samplesSincePause + n, int (afterPauseSeconds * rate));
+    const bool serverDry = eligible && samplesSincePause < int (afterPauseSeconds * rate) && serverUnderflow.load()
                         && clientToServer.getServerQueueHistory().latest() < 2.0 * double (blockMs.load());
     serverShortSamples = serverDry ? serverShortSamples + n : 0;
     if (serverShortSamples >= int (rate))
@@ -783,6 +788,7 @@ void Session::reflowAudio()
     playoutHold = 0;
     debtWatchSamples = -1;
     serverShortSamples = 0;
+    samplesSincePause = std::numeric_limits<int>::max() / 2;
     reflowPending.store (false);
     transitions.push (Kind::reflowed, samplesToBuffer);
 }
