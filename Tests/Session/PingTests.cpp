@@ -109,6 +109,37 @@ TEST (SessionPing, AnswersAfterTheTenthChangeNothing)
     EXPECT_EQ (rig.log->countPrefix ("reset, delayMs: "), resets);
 }
 
+// Answers after the ten exchanges (a late duplicate, one the server sends
+// of its own accord) send nothing: were each to ask again, every answer
+// would bring another question, for ever. Counted on the wire.
+TEST (SessionPing, AnAnswerAfterTheTenExchangesSendsNoPing)
+{
+    // No ping timer during the test: every PING_REQ is the probe's.
+    Rig rig (0.0, { { "delaySize", 2 }, { "format", 2 }, { "connDelayMs", 6 }, { "enableIdleTimeout", "no" } }, 3600000);
+    ASSERT_TRUE (rig.connect());
+    ASSERT_TRUE (pumpUntil ([&] { return rig.log->containsPrefix ("connDelayMs: "); }, stepTimeoutMs));
+    ASSERT_EQ (rig.simulator->recordedMessages (Id::PING_REQ).size(), 10u);
+
+    ClientAudio::msg_base answer;
+    answer.set_id (Id::PING_RSP);
+    answer.mutable_ping_rsp();
+    for (int i = 0; i < 3; ++i)
+        rig.simulator->sendEnvelope (answer);
+    ClientAudio::msg_base marker;
+    marker.set_id (Id::ERROR_MESSAGE);
+    marker.mutable_error_message();
+    rig.simulator->sendEnvelope (marker);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.log->containsPrefix ("received msg: ERROR_MESSAGE"); }, stepTimeoutMs));
+
+    // A ping the answers sent left ahead of this message (a ping is written
+    // at once, while its answer is handled).
+    const auto errorsBefore = rig.simulator->recordedMessages (Id::ERROR_MESSAGE).size();
+    rig.session().sendErrorMessage ("after the answers");
+    ASSERT_TRUE (rig.simulator->waitForReceived (Id::ERROR_MESSAGE, errorsBefore + 1, stepTimeoutMs));
+    EXPECT_EQ (rig.simulator->recordedMessages (Id::PING_REQ).size(), 10u);
+    EXPECT_EQ (rig.log->countPrefix ("connDelayMs: "), 1);
+}
+
 namespace
 {
 struct RestoreCase

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
+#include <random>
 #include <thread>
 
 using namespace rkw;
@@ -57,6 +59,159 @@ TEST (SessionStream, APausedHostIsReportedOnceAndResumedOnce)
     // The host's stall is where the timeline may miss the rack's audio.
     const auto check = checkRun (driver, rig.timelineAfterRun(), { transitionWindow (72000, rig.session().getLatencySamples(), "pause") });
     EXPECT_TRUE (check.problems().empty()) << check.describe();
+}
+
+// A host clock that, once armed, is slow to answer the next block: a host
+// catching up after a stall, still inside the block that ends the pause.
+class SlowPlayHead : public TestPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (const int ms = slowNextMs.exchange (0); ms > 0)
+            std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+        return TestPlayHead::getPosition();
+    }
+
+    mutable std::atomic<int> slowNextMs { 0 };
+};
+
+// The host stalls between blocks for 100 to 500 ms at random while its
+// transport plays, and reads its clock slowly in the block after each stall.
+// Each stall is one pause, whatever the timer sees meanwhile: one PAUSE with
+// its forced stop, one RESUME with a new start. Around them the rack's audio
+// keeps the lag.
+TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
+{
+    SlowPlayHead clock;
+    Rig rig;
+    rig.processor->setPlayHead (&clock);
+    ASSERT_TRUE (rig.throughGain());
+    ASSERT_TRUE (rig.connect());
+
+    std::mt19937 random (35);
+    std::uniform_int_distribution<int> stallMs (100, 500), offset (0, 19200);
+    constexpr int stalls = 4;
+    std::vector<std::int64_t> stallAt;
+    std::vector<int> stallLength;
+    for (int k = 0; k < stalls; ++k)
+    {
+        // After the grace of the grant's reset, and far enough apart for the
+        // rack's audio to return between the stops.
+        stallAt.push_back (72000 + std::int64_t (k) * 96000 + offset (random));
+        stallLength.push_back (stallMs (random));
+    }
+    const std::int64_t total = stallAt.back() + 96000;
+
+    AudioDriver driver (*rig.processor, 2);
+    std::vector<std::chrono::steady_clock::time_point> blockStarts;
+    blockStarts.reserve (std::size_t (total / 512 + 16));
+    std::size_t next = 0;
+    clock.playing = true;
+    driver.beforeBlock = [&] (std::int64_t t) {
+        clock.position = t;
+        if (next < stallAt.size() && t >= stallAt[next])
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (stallLength[next]));
+            clock.slowNextMs = 25;
+            ++next;
+        }
+        blockStarts.push_back (std::chrono::steady_clock::now());
+    };
+    driver.start ({ 512 }, 48000.0, total);
+    ASSERT_TRUE (pumpUntil ([&] { return driver.finished(); }, int (total / 48) + failAfterMs));
+    driver.stop();
+    ASSERT_EQ (next, stallAt.size());
+
+    // What the server heard: B a start, S a stop, P a pause, R a resume.
+    std::string heard;
+    for (const auto& m : rig.simulator->recordedMessages())
+    {
+        if (m.id() == Id::START_PLAYBACK)
+            heard += "B";
+        else if (m.id() == Id::STOP_PLAYBACK)
+            heard += "S";
+        else if (m.id() == Id::AUDIO_CMD && m.envelope->audio_cmd().cmd() == ClientAudio::msg_audio_cmd::PAUSE)
+            heard += "P";
+        else if (m.id() == Id::AUDIO_CMD && m.envelope->audio_cmd().cmd() == ClientAudio::msg_audio_cmd::RESUME)
+            heard += "R";
+    }
+    // The end of the run may be a pause of its own.
+    for (const char* tail : { "P", "S" })
+        if (! heard.empty() && heard.back() == *tail)
+            heard.pop_back();
+    const auto pauses = std::count (heard.begin(), heard.end(), 'P');
+    std::string expected = "B";
+    for (int k = 0; k < pauses; ++k)
+        expected += "SPRB";
+    EXPECT_EQ (heard, expected);
+
+    // Beyond the planned stalls only a gap between blocks the machine made
+    // may be a pause: the time from a block's end to the next one's start.
+    int gaps = 0;
+    std::vector<Timeline::Window> windows;
+    const int lag = rig.session().getLatencySamples();
+    for (std::size_t i = 0; i + 1 < blockStarts.size() && i + 1 < driver.blocks.size(); ++i)
+    {
+        const auto end = blockStarts[i] + std::chrono::microseconds (std::int64_t (driver.blocks[i].microseconds));
+        if (blockStarts[i + 1] - end > std::chrono::milliseconds (25))
+        {
+            ++gaps;
+            // The forced stop's silence, then the rack's audio again.
+            const auto from = driver.blocks[i + 1].start;
+            Timeline::Window w { from, from + 3 * std::int64_t (lag) + 2 * 512 + 9600, "host stall" };
+            // One the machine made near the end may leave no time for the
+            // rack's audio to come back before the run ends.
+            w.mustEnd = w.to + 24000 <= total;
+            windows.push_back (w);
+        }
+    }
+    EXPECT_GE (pauses, stalls) << heard;
+    EXPECT_LE (pauses, gaps) << heard << ": pauses that no gap between blocks explains";
+    EXPECT_EQ (rig.log->countPrefix ("audio pause"), pauses);
+
+    const auto check = checkRun (driver, rig.timelineAfterRun(), windows);
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
+    EXPECT_GT (check.report().returnedSamples, std::int64_t (stalls) * 24000) << check.describe();
+}
+
+// The host stalls while the "Session" thread is busy, so its PAUSE reaches
+// the server only after the server's queue has run dry: the server then
+// owes silence it drops the arriving audio for, as fast as it plays, and
+// would return silence for good. A second of that, and the session gives it
+// zeros to repay its debt with; the rack's audio comes back on the lag.
+TEST (SessionStream, AServerThatRanDryInAPauseIsBroughtBackOnTheTimeline)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.throughGain());
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    const std::int64_t stallAt = 72000;
+    std::promise<void> leave;
+    auto leaveSignal = leave.get_future().share();
+    bool stalled = false;
+    driver.beforeBlock = [&] (std::int64_t t) {
+        if (t < stallAt || stalled)
+            return;
+        stalled = true;
+        rig.session().post ([leaveSignal] { leaveSignal.wait(); });
+        std::this_thread::sleep_for (std::chrono::milliseconds (400));
+        leave.set_value();
+    };
+    rig.run (driver, { 512 }, 6.0);
+    ASSERT_TRUE (stalled);
+    const auto stats = rig.simulator->audioStats();
+    ASSERT_FALSE (stats.channels.empty());
+    // A pause the machine made before the stall reaches the server in time
+    // and leaves it nothing to run dry on: then this run shows nothing.
+    if (stats.channels[0].silenceFilled <= 4800)
+        GTEST_SKIP() << "the server's queue did not run out during the stall";
+
+    const int lag = rig.session().getLatencySamples();
+    const auto check = checkRun (driver, rig.timelineAfterRun(), { transitionWindow (stallAt, lag, "host stall") });
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
+    EXPECT_GE (check.report().lastReturned, std::int64_t (driver.output[0].size()) - 24000) << check.describe();
+    EXPECT_GE (rig.log->countPrefix ("play-out re-centred"), 1);
 }
 
 TEST (SessionStream, TheRoundTripIsMeasuredAtTheEmulatedDelay)

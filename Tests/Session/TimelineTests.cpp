@@ -173,3 +173,30 @@ TEST (SessionTimelineConnected, TransportStartAndStopKeepTheLagAndReachTheServer
     EXPECT_TRUE (statuses[statuses.size() - 2].envelope->playback_status().playing());
     EXPECT_FALSE (statuses.back().envelope->playback_status().playing());
 }
+
+// The rack takes longer than the local lead covers: its first audio comes
+// after the lead has played out, and the silence owed for it could never be
+// repaid, since returned audio arrives exactly as fast as it is played. The
+// session re-centres the buffers without a transport stop, and the rack's
+// audio plays again, exactly on the reported lag.
+TEST (SessionTimelineConnected, AStreamThatStartsLaterThanItsLeadPlaysAgainOnItsTimeline)
+{
+    SessionRig rig (48000.0, { { "delaySize", 3 }, { "format", 2 }, { "enableIdleTimeout", "no" } },
+                    [] (sim::Scenario& s) { s.processingDelayMs = 400.0; }, testOptions());
+    ASSERT_TRUE (rig.throughGain());
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    rig.run (driver, { 512 }, 6.0);
+
+    const int lag = rig.session().getLatencySamples();
+    ASSERT_EQ (lag, 28800);
+    const auto check = checkRun (driver, rig.timelineAfterRun());
+    EXPECT_TRUE (check.problems().empty()) << check.describe();
+    // Well over a second of the rack's audio before the run ends.
+    EXPECT_GT (check.report().returnedSamples, std::int64_t (48000)) << check.describe();
+    EXPECT_GE (check.report().lastReturned, std::int64_t (driver.output[0].size()) - 48000) << check.describe();
+    EXPECT_GE (rig.log->countPrefix ("play-out re-centred"), 1);
+    EXPECT_FALSE (rig.simulator->recordedMessages (Id::MODIFY_QUEUE_SIZE).empty());
+    // No transport stop did it.
+    EXPECT_TRUE (rig.simulator->recordedMessages (Id::STOP_PLAYBACK).empty());
+}

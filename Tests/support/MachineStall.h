@@ -11,8 +11,9 @@ namespace rkw::test
 // When the returned stream starts later than the session's local lead covers
 // (the whole process or the simulator stalled for hundreds of milliseconds
 // under load), the session plays silence and repays it by dropping as many
-// returned samples, which keeps the lag exact and the output silent for the
-// rest of the run. Such a run says nothing about the code under test. A test
+// returned samples, which keeps the lag exact and the output silent until
+// it re-centres the buffers, seconds later: longer than most test runs. Such
+// a run says nothing about the code under test. A test
 // program whose failed tests all noted such a stall runs them once more, at
 // most twice, and says why; any other failure stands.
 class MachineStall

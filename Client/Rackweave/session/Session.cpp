@@ -233,10 +233,17 @@ void Session::hiResTimerCallback()
         juce::HighResolutionTimer::startTimer (period);
     if (! codecReceived.load() || isGraceRunning())
         return;
+    // A block in progress is no pause, however long the host takes over it.
+    // The count is taken before the time, so a block that begins after this
+    // look changes it and the pause is not sent.
+    const auto blocks = blockSequence.load();
+    if ((blocks & 1) != 0)
+        return;
     const auto since = nowMs() - lastBlockTimeMs.load();
     if (audioPaused.load() != AudioPause::none || float (options.pauseBlocks) * blockMs.load() > float (since))
         return;
     auto none = AudioPause::none;
+    pauseSeenAtBlock.store (blocks);
     if (audioPaused.compare_exchange_strong (none, AudioPause::seen))
         post ([this] { onAudioPause(); });
 }
@@ -248,6 +255,12 @@ void Session::onAudioPause()
         // A block that came meanwhile has ended the pause before it was sent.
         if (audioPaused.load() != AudioPause::seen)
             return;
+        // One that began after the timer looked, and found no pause yet to end.
+        if (blockSequence.load() != pauseSeenAtBlock.load())
+        {
+            audioPaused.store (AudioPause::none);
+            return;
+        }
         audioPaused.store (AudioPause::sent);
         if (wasPlaying)
         {

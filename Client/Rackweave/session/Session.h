@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -360,6 +361,13 @@ private:
     void stopPlayback();
     int getPlaybackLead() const;
     void balanceOnStop();
+    // A returned stream that came later than its lead owes silence it can
+    // never repay (its audio arrives as fast as it is played): once the debt
+    // has not shrunk for a second, the buffers are re-centred. The same when
+    // the server's queue has run dry after a host pause (the pause reached it
+    // late) and stayed so for a second: it owes silence of its own.
+    void watchPlayoutDebt (int n, bool eligible);
+    void recentrePlayout (int debt);
     bool playOut (juce::AudioBuffer<float>& buffer, int n, int d);
     void requestLinkRebuild();
     // Builds fresh channel sets off the audio thread and swaps them in.
@@ -446,6 +454,9 @@ private:
     // it sent resumes it; one that finds it only seen ends it unsent, so a
     // RESUME never leaves ahead of its PAUSE.
     std::atomic<AudioPause> audioPaused { AudioPause::none };
+    // The block count the pause timer saw when it marked the pause: a block
+    // since then means the host was not paused after all.
+    std::atomic<std::uint64_t> pauseSeenAtBlock { 0 };
     std::atomic<bool> codecReceived { false }, isPlaying { false };
     bool wasPlaying = false;
     std::atomic<double> sampleRate { 48000.0 };
@@ -476,6 +487,14 @@ private:
     std::atomic<std::int64_t> graceUntilMs { 0 }, silenceUntilMs { 0 };
     std::atomic<std::int64_t> underflowBlocks { 0 };
     bool delayLineEmptied = false;
+    // Audio thread: the play-out debt being watched (-1: none) and its lowest
+    // value, and the silence still to play for a re-centring.
+    int debtWatchSamples = -1, debtWatchLow = 0, serverShortSamples = 0;
+    // Samples since a block ended a host pause; a server found dry within
+    // this many seconds of one is re-centred.
+    int samplesSincePause = std::numeric_limits<int>::max() / 2;
+    static constexpr double afterPauseSeconds = 5.0;
+    int playoutHold = 0;
 
     std::atomic<double> delayMs { 0.0 };
     StreamFormat streamFormat;   // guarded by formatLock; cached for the audio thread below

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -271,6 +272,10 @@ bool Session::applyPendingLink() noexcept
     // Queued dry input belonged to the rings just replaced.
     spillSamples = 0;
     pendingZeros = 0;
+    playoutHold = 0;
+    debtWatchSamples = -1;
+    serverShortSamples = 0;
+    samplesSincePause = std::numeric_limits<int>::max() / 2;
     bufferState.store (CLIENT_BUFFERING);
     codecReceived.store (false);
     reflowPending.store (true);
@@ -364,6 +369,10 @@ void Session::handleTransition (const TransitionQueue::Record& r)
             case Kind::linkApplied:
                 freeRetiredLink();
                 break;
+            case Kind::playoutRecentred:
+                log ("play-out re-centred, debt: " + juce::String (r.a) + " samples, silence: " + juce::String (r.b)
+                     + " samples, server queue: " + juce::String (r.x) + " ms");
+                break;
             case Kind::text:
                 log (juce::String::fromUTF8 (r.text));
                 break;
@@ -438,12 +447,16 @@ void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
         return;
     }
 
+    // Stamped before anything else the block does: the pause timer measures
+    // from here, and a pause this block ends must not be seen again behind it.
+    lastBlockTimeMs.store (nowMs());
     if (fileStore->isBouncing())
         bounceRunning.store (true);
     const bool bouncing = bounceRunning.load();
     if (const auto pause = audioPaused.load(); pause != AudioPause::none && ! bouncing)
     {
         audioPaused.store (AudioPause::none);
+        samplesSincePause = 0;
         if (pause == AudioPause::sent)
         {
             transitions.push (TransitionQueue::Kind::audioResumed);
@@ -468,7 +481,6 @@ void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
         audioUsesLiveUpload.store (false);
     }
 
-    lastBlockTimeMs.store (nowMs());
     const bool send = connectionState.load() == 2 && ! bouncing && ! busy;
 
     bool blockClear = false;
@@ -563,6 +575,7 @@ void Session::process (juce::AudioBuffer<float>& buffer, bool bypassed)
             underflow = playOut (buffer, n, d);
             sampleCounter -= d;
         }
+        watchPlayoutDebt (n, send && ! isSilenceRunning());
     }
     else
     {
@@ -644,16 +657,109 @@ bool Session::playOut (juce::AudioBuffer<float>& buffer, int n, int d)
     // entries the underflow discards.
     bool underflow = false;
     const int channels = std::min (serverToClient.getNumChannels(), buffer.getNumChannels());
+    // The silence of a re-centring plays first and leaves the rings alone:
+    // the audio that belongs after it gathers there meanwhile.
+    const int held = std::min (playoutHold, d);
+    if (held > 0)
+    {
+        for (int c = 0; c < channels; ++c)
+            std::fill_n (buffer.getWritePointer (c) + (n - d), held, 0.0f);
+        playoutHold -= held;
+        underflow = true;
+    }
+    const int rest = d - held;
+    if (rest <= 0)
+        return underflow;
     for (int c = 0; c < channels; ++c)
     {
         auto* chan = serverToClient.getChannel (c);
-        auto* out = buffer.getWritePointer (c) + (n - d);
-        const bool silent = chan->playout (out, d, positionLevels, indicators.get());
+        auto* out = buffer.getWritePointer (c) + (n - rest);
+        const bool silent = chan->playout (out, rest, positionLevels, indicators.get());
         if (silent)
             chan->discardRemainder();
         underflow = underflow || silent;
     }
     return underflow;
+}
+
+void Session::watchPlayoutDebt (int n, bool eligible)
+{
+    auto* first = serverToClient.getChannel (0);
+    eligible = eligible && first != nullptr && playoutHold == 0;
+    const double rate = sampleRate.load();
+    // Every report short and its queue empty after a host pause: the server
+    // played on until the pause reached it, and now drops what arrives as
+    // fast as it plays, returning silence for good.
+    samplesSincePause = std::min (samplesSincePause + n, int (afterPauseSeconds * rate));
+    const bool serverDry = eligible && samplesSincePause < int (afterPauseSeconds * rate) && serverUnderflow.load()
+                        && clientToServer.getServerQueueHistory().latest() < 2.0 * double (blockMs.load());
+    serverShortSamples = serverDry ? serverShortSamples + n : 0;
+    if (serverShortSamples >= int (rate))
+    {
+        serverShortSamples = 0;
+        debtWatchSamples = -1;
+        recentrePlayout (std::max (0, first->getDropCount()));
+        return;
+    }
+    const int debt = eligible ? first->getDropCount() : 0;
+    if (debt <= 0)
+    {
+        debtWatchSamples = -1;
+        return;
+    }
+    // Packets and blocks of different lengths swing the debt by a few
+    // hundred samples either way; only a fall beyond that is repayment.
+    const int margin = int (rate / 50.0);
+    if (debtWatchSamples < 0 || debt < debtWatchLow - margin)
+    {
+        debtWatchSamples = 0;
+        debtWatchLow = debt;
+        return;
+    }
+    debtWatchLow = std::min (debtWatchLow, debt);
+    debtWatchSamples += n;
+    if (debtWatchSamples < int (rate))
+        return;
+    debtWatchSamples = -1;
+    recentrePlayout (debt);
+}
+
+void Session::recentrePlayout (int debt)
+{
+    // As at a transport stop, half the difference of the two ends' buffers
+    // moves to the client, the silence owed counting as a fill below zero.
+    // The latest readings: the debt is younger than most of the history.
+    const double rate = sampleRate.load();
+    const double delay = delayMs.load();
+    auto* first = serverToClient.getChannel (0);
+    const double up = clientToServer.getServerQueueHistory().latest();
+    const double down = first->getFillHistory().latest() - double (debt) * 1000.0 / rate;
+    const float limit = float (std::abs (delay));
+    const float f = std::clamp (float (std::min (delay, up) - std::min (delay, down)), -limit, limit);
+    const auto amount = BalanceAmount::of (f, rate, transmitSampleRate.load());
+    if (amount.hostSamples == 0)
+        return;
+    for (int i = 0; i < clientToServer.getNumChannels(); ++i)
+        transitions.push (TransitionQueue::Kind::modifyQueueSize, i, 0, 0, amount.serverDeltaMs);
+    if (amount.hostSamples < 0)
+    {
+        // The server gains zeros ahead of what it holds and repays its own
+        // debt with them; as many returned samples are thrown away here, of
+        // the silence it sends until the change reaches it.
+        for (int c = 0; c < serverToClient.getNumChannels(); ++c)
+            serverToClient.getChannel (c)->addDropCount (-amount.hostSamples);
+        transitions.push (TransitionQueue::Kind::playoutRecentred, debt, 0, 0, amount.serverDeltaMs);
+        return;
+    }
+    // The server's queue loses its head when the change reaches it; what it
+    // sent before then still arrives first and would play that much late.
+    // Up to a delay of the next returned audio is thrown away, and silence
+    // stands for it and for the samples the server skips.
+    const int allowance = latencySamples.load();
+    for (int c = 0; c < serverToClient.getNumChannels(); ++c)
+        serverToClient.getChannel (c)->addDropCount (allowance);
+    playoutHold = amount.hostSamples + allowance;
+    transitions.push (TransitionQueue::Kind::playoutRecentred, debt, playoutHold, 0, amount.serverDeltaMs);
 }
 
 void Session::reflowAudio()
@@ -679,6 +785,10 @@ void Session::reflowAudio()
     serverToClient.drain();
     spillSamples = 0;
     pendingZeros = 0;
+    playoutHold = 0;
+    debtWatchSamples = -1;
+    serverShortSamples = 0;
+    samplesSincePause = std::numeric_limits<int>::max() / 2;
     reflowPending.store (false);
     transitions.push (Kind::reflowed, samplesToBuffer);
 }

@@ -38,6 +38,7 @@ public:
         blockReset,         // a: 0 start, 1 end
         rebuildLink,        // fresh channel sets wanted
         linkApplied,        // the audio thread took a new link; the old one waits to be freed
+        playoutRecentred,   // a: debt samples, b: held samples, x: server's change ms
         text                // text: a line for the log
     };
 

@@ -29,12 +29,15 @@ void RealtimeBell::ring() noexcept
 
 void RealtimeBell::answer() noexcept
 {
-    // The flag goes down first: a ring racing with this call either finds it
-    // down and writes again, or its work is seen by the look that follows.
-    rung.exchange (false, std::memory_order_acq_rel);
+    // The descriptor is emptied before the flag goes down. A ring before the
+    // flag falls finds it up and writes nothing, and its work is seen by the
+    // look that follows; one after it writes again. Lowered first, a ring
+    // between the two would write into the read and leave the flag up with
+    // the descriptor empty: no later ring would ever wake the loop.
     std::uint64_t count = 0;
     while (fd >= 0 && ::read (fd, &count, sizeof (count)) < 0 && errno == EINTR)
     {
     }
+    rung.exchange (false, std::memory_order_acq_rel);
 }
 }

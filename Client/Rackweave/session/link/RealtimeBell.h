@@ -18,8 +18,8 @@ public:
     RealtimeBell& operator= (const RealtimeBell&) = delete;
 
     void ring() noexcept;
-    // The waiting side, before it looks for work: lowers the flag and empties
-    // the descriptor, so a ring after this call wakes the loop again.
+    // The waiting side, before it looks for work: empties the descriptor and
+    // then lowers the flag, so a ring after this call wakes the loop again.
     void answer() noexcept;
 
     // Readable while a ring is unanswered; -1 when no descriptor could be made.
