@@ -14,7 +14,9 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -130,6 +132,42 @@ TEST (Vst3Host, InstantiatesProcessesAndRestoresState)
     ASSERT_NEAR (second->getParameters()[5]->getValue(), defaultValue, 1e-6);
     second->setStateInformation (state.getData(), int (state.getSize()));
     EXPECT_NEAR (second->getParameters()[5]->getValue(), expected, 1e-6);
+}
+
+// A host that makes, saves, restores and deletes the plug-in over and over,
+// the state calls on a thread of its own (as validators do) while the
+// plug-in's message thread runs the parameter store's flush beside them.
+TEST (Vst3Host, TwoHundredCreateSaveRestoreDestroyCycles)
+{
+    juce::VST3PluginFormat format;
+    const auto description = scan (format);
+    juce::MemoryBlock state;
+    float expected = -1.0f;
+    for (int cycle = 0; cycle < 200; ++cycle)
+    {
+        auto plugin = instantiate (format, description);
+        ASSERT_NE (plugin, nullptr) << "cycle " << cycle;
+        std::atomic<bool> done { false };
+        float restored = -1.0f;
+        std::thread host ([&] {
+            if (state.getSize() > 0)
+                plugin->setStateInformation (state.getData(), int (state.getSize()));
+            restored = plugin->getParameters()[5]->getValue();
+            for (int i = 0; i < 40; ++i)
+                plugin->getParameters()[i]->setValueNotifyingHost ((cycle + i) % 2 == 0 ? 0.2f : 0.8f);
+            state.reset();
+            plugin->getStateInformation (state);
+            done.store (true);
+        });
+        while (! done.load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        host.join();
+        if (expected >= 0.0f)
+            ASSERT_NEAR (restored, expected, 1e-6) << "cycle " << cycle;
+        expected = plugin->getParameters()[5]->getValue();
+        ASSERT_GT (state.getSize(), 1000u) << "cycle " << cycle;
+        plugin.reset();
+    }
 }
 
 // JUCE's VST3 host builds each parameter's step count and discreteness from

@@ -113,6 +113,12 @@ void TimestampLogger::applyLogSettings (const juce::String& logToFile, const juc
     setLogFile (juce::File::isAbsolutePath (logFileName) ? juce::File (logFileName) : juce::File());
 }
 
+void TimestampLogger::reopen()
+{
+    flush();
+    setLogFile (getLogFile());
+}
+
 juce::File TimestampLogger::getLogFile() const
 {
     const juce::ScopedLock sl (lock);
