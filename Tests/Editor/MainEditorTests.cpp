@@ -347,9 +347,9 @@ TEST (MainEditor, SplashTextWindowFollowsTheServerAndExistsOnlyWhileShown)
     // where it was left.
     splash (true, "Back in five minutes");
     EXPECT_TRUE (shows());
-    editor.getServerMessageWindow()->setTopLeftPosition (70, 80);
     splash (true, "Back in ten minutes");
     EXPECT_TRUE (shows());
+    editor.getServerMessageWindow()->setTopLeftPosition (70, 80);
     ASSERT_TRUE (rig.disconnect());
     EXPECT_TRUE (gone());
     ASSERT_TRUE (rig.connect());

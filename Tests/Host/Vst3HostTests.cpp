@@ -16,7 +16,9 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -141,31 +143,44 @@ TEST (Vst3Host, TwoHundredCreateSaveRestoreDestroyCycles)
 {
     juce::VST3PluginFormat format;
     const auto description = scan (format);
-    juce::MemoryBlock state;
-    float expected = -1.0f;
-    for (int cycle = 0; cycle < 200; ++cycle)
+    // Two states, saved as the other tests save, whose parameters differ.
+    std::vector<juce::MemoryBlock> states (2);
+    std::vector<float> values (2);
     {
         auto plugin = instantiate (format, description);
-        ASSERT_NE (plugin, nullptr) << "cycle " << cycle;
-        std::atomic<bool> done { false };
-        float restored = -1.0f;
-        std::thread host ([&] {
-            if (state.getSize() > 0)
-                plugin->setStateInformation (state.getData(), int (state.getSize()));
-            restored = plugin->getParameters()[5]->getValue();
+        ASSERT_NE (plugin, nullptr);
+        for (int s = 0; s < 2; ++s)
+        {
             for (int i = 0; i < 40; ++i)
-                plugin->getParameters()[i]->setValueNotifyingHost ((cycle + i) % 2 == 0 ? 0.2f : 0.8f);
-            state.reset();
-            plugin->getStateInformation (state);
+                plugin->getParameters()[i]->setValueNotifyingHost ((s + i) % 2 == 0 ? 0.2f : 0.8f);
+            values[std::size_t (s)] = plugin->getParameters()[5]->getValue();
+            plugin->getStateInformation (states[std::size_t (s)]);
+        }
+    }
+    ASSERT_NE (values[0], values[1]);
+
+    // Runs a state call on a thread of the host's; this one goes on
+    // dispatching messages meanwhile.
+    const auto onHostThread = [] (const std::function<void()>& call) {
+        std::atomic<bool> done { false };
+        std::thread host ([&] {
+            call();
             done.store (true);
         });
         while (! done.load())
             juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
         host.join();
-        if (expected >= 0.0f)
-            ASSERT_NEAR (restored, expected, 1e-6) << "cycle " << cycle;
-        expected = plugin->getParameters()[5]->getValue();
-        ASSERT_GT (state.getSize(), 1000u) << "cycle " << cycle;
+    };
+    for (int cycle = 0; cycle < 200; ++cycle)
+    {
+        auto plugin = instantiate (format, description);
+        ASSERT_NE (plugin, nullptr) << "cycle " << cycle;
+        const auto& state = states[std::size_t (cycle % 2)];
+        onHostThread ([&] { plugin->setStateInformation (state.getData(), int (state.getSize())); });
+        ASSERT_NEAR (plugin->getParameters()[5]->getValue(), values[std::size_t (cycle % 2)], 1e-6) << "cycle " << cycle;
+        juce::MemoryBlock saved;
+        onHostThread ([&] { plugin->getStateInformation (saved); });
+        ASSERT_GT (saved.getSize(), 1000u) << "cycle " << cycle;
         plugin.reset();
     }
 }

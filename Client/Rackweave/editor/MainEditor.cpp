@@ -273,7 +273,8 @@ void MainEditor::showServerMessage (const juce::String& text)
         serverMessageWindow = std::make_unique<juce::AlertWindow> (juce::String(), juce::String(),
                                                                    juce::MessageBoxIconType::InfoIcon, this);
         serverMessageWindow->setSize (400, 200);
-        // Where the user last left it.
+        serverMessageWindow->setMessage (text);
+        // Where the user last left it (a new text centres it again).
         if (! serverMessageBounds.isEmpty())
             serverMessageWindow->setTopLeftPosition (serverMessageBounds.getPosition());
     }
