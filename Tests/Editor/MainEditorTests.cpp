@@ -315,9 +315,10 @@ TEST (MainEditor, SplashTextWindowFollowsTheServerAndExistsOnlyWhileShown)
     auto& desktop = juce::Desktop::getInstance();
     const int windowsBefore = desktop.getNumComponents();
     auto& editor = rig.open();
-    rig.tick();
     EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
     EXPECT_EQ (editor.getServerMessageWindow(), nullptr);
+    rig.tick();
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
 
     auto splash = [&] (bool show, const std::string& text) {
         Msg e;
