@@ -306,11 +306,20 @@ TEST (MainEditor, PluginHasNoTransport)
     EXPECT_FALSE (rig.session().isStandalonePlaying());
 }
 
-TEST (MainEditor, SplashTextWindowFollowsTheServer)
+// Hosts build the editor just to ask whether there is one; a window on the
+// desktop at that point kills a host that has no X error handler yet. The
+// server's message window exists only while it shows.
+TEST (MainEditor, SplashTextWindowFollowsTheServerAndExistsOnlyWhileShown)
 {
     EditorRig rig ({ false, true });
+    auto& desktop = juce::Desktop::getInstance();
+    const int windowsBefore = desktop.getNumComponents();
     auto& editor = rig.open();
-    auto& window = editor.getServerMessageWindow();
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
+    EXPECT_EQ (editor.getServerMessageWindow(), nullptr);
+    rig.tick();
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
+
     auto splash = [&] (bool show, const std::string& text) {
         Msg e;
         e.set_id (Msg::SPLASH_SCREEN);
@@ -320,20 +329,36 @@ TEST (MainEditor, SplashTextWindowFollowsTheServer)
         ASSERT_TRUE (pumpUntil ([&] { return rig.session().getSplashText() == juce::String (show ? text : ""); }, 5000));
         rig.tick();
     };
+    const auto shows = [&] {
+        auto* window = editor.getServerMessageWindow();
+        return window != nullptr && window->isCurrentlyModal (false) && window->isVisible() && window->isOnDesktop()
+               && window->getWidth() >= 400 && window->getHeight() >= 200
+               && desktop.getNumComponents() == windowsBefore + 1;
+    };
+    const auto gone = [&] {
+        return editor.getServerMessageWindow() == nullptr && desktop.getNumComponents() == windowsBefore;
+    };
 
     splash (true, "Scheduled maintenance at noon");
-    EXPECT_TRUE (window.isCurrentlyModal (false));
-    EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (shows());
     splash (false, "");
-    EXPECT_FALSE (window.isCurrentlyModal (false));
-    EXPECT_FALSE (window.isVisible());
+    EXPECT_TRUE (gone());
 
-    // Only the server or a lost connection takes it away.
+    // Only the server or a lost connection takes it away; it comes back
+    // where it was left.
     splash (true, "Back in five minutes");
-    EXPECT_TRUE (window.isCurrentlyModal (false));
+    EXPECT_TRUE (shows());
+    splash (true, "Back in ten minutes");
+    EXPECT_TRUE (shows());
+    editor.getServerMessageWindow()->setTopLeftPosition (70, 80);
     ASSERT_TRUE (rig.disconnect());
-    EXPECT_FALSE (window.isCurrentlyModal (false));
-    EXPECT_FALSE (window.isVisible());
+    EXPECT_TRUE (gone());
+    ASSERT_TRUE (rig.connect());
+    splash (true, "Back soon");
+    EXPECT_TRUE (shows());
+    EXPECT_EQ (editor.getServerMessageWindow()->getPosition(), juce::Point<int> (70, 80));
+    rig.close();
+    EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
 }
 
 TEST (MainEditor, TooltipWindowAndScheduleFollowSettingsAndAccount)

@@ -14,7 +14,11 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -130,6 +134,55 @@ TEST (Vst3Host, InstantiatesProcessesAndRestoresState)
     ASSERT_NEAR (second->getParameters()[5]->getValue(), defaultValue, 1e-6);
     second->setStateInformation (state.getData(), int (state.getSize()));
     EXPECT_NEAR (second->getParameters()[5]->getValue(), expected, 1e-6);
+}
+
+// A host that makes, saves, restores and deletes the plug-in over and over,
+// the state calls on a thread of its own (as validators do) while the
+// plug-in's message thread runs the parameter store's flush beside them.
+TEST (Vst3Host, TwoHundredCreateSaveRestoreDestroyCycles)
+{
+    juce::VST3PluginFormat format;
+    const auto description = scan (format);
+    // Two states, saved as the other tests save, whose parameters differ.
+    std::vector<juce::MemoryBlock> states (2);
+    std::vector<float> values (2);
+    {
+        auto plugin = instantiate (format, description);
+        ASSERT_NE (plugin, nullptr);
+        for (int s = 0; s < 2; ++s)
+        {
+            for (int i = 0; i < 40; ++i)
+                plugin->getParameters()[i]->setValueNotifyingHost ((s + i) % 2 == 0 ? 0.2f : 0.8f);
+            values[std::size_t (s)] = plugin->getParameters()[5]->getValue();
+            plugin->getStateInformation (states[std::size_t (s)]);
+        }
+    }
+    ASSERT_NE (values[0], values[1]);
+
+    // Runs a state call on a thread of the host's; this one goes on
+    // dispatching messages meanwhile.
+    const auto onHostThread = [] (const std::function<void()>& call) {
+        std::atomic<bool> done { false };
+        std::thread host ([&] {
+            call();
+            done.store (true);
+        });
+        while (! done.load())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        host.join();
+    };
+    for (int cycle = 0; cycle < 200; ++cycle)
+    {
+        auto plugin = instantiate (format, description);
+        ASSERT_NE (plugin, nullptr) << "cycle " << cycle;
+        const auto& state = states[std::size_t (cycle % 2)];
+        onHostThread ([&] { plugin->setStateInformation (state.getData(), int (state.getSize())); });
+        ASSERT_NEAR (plugin->getParameters()[5]->getValue(), values[std::size_t (cycle % 2)], 1e-6) << "cycle " << cycle;
+        juce::MemoryBlock saved;
+        onHostThread ([&] { plugin->getStateInformation (saved); });
+        ASSERT_GT (saved.getSize(), 1000u) << "cycle " << cycle;
+        plugin.reset();
+    }
 }
 
 // JUCE's VST3 host builds each parameter's step count and discreteness from

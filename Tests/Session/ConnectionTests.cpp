@@ -273,15 +273,56 @@ TEST (SessionConnection, DestroyingWhileConnectedSkipsTheLostHandling)
     EXPECT_FALSE (log.containsPrefix ("connection lost start"));
 }
 
-TEST (SessionConnection, LastConstructedSessionOwnsTheLogUntilItGoes)
+// A host with two instances: the later one's log takes over while it lives,
+// and once it goes the earlier one's log goes on, after the later one's
+// lines in the same file rather than over them.
+TEST (SessionConnection, EachSessionKeepsItsLogUntilItGoes)
 {
-    MainProcessor first (testOptions());
-    auto* firstLogger = juce::Logger::getCurrentLogger();
+    const auto logFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getNonexistentChildFile ("rkw-two-sessions", ".txt");
     {
-        MainProcessor second (testOptions());
-        EXPECT_NE (juce::Logger::getCurrentLogger(), firstLogger);
+        MainProcessor first (testOptions());
+        auto& settings = first.getSession().getUserSettings();
+        settings.setValue ("logToFile", "yes");
+        settings.setValue ("logFileName", logFile.getFullPathName());
+        first.getSession().applyLogSettings();
+        auto* firstLogger = juce::Logger::getCurrentLogger();
+        ASSERT_NE (firstLogger, nullptr);
+        juce::Logger::writeToLog (" marker, first alone");
+        {
+            const int threadsBefore = threadCount();
+            MainProcessor second (testOptions());
+            // One more instance costs the same few threads on any machine,
+            // however many cores it has (eight today, two of them for web calls).
+            EXPECT_LE (threadCount() - threadsBefore, 10) << juce::SystemStats::getNumCpus() << " cores";
+            EXPECT_NE (juce::Logger::getCurrentLogger(), firstLogger);
+            juce::Logger::writeToLog (" marker, both live");
+        }
+        EXPECT_EQ (juce::Logger::getCurrentLogger(), firstLogger);
+        juce::Logger::writeToLog (" marker, second gone");
+        settings.setValue ("logToFile", "no");
     }
     EXPECT_EQ (juce::Logger::getCurrentLogger(), nullptr);
+
+    juce::StringArray lines;
+    logFile.readLines (lines);
+    logFile.deleteFile();
+    const auto at = [&] (const juce::String& text, int from = 0) {
+        for (int i = from; i < lines.size(); ++i)
+            if (lines[i].endsWith ("] " + text))
+                return i;
+        return -1;
+    };
+    const int alone = at ("marker, first alone");
+    const int both = at ("marker, both live", alone);
+    const int secondDeleted = at ("session deleted", both);
+    const int gone = at ("marker, second gone", secondDeleted);
+    const int firstDeleted = at ("session deleted", gone);
+    EXPECT_GE (alone, 0) << lines.joinIntoString ("\n");
+    EXPECT_GT (both, alone) << lines.joinIntoString ("\n");
+    EXPECT_GT (secondDeleted, both) << lines.joinIntoString ("\n");
+    EXPECT_GT (gone, secondDeleted) << lines.joinIntoString ("\n");
+    EXPECT_GT (firstDeleted, gone) << lines.joinIntoString ("\n");
 }
 
 TEST (SessionConnection, GrantSendsTheRackConfigurationBeforeThePlaybackStatusAndTheStreamSetUp)

@@ -187,18 +187,23 @@ TEST (ProcessorState, TheSavedStateIsTheStoresTreeAsTheFrameworkWritesIt)
     processor.getParameterState().state.getChildWithName ("rack").appendChild (position, nullptr);
     processor.getParameterState().state.setProperty ("note", 0.125, nullptr);
 
-    const auto saved = savedText (processor);
-
     auto& store = processor.getParameterState();
+    const auto liveBefore = store.state.createXml()->toString();
+    const auto saved = savedText (processor);
+    // Saving writes nothing into the live tree, which the message thread
+    // flushes the parameters into meanwhile.
+    EXPECT_EQ (store.state.createXml()->toString(), liveBefore);
+
     auto tree = store.copyState();
+    // What the save stamps on the settings.
+    tree.getChildWithName ("settings").setProperty ("version", MainProcessor::versionCode, nullptr);
+    tree.getChildWithName ("settings").setProperty ("connected", false, nullptr);
     for (auto child : tree)
         if (child.hasType ("PARAM"))
             if (auto* ranged = store.getParameter (child.getProperty ("id").toString()))
                 child.setProperty ("value", ranged->convertFrom0to1 (ranged->getValue()), nullptr);
     NumberText::storeNumbersAsText (tree);
     auto framework = tree.createXml();
-    framework->getChildByName ("settings")->removeAttribute ("timestamp");
-
     EXPECT_EQ (saved, framework->toString());
     EXPECT_TRUE (saved.contains ("gain_left=\"-3.25\"")) << saved.substring (0, 400);
     EXPECT_TRUE (saved.contains ("base64:blob=\"")) << saved.substring (0, 400);

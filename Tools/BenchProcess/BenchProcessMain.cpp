@@ -129,7 +129,7 @@ double medianOf (std::vector<double> v)
 // --- construction --------------------------------------------------------------
 void benchConstruction (const Options& options)
 {
-    std::vector<double> construct, destroy, heap, rss, threads, preparedHeap, preparedRss;
+    std::vector<double> construct, destroy, heap, rss, threads, secondThreads, preparedHeap, preparedRss;
     int threadsAfter = 0, threadsBefore = 0;
     for (int i = 0; i < options.constructions; ++i)
     {
@@ -148,6 +148,12 @@ void benchConstruction (const Options& options)
         processor->prepareToPlay (sampleRate, 512);
         preparedHeap.push_back (double (AllocationCounter::liveBytes() - live0));
         preparedRss.push_back (double (ProcessStats::residentBytes() - rss0));
+        {
+            // A host with several instances: what one more beside it costs.
+            const int beside = ProcessStats::threadCount();
+            MainProcessor second (sessionOptions());
+            secondThreads.push_back (double (ProcessStats::threadCount() - beside));
+        }
         rkw::test::pumpFor (20);
         const auto t2 = Clock::now();
         processor.reset();
@@ -168,8 +174,10 @@ void benchConstruction (const Options& options)
         std::printf ("  memory: resident set +%.1f KiB, prepared +%.1f KiB (no allocation hook in this build)\n",
                      medianOf (rss) / 1024.0, medianOf (preparedRss) / 1024.0);
     std::printf ("  (heap: malloc and operator new, libFLAC's and libopus' allocations included)\n");
-    std::printf ("  threads: +%.0f while it lives (%d logical processors), %d before, %d after destruction\n",
-                 medianOf (threads), juce::SystemStats::getNumCpus(), threadsBefore, threadsAfter);
+    std::printf ("  threads per instance: +%.0f while it lives, +%.0f for a second one beside it (%d logical "
+                 "processors); %d before, %d after destruction\n",
+                 medianOf (threads), medianOf (secondThreads), juce::SystemStats::getNumCpus(), threadsBefore,
+                 threadsAfter);
 }
 
 // --- block cost ------------------------------------------------------------------

@@ -58,7 +58,6 @@ MainEditor::MainEditor (MainProcessor& processor, rkw::Session& s)
       bounceComp (s),
       scheduleComp (s),
       settings (s),
-      serverMessageWindow ({}, {}, juce::MessageBoxIconType::InfoIcon, this),
       tour (s, tabs),
       stopButton ("stop", lightGrey, lightGrey, lightGrey.darker()),
       playButton ("play", lightGrey, lightGrey, lightGrey),
@@ -181,8 +180,7 @@ MainEditor::~MainEditor()
     if (scheduleTabButton != nullptr)
         scheduleTabButton->removeListener (this);
     session.removeActionListener (this);
-    if (serverMessageWindow.isCurrentlyModal (false))
-        serverMessageWindow.exitModalState (0);
+    hideServerMessage();
     setLookAndFeel (nullptr);
     connectionTab.setLookAndFeel (nullptr);
     equipTab.setLookAndFeel (nullptr);
@@ -265,8 +263,37 @@ void MainEditor::resized()
     streamPausedLabel.setBounds (tourButton.getRight() + 20, tourButton.getY(), 130, 25);
     creditsLabel.setBounds (w - 160, h - 32, 120, 25);
     costLabel.setBounds (w - 300, h - 32, 120, 25);
-    serverMessageWindow.setSize (400, 200);
     tour.setSize (350, 180);
+}
+
+void MainEditor::showServerMessage (const juce::String& text)
+{
+    if (serverMessageWindow == nullptr)
+    {
+        serverMessageWindow = std::make_unique<juce::AlertWindow> (juce::String(), juce::String(),
+                                                                   juce::MessageBoxIconType::InfoIcon, this);
+        serverMessageWindow->setSize (400, 200);
+        serverMessageWindow->setMessage (text);
+        // Where the user last left it (a new text centres it again).
+        if (! serverMessageBounds.isEmpty())
+            serverMessageWindow->setTopLeftPosition (serverMessageBounds.getPosition());
+    }
+    serverMessageWindow->setMessage (text);
+    if (! serverMessageWindow->isCurrentlyModal (false))
+    {
+        serverMessageWindow->toFront (false);
+        serverMessageWindow->enterModalState (true, nullptr, false);
+    }
+}
+
+void MainEditor::hideServerMessage()
+{
+    if (serverMessageWindow == nullptr)
+        return;
+    serverMessageBounds = serverMessageWindow->getBounds();
+    if (serverMessageWindow->isCurrentlyModal (false))
+        serverMessageWindow->exitModalState (0);
+    serverMessageWindow.reset();
 }
 
 bool MainEditor::keyPressed (const juce::KeyPress& key)
@@ -324,9 +351,7 @@ void MainEditor::actionListenerCallback (const juce::String& message)
         playButton.setVisible (false);
         statusLabel.setText ({}, juce::dontSendNotification);
 
-        if (serverMessageWindow.isCurrentlyModal (false))
-            serverMessageWindow.exitModalState (0);
-        serverMessageWindow.setVisible (false);
+        hideServerMessage();
 
         juce::Component* top = this;
         while (top->getParentComponent() != nullptr)
@@ -441,17 +466,10 @@ void MainEditor::updateStatus()
 
     // 5. The server's message window.
     const auto splash = session.getSplashText();
-    serverMessageWindow.setMessage (splash);
-    if (splash.isNotEmpty() && ! serverMessageWindow.isCurrentlyModal (false))
-    {
-        serverMessageWindow.toFront (false);
-        serverMessageWindow.enterModalState (true, nullptr, false);
-    }
-    else if (splash.isEmpty() && serverMessageWindow.isCurrentlyModal (false))
-    {
-        serverMessageWindow.exitModalState (0);
-        serverMessageWindow.setVisible (false);
-    }
+    if (splash.isNotEmpty())
+        showServerMessage (splash);
+    else
+        hideServerMessage();
 
     // 6. "Server briefly offline" count-down.
     const auto offlineUntil = session.getServerResetTime();

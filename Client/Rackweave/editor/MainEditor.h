@@ -65,7 +65,8 @@ public:
     juce::Label& getStreamPausedLabel() { return streamPausedLabel; }
     MyShapeButton& getStopButton() { return stopButton; }
     MyShapeButton& getPlayButton() { return playButton; }
-    juce::AlertWindow& getServerMessageWindow() { return serverMessageWindow; }
+    // The server's message window exists only while it is shown.
+    juce::AlertWindow* getServerMessageWindow() const { return serverMessageWindow.get(); }
     juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
     bool isLockedForBounce() const { return tabsLockedForBounce != 0; }
     bool isStandaloneProgram() const { return isStandalone; }
@@ -79,6 +80,8 @@ private:
     void storeTab();
     void updateTooltipWindow();
     bool isConnected() const;
+    void showServerMessage (const juce::String& text);
+    void hideServerMessage();
 
     bool isStandalone = false;
     bool offlineShown = false;
@@ -93,7 +96,11 @@ private:
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     juce::Button* scheduleTabButton = nullptr;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    juce::AlertWindow serverMessageWindow;
+    // A window of its own on the desktop: made when the server's message is
+    // shown, not with the editor, which hosts build (and throw away) just to
+    // ask whether there is one.
+    std::unique_ptr<juce::AlertWindow> serverMessageWindow;
+    juce::Rectangle<int> serverMessageBounds;
     WizardComp tour;
     juce::TextButton tourButton { "Tour" };
     juce::Label creditsLabel, costLabel;

@@ -2,6 +2,7 @@
 
 #include "NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -131,14 +132,24 @@ SavedValues savedValues (const ParameterIndex& index, const juce::XmlElement& st
     return saved;
 }
 
-// Sets the store from a saved state without replacing its tree. Replacing it
-// makes the store search its whole tree once per parameter and hands every
-// listener of the old tree a new one; here each parameter is set once, only
-// when its value changes, and the store writes it into its tree as for any
-// other change. The tree's own properties and its children other than
-// "PARAM" become those of `rest`: the saved state without its parameters.
-void applyInPlace (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index, const SavedValues& saved,
-                   const juce::ValueTree& rest)
+// Every parameter's plain value, in the store's order.
+std::vector<float> plainValues (const ParameterIndex& index, const SavedValues& saved)
+{
+    std::vector<float> plain;
+    plain.reserve (std::size_t (index.size()));
+    for (int position = 0; position < index.size(); ++position)
+        plain.push_back (saved.plainAt (position));
+    return plain;
+}
+}
+
+// The store is set from a saved state without replacing its tree. Replacing
+// it makes the store search its whole tree once per parameter and hands
+// every listener of the old tree a new one; here each parameter is set once,
+// only when its value changes, and the store writes it into its tree as for
+// any other change. The tree's own properties and its children other than
+// "PARAM" become those of the saved state without its parameters.
+void ParameterState::applyToTree (juce::AudioProcessorValueTreeState& store, const juce::ValueTree& rest)
 {
     auto& tree = store.state;
     tree.copyPropertiesFrom (rest, nullptr);
@@ -147,18 +158,22 @@ void applyInPlace (juce::AudioProcessorValueTreeState& store, const ParameterInd
             tree.removeChild (i, nullptr);
     for (const auto& other : rest)
         tree.appendChild (other.createCopy(), nullptr);
+}
 
-    for (int position = 0; position < index.size(); ++position)
+void ParameterState::applyToParameters (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
+                                        const Restore& restore)
+{
+    const auto count = std::min (index.size(), int (restore.plain.size()));
+    for (int position = 0; position < count; ++position)
     {
         auto* ranged = index.at (position);
-        const float target = ranged->convertTo0to1 (saved.plainAt (position));
+        const float target = ranged->convertTo0to1 (restore.plain[std::size_t (position)]);
         if (ranged->getValue() != target)
             ranged->setValueNotifyingHost (target);
     }
 
     if (store.undoManager != nullptr)
         store.undoManager->clearUndoHistory();
-}
 }
 
 juce::ValueTree ParameterState::sanitise (const ParameterIndex& index, const juce::ValueTree& state)
@@ -196,6 +211,22 @@ void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const j
 void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
                               const juce::ValueTree& state)
 {
+    const auto pending = read (store, index, state);
+    applyToTree (store, pending.rest);
+    applyToParameters (store, index, pending);
+}
+
+void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
+                              const juce::XmlElement& state)
+{
+    const auto pending = read (store, index, state);
+    applyToTree (store, pending.rest);
+    applyToParameters (store, index, pending);
+}
+
+ParameterState::Restore ParameterState::read (const juce::AudioProcessorValueTreeState& store,
+                                              const ParameterIndex& index, const juce::ValueTree& state)
+{
     juce::ValueTree rest (store.state.getType());
     if (state.isValid())
     {
@@ -204,11 +235,11 @@ void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const P
             if (! child.hasType (paramType))
                 rest.appendChild (child.createCopy(), nullptr);
     }
-    applyInPlace (store, index, savedValues (index, state), rest);
+    return { rest, plainValues (index, savedValues (index, state)) };
 }
 
-void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
-                              const juce::XmlElement& state)
+ParameterState::Restore ParameterState::read (const juce::AudioProcessorValueTreeState&,
+                                              const ParameterIndex& index, const juce::XmlElement& state)
 {
     // Everything but the parameters read as the framework reads it (the
     // "base64:" form included), without turning each parameter into a tree.
@@ -221,13 +252,17 @@ void ParameterState::restore (juce::AudioProcessorValueTreeState& store, const P
         if (! isParamElement (*child))
             if (auto other = juce::ValueTree::fromXml (*child); other.isValid())
                 rest.appendChild (other, nullptr);
-    applyInPlace (store, index, savedValues (index, state), rest);
+    return { rest, plainValues (index, savedValues (index, state)) };
 }
 
 std::unique_ptr<juce::XmlElement> ParameterState::toXml (const juce::AudioProcessorValueTreeState& store,
                                                          const ParameterIndex& index)
 {
-    const auto& tree = store.state;
+    return toXml (store.state, index);
+}
+
+std::unique_ptr<juce::XmlElement> ParameterState::toXml (const juce::ValueTree& tree, const ParameterIndex& index)
+{
     if (! tree.isValid())
         return {};
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace rkw
 {
@@ -42,12 +43,33 @@ public:
     static void restore (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
                          const juce::XmlElement& state);
 
+    // The same restore in three steps, for a caller that must keep the
+    // store's tree away from the thread that flushes the store: `read` takes
+    // nothing from the store but its tree's type, `applyToTree` changes the
+    // tree alone (its properties and children other than "PARAM"), and
+    // `applyToParameters` sets each parameter that changes, which any thread
+    // may do as the host's automation does.
+    struct Restore
+    {
+        juce::ValueTree rest;       // the saved state without its parameters
+        std::vector<float> plain;   // every parameter's plain value, in the store's order
+    };
+    static Restore read (const juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
+                         const juce::ValueTree& state);
+    static Restore read (const juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
+                         const juce::XmlElement& state);
+    static void applyToTree (juce::AudioProcessorValueTreeState& store, const juce::ValueTree& rest);
+    static void applyToParameters (juce::AudioProcessorValueTreeState& store, const ParameterIndex& index,
+                                   const Restore& restore);
+
     // The store's tree as saved XML, every parameter's value taken from the
     // parameter itself (so a change made without telling the host is kept)
     // and every number written as text the same in every locale. Built
     // straight from the tree, without the copy the store would flush first.
     static std::unique_ptr<juce::XmlElement> toXml (const juce::AudioProcessorValueTreeState& store,
                                                     const ParameterIndex& index);
+    // The same for a tree of the store's form that is not the store's own.
+    static std::unique_ptr<juce::XmlElement> toXml (const juce::ValueTree& tree, const ParameterIndex& index);
 
     // The value of a "value" property: a finite number, or nothing. Text must
     // be a number and nothing else (surrounding blanks allowed), read the same

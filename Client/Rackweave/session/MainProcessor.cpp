@@ -1,12 +1,14 @@
 #include "MainProcessor.h"
 
 #include "BoundedXml.h"
+#include "MessageThreadPause.h"
 #include "NumberText.h"
 #include "ParameterState.h"
 #include "Utf8Text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace
@@ -49,9 +51,12 @@ MainProcessor::MainProcessor (rkw::SessionOptions options, EditorFactory factory
       parameterIndex (parameterState),
       editorFactory (std::move (factory))
 {
-    parameterState.state = juce::ValueTree (stateType);
-    parameterState.state.getOrCreateChildWithName (settingsType, nullptr);
-    parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
+    // The store's timer may already run on the message thread: the tree is
+    // built whole and handed over under the store's lock.
+    juce::ValueTree tree (stateType);
+    tree.appendChild (juce::ValueTree (settingsType), nullptr);
+    tree.appendChild (juce::ValueTree (rackType), nullptr);
+    parameterState.replaceState (tree);
     // Some hosts read the latency before they prepare the plug-in: until
     // then it is the delay at the default rate.
     setLatencySamples (session.getLatencySamples());
@@ -137,19 +142,40 @@ juce::AudioProcessorEditor* MainProcessor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
+// The host calls these on a thread of its choice, with no lock of the
+// framework held, while the message thread flushes the parameter store into
+// its tree. Only the message thread touches the tree: from any other thread
+// the tree's part runs while the message thread is paused.
 void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     log ("getStateInformation");
-    if (! parameterState.state.isValid())
+    std::unique_ptr<juce::XmlElement> xml;
+    bool valid = false;
+    const bool paused = rkw::MessageThreadPause::run ([&] {
+        valid = parameterState.state.isValid();
+        if (valid)
+            xml = rkw::ParameterState::toXml (parameterState, parameterIndex);
+    });
+    if (! paused)
+    {
+        // The message thread may be waiting for this one: the parameters
+        // alone, which need no tree, rather than nothing.
+        log ("ERROR, getStateInformation, message thread busy: saved without the rack");
+        valid = true;
+        xml = rkw::ParameterState::toXml (rkw::ParameterState::sanitise (parameterIndex, juce::ValueTree (stateType)),
+                                          parameterIndex);
+    }
+    if (! valid || xml == nullptr)
         return;
 
-    auto settings = parameterState.state.getOrCreateChildWithName (settingsType, nullptr);
-    settings.setProperty ("version", versionCode, nullptr);
-    settings.setProperty ("connected", session.isSocketOpen(), nullptr);
-    settings.setProperty ("timestamp", juce::Time::currentTimeMillis(), nullptr);
-
-    if (auto xml = rkw::ParameterState::toXml (parameterState, parameterIndex))
-        copyXmlToBinary (*xml, destination);
+    // What the save adds goes into the saved text, never into the live tree.
+    auto* settings = xml->getChildByName (settingsType.toString());
+    if (settings == nullptr)
+        settings = xml->createNewChildElement (settingsType.toString());
+    settings->setAttribute ("version", versionCode);
+    settings->setAttribute ("connected", session.isSocketOpen() ? "1" : "0");
+    settings->setAttribute ("timestamp", juce::String (juce::Time::currentTimeMillis()));
+    copyXmlToBinary (*xml, destination);
 }
 
 std::unique_ptr<juce::XmlElement> MainProcessor::stateXml (const void* data, int sizeInBytes)
@@ -171,7 +197,7 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     log ("setStateInformation");
     auto xml = stateXml (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
+    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
         return;
 
     int version = 0;
@@ -182,11 +208,24 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
             break;
         }
 
+    // Outside input: keep only known parameters with usable values. All of
+    // it is read before the tree is touched, so the pause is short.
+    std::optional<rkw::ParameterState::Restore> restore;
     if (version >= oldestRestorableVersion)
+        restore = rkw::ParameterState::read (parameterState, parameterIndex, *xml);
+
+    auto applyToTree = [this, rest = restore ? restore->rest : juce::ValueTree()] {
+        if (rest.isValid())
+            rkw::ParameterState::applyToTree (parameterState, rest);
+        parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
+    };
+    if (! rkw::MessageThreadPause::run (applyToTree))
     {
-        // Outside input: keep only known parameters with usable values.
-        rkw::ParameterState::restore (parameterState, parameterIndex, *xml);
+        log ("setStateInformation, message thread busy: the rest of the state follows on it");
+        session.onMessageThread (applyToTree);
     }
 
-    parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
+    // Setting a parameter is safe from any thread, as the host's automation is.
+    if (restore)
+        rkw::ParameterState::applyToParameters (parameterState, parameterIndex, *restore);
 }

@@ -1,5 +1,6 @@
 #include "Session.h"
 #include "EmptyFileStore.h"
+#include "InstalledLoggers.h"
 #include "MessageIds.h"
 #include "SessionIndicators.h"
 #include "SessionTables.h"
@@ -51,7 +52,7 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& s
             log ("transition queue full, records dropped: " + juce::String (juce::int64 (dropped)));
         });
 
-    juce::Logger::setCurrentLogger (&logger);
+    InstalledLoggers::install (logger);
     logger.applyLogSettings (userSettings.getValue ("logToFile"), userSettings.getValue ("logFileName"));
 
     {
@@ -128,8 +129,7 @@ Session::~Session()
     delete pendingLink.exchange (nullptr);
     delete retiredLink.exchange (nullptr);
     log ("session deleted");
-    if (juce::Logger::getCurrentLogger() == &logger)
-        juce::Logger::setCurrentLogger (nullptr);
+    InstalledLoggers::uninstall (logger);
 }
 
 void Session::log (const juce::String& text)

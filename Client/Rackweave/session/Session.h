@@ -121,6 +121,8 @@ public:
     juce::ThreadPool& getWebJobs() { return webJobs; }
     // Posts a job to the "Session" thread.
     void post (std::function<void()> job);
+    // Posted to the message thread, dropped when the session is gone.
+    void onMessageThread (std::function<void()> fn);
 
     // --- web service ----------------------------------------------------------------
     // Queue the web jobs on "Pool"; they report through the status texts,
@@ -382,8 +384,6 @@ private:
     bool isTransferBusy() const;
     void publishEquipIndex();
 
-    // Posted to the message thread, dropped when the session is gone.
-    void onMessageThread (std::function<void()> fn);
     void startSessionTimer (int timerId, int periodMs);
     static void log (const juce::String& text);
     void stopAllTimers();
@@ -502,7 +502,11 @@ private:
     std::atomic<int> codecType { 0 }, codecDepth { 24 }, codecBitRate { 512001 };
     juce::String serverName;
 
-    juce::ThreadPool webJobs;
+    // Web calls are rare and each waits on the network: two threads let a
+    // log-in overlap the server list, and the count stays the same on every
+    // machine however many instances a host opens.
+    static constexpr int webJobThreads = 2;
+    juce::ThreadPool webJobs { webJobThreads };
     std::shared_ptr<Sender> sender;
     std::map<int, std::shared_ptr<Equip>> equipMap;
     std::map<int, std::shared_ptr<Chain>> chainMap;

@@ -1,5 +1,7 @@
 #include "TimestampLogger.h"
 
+#include "InstalledLoggers.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -77,7 +79,10 @@ TimestampLogger::TimestampLogger (const juce::File& f)
 TimestampLogger::~TimestampLogger()
 {
     stopTimer();
-    // A logger destroyed while installed would leave every later line to a dangling sink.
+    // A logger destroyed while installed would leave every later line to a
+    // dangling sink (a session whose construction failed half-way never
+    // uninstalls its own).
+    InstalledLoggers::uninstall (*this);
     if (juce::Logger::getCurrentLogger() == this)
         juce::Logger::setCurrentLogger (nullptr);
     const juce::ScopedLock sl (lock);
@@ -111,6 +116,12 @@ void TimestampLogger::applyLogSettings (const juce::String& logToFile, const juc
     if (logToFile != "yes")
         return;
     setLogFile (juce::File::isAbsolutePath (logFileName) ? juce::File (logFileName) : juce::File());
+}
+
+void TimestampLogger::reopen()
+{
+    flush();
+    setLogFile (getLogFile());
 }
 
 juce::File TimestampLogger::getLogFile() const

@@ -41,6 +41,10 @@ public:
     // Replaces the stream by one on the given file; the old one is flushed and closed.
     void setLogFile (const juce::File& file);
 
+    // Continues in the same file from its present end: lines another logger
+    // wrote there meanwhile stay.
+    void reopen();
+
     juce::File getLogFile() const;
     bool isWriting() const;
 
