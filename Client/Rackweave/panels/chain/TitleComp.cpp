@@ -1,5 +1,6 @@
 #include "TitleComp.h"
 
+#include "LogText.h"
 #include "PanelFactory.h"
 #include "RackModel.h"
 
@@ -230,12 +231,12 @@ void TitleComp::comboBoxChanged (juce::ComboBox* box)
         if (id >= 2000)
         {
             currentPanel->loadUserPreset (name);
-            juce::Logger::writeToLog ("KQ-user preset selected: " + name);
+            juce::Logger::writeToLog ("KQ-user preset selected: " + rkw::LogText::outside (name));
         }
         else if (id >= 1000)
         {
             currentPanel->loadFactoryPreset (name);
-            juce::Logger::writeToLog ("KQ-factory preset selected: " + name);
+            juce::Logger::writeToLog ("KQ-factory preset selected: " + rkw::LogText::outside (name));
         }
         return;
     }
