@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 using namespace rkw;
 using namespace rkw::test;
@@ -507,4 +509,45 @@ TEST (SessionConnection, DisconnectWhileOpeningEndsTheAttemptAsTheUsersOwn)
     EXPECT_FALSE (log.containsPrefix ("conn rsp, no answer within "));
     EXPECT_FALSE (log.containsPrefix ("connection lost, not ended by the user"));
     EXPECT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
+}
+
+// What the log file holds of outside text and of a failed job: a server's
+// name with terminal sequences and a line break shows escaped on its own
+// line, and an exception's UTF-8 text is written once encoded.
+TEST (SessionConnection, TheLogFileHoldsServerTextEscapedAndExceptionTextsAsUtf8)
+{
+    const auto logFile = juce::File::createTempFile (".txt");
+    setSettings ({ { "logToFile", "yes" }, { "logFileName", logFile.getFullPathName() } });
+    auto simulator = startSimulator ([] (sim::Scenario& s) {
+        auto unit = s.units.front();
+        unit.equipId = Equip::maxEquipId + 1;   // skipped, with its name in the log
+        unit.longName = "Evil\x1b[2J\x1b[31m\r\nconnection lost complete\xe2\x80\xae";
+        s.units.push_back (unit);
+    });
+    const std::string failure = "\xc3\x9c" "berlauf \xe2\x80\x93 \xe9\x9f\xb3 \xe2\x9c\x93";
+    {
+        // The session's own logger writes the file.
+        MainProcessor processor (testOptions());
+        processor.prepareToPlay (48000.0, 512);
+        auto& session = processor.getSession();
+        ASSERT_TRUE (connectAndWait (processor, *simulator));
+        session.post ([failure] { throw std::runtime_error (failure); });
+        ASSERT_TRUE (pumpUntil ([&] { return session.getConnectionState() == 0; }, failAfterMs));
+        ASSERT_TRUE (pumpUntil ([&] { return inOrder (readLogFile (logFile), { "connection lost complete" }); }, failAfterMs));
+    }
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (logFile.loadFileAsData (bytes));
+    const std::string file (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    EXPECT_EQ (file.find ('\x1b'), std::string::npos);
+    EXPECT_EQ (file.find ("\xe2\x80\xae"), std::string::npos);
+    EXPECT_NE (file.find ("session - exception: " + failure + "\r\n"), std::string::npos);
+
+    const auto lines = readLogFile (logFile);
+    EXPECT_TRUE (inOrder (lines, { "conn rsp, equip id out of range, unit skipped: 10000 "
+                                   "Evil\\x1B[2J\\x1B[31m\\r\\nconnection lost complete\\u202E",
+                                   "session - exception: " + failure, "connection lost start" }));
+    // Only the session itself ended the connection once.
+    EXPECT_EQ (std::count_if (lines.begin(), lines.end(), [] (const std::string& l) { return l.rfind ("connection lost complete", 0) == 0; }), 1);
+    setSettings ({ { "logToFile", "no" } });
+    logFile.deleteFile();
 }
