@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace rkw::test
@@ -351,6 +352,8 @@ TEST (ConnectionTab, ALostConnectionIsSaidInWordsThatCanBeRead)
     MessageCounter messages (rig.session());
     rig.simulator().closeConnection();
     ASSERT_TRUE (messages.waitFor (rkw::Session::serverDisconnectedMessage, 1, failAfterMs));
+    // Each listener hears the broadcast in a message of its own.
+    ASSERT_TRUE (pumpUntil ([&] { return tab.getConnectButton().getButtonText() == "Connect"; }, failAfterMs));
     rig.tick();
     const juce::String lost = "Connection to Rackweave Simulator lost";
     EXPECT_EQ (tab.getStatusLabel().getText(), lost);
@@ -362,7 +365,9 @@ TEST (ConnectionTab, ALostConnectionIsSaidInWordsThatCanBeRead)
     for (auto* label : { &tab.getStatusLabel(), &editor.getStatusLabel() })
     {
         const auto colour = label->findColour (juce::Label::textColourId);
-        EXPECT_GE (lowestContrastBehind (editor, *label, colour), 4.5) << colour.toDisplayString (false);
+        const double lowest = lowestContrastBehind (editor, *label, colour);
+        std::printf ("lowest contrast of #%s on the background behind it: %.2f:1\n", colour.toDisplayString (false).toRawUTF8(), lowest);
+        EXPECT_GE (lowest, 4.5) << colour.toDisplayString (false);
     }
     const auto picture = savePicture (editor, "connection-lost");
     EXPECT_GT (pixelsInColour (picture, editor, tab.getStatusLabel(), juce::Colour (ConnectionTab::errorTextColour)), 20);
@@ -408,7 +413,8 @@ TEST (ConnectionTab, AnUnansweredConnectionCanBeGivenUpOrEndsByItself)
     EXPECT_EQ (tab.getStatusLabel().getText(), "Connected");
     tab.getConnectButton().triggerClick();
     ASSERT_TRUE (messages.waitFor (rkw::Session::serverDisconnectedMessage, 1, failAfterMs));
-    EXPECT_EQ (tab.getConnectButton().getButtonText(), "Connect");
+    // Each listener hears the broadcast in a message of its own.
+    EXPECT_TRUE (pumpUntil ([&] { return tab.getConnectButton().getButtonText() == "Connect"; }, failAfterMs));
     EXPECT_TRUE (tab.getConnectButton().isEnabled());
     rig.tick();
     EXPECT_EQ (tab.getStatusLabel().getText(), "Not Connected");
@@ -419,7 +425,7 @@ TEST (ConnectionTab, AnUnansweredConnectionCanBeGivenUpOrEndsByItself)
     tab.getConnectButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.session().getConnectionState() == 1; }, failAfterMs));
     ASSERT_TRUE (messages.waitFor (rkw::Session::serverDisconnectedMessage, 2, failAfterMs));
-    EXPECT_EQ (tab.getConnectButton().getButtonText(), "Connect");
+    EXPECT_TRUE (pumpUntil ([&] { return tab.getConnectButton().getButtonText() == "Connect"; }, failAfterMs));
     EXPECT_TRUE (tab.getConnectButton().isEnabled());
     rig.tick();
     EXPECT_EQ (tab.getStatusLabel().getText(), rkw::Session::noGrantText);
