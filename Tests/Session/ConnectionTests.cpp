@@ -238,6 +238,9 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
             return lost;
         }();
         simulator->clearFaults();
+        // The simulator serves one client at a time: the next connect waits
+        // until it has seen this one go.
+        ASSERT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
     }
     ASSERT_TRUE (connectAndWait (processor, *simulator));
     ASSERT_TRUE (disconnectAndWait (processor, log));
@@ -485,6 +488,8 @@ TEST (SessionConnection, AGrantedServerThatFallsSilentIsLostAfterTheSilenceTimeO
     ASSERT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
     ASSERT_TRUE (connectAndWait (processor, *simulator));
     EXPECT_EQ (session.getStatusText(), "");
+    // Ends with the session idle, before the log goes.
+    ASSERT_TRUE (disconnectAndWait (processor, log));
 }
 
 // The user may give up on a server that has not answered yet: the attempt
