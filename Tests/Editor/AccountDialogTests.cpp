@@ -41,11 +41,11 @@ TEST (AccountDialog, TheServiceAnswersAndTheTabShowsIt)
     };
     const Row rows[] = {
         { "created", {}, "  New.User@Example.ORG ", "Account successfully created.  Password email sent.", 0xff90ee90, true },
-        { "exists", {}, "ada@example.org", "Error - account already exists.", 0xffbf0000, false },
-        { "failed", R"("add": { "response": "failed" })", "new@example.org", failedText, 0xffbf0000, false },
-        { "unknown answer", R"("add": { "response": "pending" })", "new@example.org", failedText, 0xffbf0000, false },
+        { "exists", {}, "ada@example.org", "Error - account already exists.", ConnectionTab::errorTextColour, false },
+        { "failed", R"("add": { "response": "failed" })", "new@example.org", failedText, ConnectionTab::errorTextColour, false },
+        { "unknown answer", R"("add": { "response": "pending" })", "new@example.org", failedText, ConnectionTab::errorTextColour, false },
         { "not JSON", R"("routes": { "add": { "body": "<html>oops</html>" } })", "new@example.org", failedText,
-          0xffbf0000, false },
+          ConnectionTab::errorTextColour, false },
     };
     for (auto& row : rows)
     {
@@ -90,7 +90,7 @@ TEST (AccountDialog, AnAddressWithoutAtSignIsRefusedLocally)
         EXPECT_FALSE (dialog.isJobRunning());
         tab.update();
         EXPECT_EQ (dialog.getMessageLabel().getText(), "Error - invalid email");
-        EXPECT_EQ (dialog.getMessageLabel().findColour (juce::Label::textColourId).getARGB(), 0xffbf0000u);
+        EXPECT_EQ (dialog.getMessageLabel().findColour (juce::Label::textColourId).getARGB(), ConnectionTab::errorTextColour);
     }
     flushMessages();
     EXPECT_EQ (addRequests (standIn), 0);

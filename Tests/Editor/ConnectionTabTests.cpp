@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 namespace rkw::test
 {
 namespace
@@ -105,7 +110,7 @@ TEST (ConnectionTab, FailedLogInShowsItsTextInRed)
     EXPECT_EQ (tab.getConnectButton().getButtonText(), "Connect");
     rig.tick();
     EXPECT_NE (tab.getStatusLabel().getText(), "Authorizing...");
-    EXPECT_EQ (colourOf (tab.getStatusLabel()), 0xffbf0000u) << tab.getStatusLabel().getText();
+    EXPECT_EQ (colourOf (tab.getStatusLabel()), ConnectionTab::errorTextColour) << tab.getStatusLabel().getText();
 }
 
 TEST (ConnectionTab, PasswordIsShownMaskedAndKeptUnlessRetyped)
@@ -281,5 +286,151 @@ TEST (ConnectionTab, DisconnectStaysShortWhenTheServerStopsReading)
     // may come after the counter's.
     EXPECT_TRUE (pumpUntil ([&] { return tab.getConnectButton().getButtonText() == "Connect"; }, rkw::test::failAfterMs))
         << tab.getConnectButton().getButtonText();
+}
+}
+
+namespace rkw::test
+{
+namespace
+{
+double luminance (juce::Colour c)
+{
+    auto channel = [] (juce::uint8 v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+// The lowest contrast of the colour against what the editor paints behind
+// the label (the label hidden while the background is taken).
+double lowestContrastBehind (MainEditor& editor, juce::Label& label, juce::Colour colour)
+{
+    label.setVisible (false);
+    const auto area = editor.getLocalArea (label.getParentComponent(), label.getBounds());
+    const auto background = editor.createComponentSnapshot (area, true, 1.0f);
+    label.setVisible (true);
+    double lowest = 100.0;
+    for (int y = 0; y < background.getHeight(); ++y)
+        for (int x = 0; x < background.getWidth(); ++x)
+            lowest = std::min (lowest, contrast (colour, background.getPixelAt (x, y)));
+    return lowest;
+}
+
+// Pixels of the label's area in the picture drawn in (nearly) the colour.
+int pixelsInColour (const juce::Image& picture, MainEditor& editor, juce::Label& label, juce::Colour colour)
+{
+    const auto area = editor.getLocalArea (label.getParentComponent(), label.getBounds());
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = picture.getPixelAt (x, y);
+            n += std::abs (p.getRed() - colour.getRed()) + std::abs (p.getGreen() - colour.getGreen())
+                         + std::abs (p.getBlue() - colour.getBlue()) < 24 ? 1 : 0;
+        }
+    return n;
+}
+}
+
+// A connection the server drops reads as lost, on the tab and in the status
+// line, in a colour that stands out of the dark background; the user's own
+// Disconnect stays the quiet "Not Connected".
+TEST (ConnectionTab, ALostConnectionIsSaidInWordsThatCanBeRead)
+{
+    EditorRig rig ({ false, true });
+    auto& editor = rig.open();
+    auto& tab = editor.getConnectionTab();
+    ASSERT_EQ (rig.session().getConnectionState(), 2);
+
+    MessageCounter messages (rig.session());
+    rig.simulator().closeConnection();
+    ASSERT_TRUE (messages.waitFor (rkw::Session::serverDisconnectedMessage, 1, failAfterMs));
+    // Each listener hears the broadcast in a message of its own.
+    ASSERT_TRUE (pumpUntil ([&] { return tab.getConnectButton().getButtonText() == "Connect"; }, failAfterMs));
+    rig.tick();
+    const juce::String lost = "Connection to Rackweave Simulator lost";
+    EXPECT_EQ (tab.getStatusLabel().getText(), lost);
+    EXPECT_EQ (colourOf (tab.getStatusLabel()), ConnectionTab::errorTextColour);
+    EXPECT_EQ (editor.getStatusLabel().getText(), lost);
+    EXPECT_EQ (tab.getConnectButton().getButtonText(), "Connect");
+    EXPECT_TRUE (tab.getConnectButton().isEnabled());
+
+    for (auto* label : { &tab.getStatusLabel(), &editor.getStatusLabel() })
+    {
+        const auto colour = label->findColour (juce::Label::textColourId);
+        const double lowest = lowestContrastBehind (editor, *label, colour);
+        std::printf ("lowest contrast of #%s on the background behind it: %.2f:1\n", colour.toDisplayString (false).toRawUTF8(), lowest);
+        EXPECT_GE (lowest, 4.5) << colour.toDisplayString (false);
+    }
+    const auto picture = savePicture (editor, "connection-lost");
+    EXPECT_GT (pixelsInColour (picture, editor, tab.getStatusLabel(), juce::Colour (ConnectionTab::errorTextColour)), 20);
+
+    ASSERT_TRUE (rig.connect());
+    rig.tick();
+    EXPECT_EQ (editor.getStatusLabel().getText(), "");
+    ASSERT_TRUE (rig.disconnect());
+    rig.tick();
+    EXPECT_EQ (tab.getStatusLabel().getText(), "Not Connected");
+    EXPECT_EQ (colourOf (tab.getStatusLabel()), 0x80ffffffu);
+    EXPECT_EQ (editor.getStatusLabel().getText(), "");
+    savePicture (editor, "connection-ended-by-user");
+}
+
+// A server that takes the socket and never answers: the user can give up at
+// once with "Disconnect", or the attempt ends by itself after the grant's
+// time-out, and "Connect" is offered again either way.
+TEST (ConnectionTab, AnUnansweredConnectionCanBeGivenUpOrEndsByItself)
+{
+    WebStandInProcess standIn (scriptWith ({}, R"("routes": { "user": { "json":
+        { "auth": "yes", "ip_addr": "127.0.0.1", "subscriber": "yes" } } })"));
+    ASSERT_TRUE (standIn.isRunning());
+    WebEnvironment environment (standIn.baseUrl(), serviceCredential);
+    EditorRig::Options options;
+    options.adjustOptions = [] (rkw::SessionOptions& o) { o.grantTimeoutMs = 1500; };
+    EditorRig rig (options);
+    useServers (rig.settings(), rig.simulator().port(), 0);
+    rig.settings().setValue ("email", userEmail);
+    rig.settings().setValue ("password", juce::Base64::toBase64 (userPassword));
+    auto& editor = rig.open();
+    auto& tab = editor.getConnectionTab();
+    rkw::sim::SimFault silent;
+    silent.action = rkw::sim::SimFault::Action::goSilent;
+
+    // Given up by the user.
+    rig.simulator().setFault (silent);
+    MessageCounter messages (rig.session());
+    tab.getConnectButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getConnectionState() == 1; }, failAfterMs));
+    ASSERT_TRUE (pumpUntil ([&] { return tab.getConnectButton().isEnabled(); }, failAfterMs));
+    EXPECT_EQ (tab.getConnectButton().getButtonText(), "Disconnect");
+    EXPECT_EQ (tab.getStatusLabel().getText(), "Connected");
+    tab.getConnectButton().triggerClick();
+    ASSERT_TRUE (messages.waitFor (rkw::Session::serverDisconnectedMessage, 1, failAfterMs));
+    // Each listener hears the broadcast in a message of its own.
+    EXPECT_TRUE (pumpUntil ([&] { return tab.getConnectButton().getButtonText() == "Connect"; }, failAfterMs));
+    EXPECT_TRUE (tab.getConnectButton().isEnabled());
+    rig.tick();
+    EXPECT_EQ (tab.getStatusLabel().getText(), "Not Connected");
+    ASSERT_TRUE (rig.simulator().waitFor ([&] { return ! rig.simulator().hasClient(); }, failAfterMs));
+
+    // Left to the grant's time-out.
+    rig.simulator().setFault (silent);
+    tab.getConnectButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getConnectionState() == 1; }, failAfterMs));
+    ASSERT_TRUE (messages.waitFor (rkw::Session::serverDisconnectedMessage, 2, failAfterMs));
+    EXPECT_TRUE (pumpUntil ([&] { return tab.getConnectButton().getButtonText() == "Connect"; }, failAfterMs));
+    EXPECT_TRUE (tab.getConnectButton().isEnabled());
+    rig.tick();
+    EXPECT_EQ (tab.getStatusLabel().getText(), rkw::Session::noGrantText);
+    EXPECT_EQ (colourOf (tab.getStatusLabel()), ConnectionTab::errorTextColour);
+    EXPECT_EQ (editor.getStatusLabel().getText(), rkw::Session::noGrantText);
+    savePicture (editor, "connection-no-answer");
 }
 }

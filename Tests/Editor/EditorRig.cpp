@@ -30,7 +30,10 @@ EditorRig::EditorRig (Options options)
     // The wrapper type is read when the processor is built.
     juce::AudioProcessor::setTypeOfNextNewPlugin (options.standalone ? juce::AudioProcessor::wrapperType_Standalone
                                                                      : juce::AudioProcessor::wrapperType_VST3);
-    sim = std::make_unique<SimSession> (false, options.adjustScenario, optionsFor (store));
+    auto sessionOptions = optionsFor (store);
+    if (options.adjustOptions)
+        options.adjustOptions (sessionOptions);
+    sim = std::make_unique<SimSession> (false, options.adjustScenario, sessionOptions);
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
     settings().setValue ("showWizard", options.showTour ? "yes" : "no");

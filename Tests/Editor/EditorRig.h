@@ -32,6 +32,7 @@ public:
         bool connect = false;
         bool showTour = false;
         std::function<void (rkw::sim::Scenario&)> adjustScenario;
+        std::function<void (rkw::SessionOptions&)> adjustOptions;
     };
 
     EditorRig();

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 using namespace rkw;
 using namespace rkw::test;
@@ -215,7 +218,9 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
         simulator->setFault (fault);
         ASSERT_TRUE (pumpUntil ([&] { return log.countPrefix ("connection lost complete") > lostBefore; }, 5000));
         EXPECT_EQ (session.getConnectionState(), 0);
-        EXPECT_EQ (session.getConnectionStatusText(), "Not Connected");
+        // Not the user's own end: the tab and the status line say so.
+        EXPECT_EQ (session.getConnectionStatusText(), "Connection to Rackweave Simulator lost");
+        EXPECT_EQ (session.getStatusText(), "Connection to Rackweave Simulator lost");
         // The reader thread logs its reason on its own; wait for it.
         const auto reasonLogged = [&] {
             if (log.containsPrefix (c.logged))
@@ -233,6 +238,9 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
             return lost;
         }();
         simulator->clearFaults();
+        // The simulator serves one client at a time: the next connect waits
+        // until it has seen this one go.
+        ASSERT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
     }
     ASSERT_TRUE (connectAndWait (processor, *simulator));
     ASSERT_TRUE (disconnectAndWait (processor, log));
@@ -417,4 +425,175 @@ TEST (SessionConnection, UnitsWithIdsOutsideTheUnitRangeAreSkipped)
     for (const auto& unit : session.getEquipList())
         EXPECT_FALSE (unit->longName.startsWith ("skipped"));
     ASSERT_TRUE (disconnectAndWait (processor, log));
+}
+
+namespace
+{
+SessionOptions withTimeOuts (int grantMs, int silenceMs)
+{
+    auto o = testOptions();
+    o.grantTimeoutMs = grantMs;
+    o.silenceTimeoutMs = silenceMs;
+    return o;
+}
+
+double msSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+}
+
+// A server that takes the socket and never grants, or whose answer cannot be
+// read, ends the attempt after the grant's time-out with a text of its own;
+// the next attempt is served normally.
+TEST (SessionConnection, AServerThatNeverGrantsEndsTheAttemptAfterTheGrantTimeOut)
+{
+    using Action = sim::SimFault::Action;
+    const struct
+    {
+        const char* name;
+        Action action;
+        const char* seen;   // what the client's log shows of the answer
+    } cases[] = {
+        { "silent server", Action::goSilent, nullptr },
+        { "answer that does not decode", Action::garbleConnRsp, "received msg, discarded: " },
+    };
+    constexpr int grantMs = 1500;
+    auto simulator = startSimulator();
+    MainProcessor processor (withTimeOuts (grantMs, SessionOptions::defaultSilenceTimeoutMs));
+    SessionLog log;
+    processor.prepareToPlay (48000.0, 512);
+    auto& session = processor.getSession();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        sim::SimFault fault;
+        fault.action = c.action;
+        simulator->setFault (fault);
+        const int lostBefore = log.countPrefix ("connection lost complete");
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE (connectAndWait (processor, *simulator, 1));
+        ASSERT_TRUE (pumpUntil ([&] { return log.countPrefix ("connection lost complete") > lostBefore; }, failAfterMs));
+        EXPECT_GE (msSince (started), double (grantMs));
+        EXPECT_EQ (session.getConnectionState(), 0);
+        EXPECT_TRUE (log.containsPrefix ("conn rsp, no answer within 1500 ms, closing"));
+        EXPECT_FALSE (log.containsPrefix ("conn rsp, granted: "));
+        if (c.seen != nullptr)
+        {
+            EXPECT_TRUE (log.containsPrefix (c.seen));
+        }
+        EXPECT_EQ (session.getConnectionStatusText(), Session::noGrantText);
+        EXPECT_EQ (session.getStatusText(), Session::noGrantText);
+        EXPECT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
+        simulator->clearFaults();
+    }
+    ASSERT_TRUE (connectAndWait (processor, *simulator));
+    EXPECT_EQ (session.getStatusText(), "");
+    ASSERT_TRUE (disconnectAndWait (processor, log));
+}
+
+// Once granted, the server's reports keep the connection; when it stops
+// reading and sending, the connection counts as lost after the silence
+// time-out, long before the send watchdog could notice.
+TEST (SessionConnection, AGrantedServerThatFallsSilentIsLostAfterTheSilenceTimeOut)
+{
+    constexpr int silenceMs = 2000;
+    auto simulator = startSimulator();
+    MainProcessor processor (withTimeOuts (SessionOptions::defaultGrantTimeoutMs, silenceMs));
+    SessionLog log;
+    processor.prepareToPlay (48000.0, 512);
+    auto& session = processor.getSession();
+    ASSERT_TRUE (connectAndWait (processor, *simulator));
+
+    // Status reports a second apart, over more than the time-out: a server
+    // that answers is never taken for a silent one.
+    const auto statuses = simulator->sentMessages (Id::STATUS_RSP).size();
+    ASSERT_TRUE (pumpUntil ([&] { return simulator->sentMessages (Id::STATUS_RSP).size() >= statuses + 3; }, failAfterMs));
+    ASSERT_EQ (session.getConnectionState(), 2);
+    EXPECT_FALSE (log.containsPrefix ("connection, nothing received for "));
+
+    sim::SimFault silent;
+    silent.action = sim::SimFault::Action::goSilent;
+    const auto started = std::chrono::steady_clock::now();
+    simulator->setFault (silent);
+    ASSERT_TRUE (pumpUntil ([&] { return session.getConnectionState() == 0 && log.containsPrefix ("connection lost complete"); },
+                            failAfterMs));
+    EXPECT_GE (msSince (started), double (silenceMs) - 150.0);   // the last frame may have left just before the fault
+    EXPECT_TRUE (log.containsPrefix ("connection, nothing received for "));
+    EXPECT_TRUE (log.containsPrefix ("connection lost, not ended by the user"));
+    EXPECT_EQ (session.getConnectionStatusText(), "Connection to Rackweave Simulator lost");
+    EXPECT_EQ (session.getStatusText(), "Connection to Rackweave Simulator lost");
+    EXPECT_TRUE (session.getEquipMap().empty());
+
+    simulator->clearFaults();
+    ASSERT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
+    ASSERT_TRUE (connectAndWait (processor, *simulator));
+    EXPECT_EQ (session.getStatusText(), "");
+    // Ends with the session idle, before the log goes.
+    ASSERT_TRUE (disconnectAndWait (processor, log));
+}
+
+// The user may give up on a server that has not answered yet: the attempt
+// ends at once, as the user's own end, with no word of a loss.
+TEST (SessionConnection, DisconnectWhileOpeningEndsTheAttemptAsTheUsersOwn)
+{
+    auto simulator = startSimulator();
+    MainProcessor processor (testOptions());
+    SessionLog log;
+    processor.prepareToPlay (48000.0, 512);
+    auto& session = processor.getSession();
+    sim::SimFault silent;
+    silent.action = sim::SimFault::Action::goSilent;
+    simulator->setFault (silent);
+    ASSERT_TRUE (connectAndWait (processor, *simulator, 1));
+    ASSERT_TRUE (simulator->waitForReceived (Id::CONN_REQ, 1, failAfterMs));
+
+    ASSERT_TRUE (disconnectAndWait (processor, log));
+    EXPECT_EQ (session.getConnectionState(), 0);
+    EXPECT_EQ (session.getConnectionStatusText(), "Not Connected");
+    EXPECT_EQ (session.getStatusText(), "");
+    EXPECT_FALSE (log.containsPrefix ("conn rsp, no answer within "));
+    EXPECT_FALSE (log.containsPrefix ("connection lost, not ended by the user"));
+    EXPECT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
+}
+
+// What the log file holds of outside text and of a failed job: a server's
+// name with terminal sequences and a line break shows escaped on its own
+// line, and an exception's UTF-8 text is written once encoded.
+TEST (SessionConnection, TheLogFileHoldsServerTextEscapedAndExceptionTextsAsUtf8)
+{
+    const auto logFile = juce::File::createTempFile (".txt");
+    setSettings ({ { "logToFile", "yes" }, { "logFileName", logFile.getFullPathName() } });
+    auto simulator = startSimulator ([] (sim::Scenario& s) {
+        auto unit = s.units.front();
+        unit.equipId = Equip::maxEquipId + 1;   // skipped, with its name in the log
+        unit.longName = "Evil\x1b[2J\x1b[31m\r\nconnection lost complete\xe2\x80\xae";
+        s.units.push_back (unit);
+    });
+    const std::string failure = "\xc3\x9c" "berlauf \xe2\x80\x93 \xe9\x9f\xb3 \xe2\x9c\x93";
+    {
+        // The session's own logger writes the file.
+        MainProcessor processor (testOptions());
+        processor.prepareToPlay (48000.0, 512);
+        auto& session = processor.getSession();
+        ASSERT_TRUE (connectAndWait (processor, *simulator));
+        session.post ([failure] { throw std::runtime_error (failure); });
+        ASSERT_TRUE (pumpUntil ([&] { return session.getConnectionState() == 0; }, failAfterMs));
+        ASSERT_TRUE (pumpUntil ([&] { return inOrder (readLogFile (logFile), { "connection lost complete" }); }, failAfterMs));
+    }
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (logFile.loadFileAsData (bytes));
+    const std::string file (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    EXPECT_EQ (file.find ('\x1b'), std::string::npos);
+    EXPECT_EQ (file.find ("\xe2\x80\xae"), std::string::npos);
+    EXPECT_NE (file.find ("session - exception: " + failure + "\r\n"), std::string::npos);
+
+    const auto lines = readLogFile (logFile);
+    EXPECT_TRUE (inOrder (lines, { "conn rsp, equip id out of range, unit skipped: 10000 "
+                                   "Evil\\x1B[2J\\x1B[31m\\r\\nconnection lost complete\\u202E",
+                                   "session - exception: " + failure, "connection lost start" }));
+    // Only the session itself ended the connection once.
+    EXPECT_EQ (std::count_if (lines.begin(), lines.end(), [] (const std::string& l) { return l.rfind ("connection lost complete", 0) == 0; }), 1);
+    setSettings ({ { "logToFile", "no" } });
+    logFile.deleteFile();
 }

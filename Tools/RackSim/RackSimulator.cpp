@@ -202,6 +202,8 @@ void RackSimulator::resetConnectionState()
     granted = false;
     refuseNext = false;
     refuseNextText.clear();
+    silent = false;
+    garbleNextConnRsp = false;
     framesHandled = 0;
     badAudioLogged = 0;
     configureAnswered = false;
@@ -360,7 +362,7 @@ void RackSimulator::workerLoop()
 
 void RackSimulator::runTimers (TimePoint now)
 {
-    if (! granted)
+    if (! granted || silent)
         return;
     if (now >= nextTick)
     {
@@ -395,7 +397,7 @@ RackSimulator::TimePoint RackSimulator::dueTime (TimePoint now, double extraMs, 
 
 void RackSimulator::queue (SimConnection::Lane lane, std::shared_ptr<msg_base> envelope, TimePoint now)
 {
-    if (current == nullptr)
+    if (current == nullptr || silent)
         return;
     const bool audioLane = lane == SimConnection::Lane::audio;
     current->queueEnvelope (lane, std::move (envelope),
@@ -405,6 +407,9 @@ void RackSimulator::queue (SimConnection::Lane lane, std::shared_ptr<msg_base> e
 void RackSimulator::handle (const msg_base& e, TimePoint now)
 {
     const auto id = e.id();
+    // A frame read just before the server went silent stays unanswered.
+    if (silent)
+        return;
     if (id != msg_base::CONN_REQ && id != msg_base::PING_REQ && ! granted)
     {
         log ("ignored " + messageIdName (int (id)) + " before the connection was granted");
@@ -673,6 +678,19 @@ void RackSimulator::handleConnectionRequest (const ClientAudio::msg_conn_req& re
             row->set_analog (r.analog);
         }
     }
+    if (garbleNextConnRsp)
+    {
+        // Well framed, but no envelope: the client cannot read the answer,
+        // and the server waits for a client that thinks it was granted.
+        garbleNextConnRsp = false;
+        log ("conn rsp garbled");
+        std::vector<std::uint8_t> bytes;
+        const std::uint8_t payload[] = { 0x08, 0x01, 0x1a, 0x7f, 0xff, 0xff };
+        appendHeader (bytes, FrameParser::magic, std::uint32_t (sizeof (payload)));
+        bytes.insert (bytes.end(), std::begin (payload), std::end (payload));
+        current->queueRaw (SimConnection::Lane::control, std::move (bytes), dueTime (now, 0.0, 0.0), false);
+        return;
+    }
     queue (SimConnection::Lane::control, std::move (e), now);
 
     granted = grant;
@@ -852,6 +870,13 @@ void RackSimulator::fire (const SimFault& f, TimePoint now)
             break;
         case A::resumeReading:
             current->resumeReading();
+            break;
+        case A::goSilent:
+            silent = true;
+            current->goSilent();
+            break;
+        case A::garbleConnRsp:
+            garbleNextConnRsp = true;
             break;
         case A::audioDelay:
             audioDelayMs = std::max (0.0, f.delayMs);

@@ -162,6 +162,9 @@ private:
     std::string refusalSetting;
     bool refuseNext = false;
     std::string refuseNextText;
+    // A hung server: nothing is handled or sent on this connection any more.
+    bool silent = false;
+    bool garbleNextConnRsp = false;
     int framesHandled = 0;
     int badAudioLogged = 0;
     bool configureAnswered = false;

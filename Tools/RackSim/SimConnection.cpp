@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace rkw::sim
@@ -67,7 +68,14 @@ void SimConnection::messageReceived (std::vector<std::uint8_t>&& payload)
     std::unique_lock<std::mutex> g (readLock);
     while (readingStopped && ! closing)
     {
-        if (readingResumesAt == TimePoint {})
+        if (silent)
+        {
+            // What the client sent meanwhile stays unread; its close ends the wait.
+            if (peerHasClosed())
+                break;
+            readWake.wait_for (g, std::chrono::milliseconds (20));
+        }
+        else if (readingResumesAt == TimePoint {})
             readWake.wait (g);
         else if (readWake.wait_until (g, readingResumesAt) == std::cv_status::timeout && Clock::now() >= readingResumesAt)
             readingStopped = false;
@@ -84,11 +92,27 @@ void SimConnection::stopReading (double ms)
     readWake.notify_all();
 }
 
+void SimConnection::goSilent()
+{
+    {
+        std::lock_guard<std::mutex> g (readLock);
+        readingStopped = true;
+        silent = true;
+    }
+    readWake.notify_all();
+}
+
+bool SimConnection::peerHasClosed() const
+{
+    pollfd p { fd, POLLRDHUP, 0 };
+    return ::poll (&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 void SimConnection::resumeReading()
 {
     {
         std::lock_guard<std::mutex> g (readLock);
-        readingStopped = false;
+        readingStopped = silent;
     }
     readWake.notify_all();
 }

@@ -60,6 +60,9 @@ public:
     // until its buffers are full); 0 ms means until resumed or closed.
     void stopReading (double ms);
     void resumeReading();
+    // A hung server: reads nothing more for good, but still notices the
+    // client's close, so that the next client is served.
+    void goSilent();
 
     // Ends the connection now from any thread (not the reader's callbacks).
     void shutdown();
@@ -81,6 +84,7 @@ private:
 
     void push (Lane lane, Item item);
     void writerLoop();
+    bool peerHasClosed() const;
     bool writeRaw (const std::vector<std::uint8_t>& bytes);
 
     const int fd;
@@ -99,6 +103,7 @@ private:
     std::mutex readLock;
     std::condition_variable readWake;
     bool readingStopped = false;
+    bool silent = false;
     TimePoint readingResumesAt {};
     bool closing = false;
 

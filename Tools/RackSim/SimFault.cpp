@@ -22,6 +22,8 @@ const ActionName actionNames[] = {
     { SimFault::Action::audioDelay, "audio_delay" },
     { SimFault::Action::splashScreen, "splash_screen" },
     { SimFault::Action::serverReset, "server_reset" },
+    { SimFault::Action::goSilent, "go_silent" },
+    { SimFault::Action::garbleConnRsp, "garble_conn_rsp" },
 };
 }
 

@@ -23,6 +23,8 @@ struct SimFault
         audioDelay,     // delay returned audio by delayMs, jitter jitterMs
         splashScreen,   // SPLASH_SCREEN with text, show, reset
         serverReset,    // SERVER_RESET with resetTime (seconds since 1970)
+        goSilent,       // a hung server: read nothing more, send nothing more, keep the socket open
+        garbleConnRsp,  // the next CONN_RSP's frame carries bytes that are no envelope
     };
 
     Action action = Action::close;

@@ -350,6 +350,9 @@ void MainEditor::actionListenerCallback (const juce::String& message)
         stopButton.setVisible (false);
         playButton.setVisible (false);
         statusLabel.setText ({}, juce::dontSendNotification);
+        // The next tick shows the session's word on the end, even when an
+        // earlier tick already saw it.
+        lastStatusText.clear();
 
         hideServerMessage();
 

@@ -2,6 +2,7 @@
 
 #include "Indicator.h"
 #include "LED.h"
+#include "LogText.h"
 #include "MessageIds.h"
 #include "NumberText.h"
 #include "PanelImages.h"
@@ -587,7 +588,7 @@ void SSL_BUSPLUS::loadState (const juce::XmlElement* element)
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, SSL_BUSPLUS, load state, send: " + juce::String (e.what()));
+        log ("ERROR, SSL_BUSPLUS, load state, send: " + rkw::LogText::ofException (e));
     }
     discardBatch();
     refreshUI();

@@ -1,6 +1,7 @@
 #include "AudioFileMessenger.h"
 
 #include "Envelope.h"
+#include "LogText.h"
 #include "Sender.h"
 
 #include <exception>
@@ -48,7 +49,7 @@ int AudioFileMessenger::blockOutput (void* id, void* data, std::int32_t count)
     catch (const std::exception& e)
     {
         if (! self->sendFailed.exchange (true))
-            juce::Logger::writeToLog (" ERROR, " + self->logName + ", id: " + juce::String (self->transferId) + ", " + e.what());
+            juce::Logger::writeToLog (" ERROR, " + self->logName + ", id: " + juce::String (self->transferId) + ", " + LogText::ofException (e));
     }
     return 1;
 }

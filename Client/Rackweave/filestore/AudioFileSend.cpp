@@ -1,5 +1,6 @@
 #include "AudioFileSend.h"
 
+#include "LogText.h"
 #include "Sender.h"
 #include "WavPackEncoder.h"
 
@@ -43,7 +44,7 @@ AudioFileSend::AudioFileSend (int id, const juce::File& file, const juce::String
       completion (id)
 {
     startThread();
-    log ("audio file send, id: " + juce::String (transferId) + ", start, file: " + serverPath);
+    log ("audio file send, id: " + juce::String (transferId) + ", start, file: " + LogText::outside (serverPath));
 }
 
 AudioFileSend::~AudioFileSend()
@@ -158,7 +159,7 @@ void AudioFileSend::run()
     catch (const std::exception& e)
     {
         // A refused push (queue full) ends the upload; the store still hears of it.
-        log ("ERROR, audio file send, id: " + juce::String (transferId) + ", " + e.what());
+        log ("ERROR, audio file send, id: " + juce::String (transferId) + ", " + LogText::ofException (e));
     }
 
     encoder.close();

@@ -1,5 +1,6 @@
 #include "AudioStreamSend.h"
 
+#include "LogText.h"
 #include "Sender.h"
 #include "WavPackEncoder.h"
 
@@ -48,7 +49,7 @@ AudioStreamSend::AudioStreamSend (int rate, int channels, Sender* s, std::functi
     fileName = makeFileName (juce::Time::getCurrentTime());
     completion = std::make_unique<TransferCompletion> (transferId);
     startThread();
-    log ("audio stream send, id: " + juce::String (transferId) + ", start, file: " + fileName);
+    log ("audio stream send, id: " + juce::String (transferId) + ", start, file: " + LogText::outside (fileName));
 }
 
 AudioStreamSend::~AudioStreamSend()
@@ -183,7 +184,7 @@ void AudioStreamSend::run()
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, audio stream send, id: " + juce::String (transferId) + ", " + e.what());
+        log ("ERROR, audio stream send, id: " + juce::String (transferId) + ", " + LogText::ofException (e));
     }
 
     encoder.close();

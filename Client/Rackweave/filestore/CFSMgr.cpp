@@ -2,6 +2,7 @@
 
 #include "AudioStreamSend.h"
 #include "BoundedXml.h"
+#include "LogText.h"
 #include "MessageIds.h"
 #include "SafeServerPath.h"
 #include "Sender.h"
@@ -125,7 +126,7 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
         // make the client write a file it did not request.
         if (path != currentDownload || currentDownload.isEmpty())
         {
-            log ("ERROR, cfs mgr, start of a download not requested, ignored: " + path);
+            log ("ERROR, cfs mgr, start of a download not requested, ignored: " + LogText::outside (path));
             return;
         }
 
@@ -135,14 +136,14 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
         if (target == juce::File())
         {
             // No receiver: its data is ignored, its completion counts it done.
-            log ("ERROR, cfs mgr, unsafe file name from the server, download skipped: " + path);
+            log ("ERROR, cfs mgr, unsafe file name from the server, download skipped: " + LogText::outside (path));
             return;
         }
         if (! target.hasFileExtension ("wav;bwf;aif;aiff"))
         {
             // Only WAV and AIFF files can be written; anything else would
             // fail inside the receiver and end the connection.
-            log ("ERROR, cfs mgr, not a WAV or AIFF file name, download skipped: " + path);
+            log ("ERROR, cfs mgr, not a WAV or AIFF file name, download skipped: " + LogText::outside (path));
             return;
         }
         receivers[id] = std::make_unique<AudioFileReceive> (target, cmd.time_reference(), cmd.num_samples());
@@ -410,7 +411,7 @@ juce::File CFSMgr::getDownloadFolder() const
             return folder;
     }
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    log ("ERROR, cfs mgr, download folder \"" + setting + "\" is not a folder, using " + home.getFullPathName());
+    log ("ERROR, cfs mgr, download folder \"" + LogText::outside (setting) + "\" is not a folder, using " + home.getFullPathName());
     return home;
 }
 
@@ -453,7 +454,7 @@ void CFSMgr::queueDownload (const juce::String& path)
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, cfs mgr, download request of " + path + " not sent: " + e.what());
+        log ("ERROR, cfs mgr, download request of " + LogText::outside (path) + " not sent: " + LogText::ofException (e));
     }
 }
 
@@ -495,7 +496,7 @@ void CFSMgr::queueDownloadInto (const juce::String& path, const juce::String& su
         const auto folder = SafeServerPath::resolve (getDownloadFolder(), subFolder);
         if (folder == juce::File())
         {
-            log ("ERROR, cfs mgr, unsafe folder name \"" + subFolder + "\", download skipped: " + path);
+            log ("ERROR, cfs mgr, unsafe folder name \"" + LogText::outside (subFolder) + "\", download skipped: " + LogText::outside (path));
             return;
         }
         folder.createDirectory();
@@ -517,7 +518,7 @@ void CFSMgr::queueFolderDownload (const juce::String& folderPath)
         const auto localFolder = SafeServerPath::resolve (getDownloadFolder(), folderName);
         if (localFolder == juce::File() || ! SafeServerPath::isSafeSegment (folderName))
         {
-            log ("ERROR, cfs mgr, unsafe folder name \"" + folderName + "\", folder download skipped: " + folderPath);
+            log ("ERROR, cfs mgr, unsafe folder name \"" + LogText::outside (folderName) + "\", folder download skipped: " + LogText::outside (folderPath));
             return;
         }
         localFolder.createDirectory();
@@ -563,7 +564,7 @@ void CFSMgr::queueUpload (const juce::File& localFile, const juce::String& serve
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, cfs mgr, upload of " + serverPath + " not started: " + e.what());
+        log ("ERROR, cfs mgr, upload of " + LogText::outside (serverPath) + " not started: " + LogText::ofException (e));
     }
 }
 
@@ -600,7 +601,7 @@ void CFSMgr::onUploadFinished (int id)
         if (! succeeded)
         {
             // The server will never show this file: the store must not stay busy.
-            log ("ERROR, cfs mgr, upload failed: " + path);
+            log ("ERROR, cfs mgr, upload failed: " + LogText::outside (path));
             if (uploadWatch.erase (path) != 0)
                 countUploadDone();
             if (auto node = findNode (fileTree, path); fileTree.isValid() && node.isValid()
@@ -617,7 +618,7 @@ void CFSMgr::onUploadFinished (int id)
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, cfs mgr, next upload not started: " + juce::String (e.what()));
+        log ("ERROR, cfs mgr, next upload not started: " + LogText::ofException (e));
     }
 }
 
@@ -676,7 +677,7 @@ void CFSMgr::cancelUpload (const juce::String& serverPath)
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, cfs mgr, cancel of " + serverPath + ": " + e.what());
+        log ("ERROR, cfs mgr, cancel of " + LogText::outside (serverPath) + ": " + LogText::ofException (e));
     }
 }
 
@@ -705,7 +706,7 @@ void CFSMgr::moveEntity (const juce::String& sourcePath, const juce::String& des
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, cfs mgr, move of " + describeEntity (sourcePath) + " not sent: " + e.what());
+        log ("ERROR, cfs mgr, move of " + LogText::outside (describeEntity (sourcePath)) + " not sent: " + LogText::ofException (e));
     }
 }
 
@@ -726,7 +727,7 @@ void CFSMgr::deleteEntity (const juce::String& path)
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, cfs mgr, delete of " + describeEntity (path) + " not sent: " + e.what());
+        log ("ERROR, cfs mgr, delete of " + LogText::outside (describeEntity (path)) + " not sent: " + LogText::ofException (e));
     }
 }
 
@@ -734,7 +735,7 @@ void CFSMgr::renameEntity (const juce::String& path, const juce::String& newName
 {
     if (! SafeServerPath::isSafeSegment (newName))
     {
-        log ("ERROR, cfs mgr, rename of " + describeEntity (path) + " refused, not a single name: \"" + newName + "\"");
+        log ("ERROR, cfs mgr, rename of " + LogText::outside (describeEntity (path)) + " refused, not a single name: \"" + LogText::outside (newName) + "\"");
         return;
     }
 
@@ -762,7 +763,7 @@ void CFSMgr::renameEntity (const juce::String& path, const juce::String& newName
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, cfs mgr, rename of " + describeEntity (path) + " not sent: " + e.what());
+        log ("ERROR, cfs mgr, rename of " + LogText::outside (describeEntity (path)) + " not sent: " + LogText::ofException (e));
     }
 }
 
@@ -770,7 +771,7 @@ void CFSMgr::newFolder (const juce::String& parentPath, const juce::String& name
 {
     if (! SafeServerPath::isSafeSegment (name))
     {
-        log ("ERROR, cfs mgr, new folder refused, not a single name: \"" + name + "\"");
+        log ("ERROR, cfs mgr, new folder refused, not a single name: \"" + LogText::outside (name) + "\"");
         return;
     }
 
@@ -794,7 +795,7 @@ void CFSMgr::newFolder (const juce::String& parentPath, const juce::String& name
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, cfs mgr, new folder " + name + " not sent: " + e.what());
+        log ("ERROR, cfs mgr, new folder " + LogText::outside (name) + " not sent: " + LogText::ofException (e));
     }
 }
 
@@ -808,7 +809,7 @@ void CFSMgr::duplicateEntity (const juce::String& path)
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, cfs mgr, duplicate of " + describeEntity (path) + " not sent: " + e.what());
+        log ("ERROR, cfs mgr, duplicate of " + LogText::outside (describeEntity (path)) + " not sent: " + LogText::ofException (e));
     }
 }
 

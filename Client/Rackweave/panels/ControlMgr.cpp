@@ -1,6 +1,7 @@
 #include "ControlMgr.h"
 
 #include "ControlValue.h"
+#include "LogText.h"
 #include "MessageIds.h"
 #include "NumberText.h"
 #include "ParamEntry.h"
@@ -126,7 +127,7 @@ void ControlMgr::timerCallback (int timerId)
     catch (const std::exception& e)
     {
         // Never into the host's message loop; the rest of the batch is lost.
-        log ("ERROR, control mgr, send: " + juce::String (e.what()));
+        log ("ERROR, control mgr, send: " + rkw::LogText::ofException (e));
         for (size_t i = 0; i < list.size(); ++i)
             dirty.take ((int) i);
     }
@@ -192,7 +193,7 @@ void ControlMgr::loadState (const juce::XmlElement* element)
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, control mgr, load state, send: " + juce::String (e.what()));
+        log ("ERROR, control mgr, load state, send: " + rkw::LogText::ofException (e));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Session.h"
 #include "EmptyFileStore.h"
 #include "InstalledLoggers.h"
+#include "LogText.h"
 #include "MessageIds.h"
 #include "SessionIndicators.h"
 #include "SessionTables.h"
@@ -152,7 +153,7 @@ void Session::logFromAudioThread (const juce::String& text) noexcept
 
 void Session::stopAllTimers()
 {
-    for (int id = statusTimer; id <= userIdleTimer; ++id)
+    for (int id = statusTimer; id <= connectionWatchTimer; ++id)
         juce::MultiTimer::stopTimer (id);
     graceUntilMs.store (0);
     silenceUntilMs.store (0);
@@ -189,7 +190,7 @@ void Session::run()
         }
         catch (const std::exception& e)
         {
-            log ("session - exception: " + juce::String (e.what()));
+            log ("session - exception: " + LogText::ofException (e));
             closeConnection();
             jobs.restart();
         }
@@ -297,6 +298,9 @@ void Session::onTimer (int timerId)
             break;
         case userIdleTimer:
             onUserIdleTimeout();
+            break;
+        case connectionWatchTimer:
+            checkConnectionLiveness();
             break;
         default:
             break;
@@ -464,6 +468,10 @@ void Session::applyLogSettings()
 
 void Session::connectToServer()
 {
+    {
+        std::lock_guard<std::mutex> g (textLock);
+        lostStatusText.clear();
+    }
     auto token = alive;
     webJobs.addJob ([this, token] {
         if (token->load())
@@ -511,6 +519,13 @@ void Session::serverListJob()
 
 juce::String Session::getStatusText() const
 {
+    // Until the user connects again, the line says why the connection ended.
+    if (connectionState.load() == 0)
+    {
+        std::lock_guard<std::mutex> g (textLock);
+        if (lostStatusText.isNotEmpty())
+            return lostStatusText;
+    }
     CreditPricing::StatusInputs inputs;
     inputs.email = userSettings.getValue ("email");
     inputs.rack = getLiveRack();

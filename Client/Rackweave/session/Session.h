@@ -58,6 +58,15 @@ struct SessionOptions
     // 0: the user's "userTimeout" setting.
     int userIdleMs = 0;
     int senderWatchdogMs = Sender::defaultWatchdogMs;
+    // A server that has taken the socket must grant or refuse within this
+    // time, or the attempt ends.
+    static constexpr int defaultGrantTimeoutMs = 10000;
+    int grantTimeoutMs = defaultGrantTimeoutMs;
+    // A granted server reports its status and queues every second; this long
+    // without a frame from it and the connection counts as lost. The margin
+    // covers a loaded machine.
+    static constexpr int defaultSilenceTimeoutMs = 6000;
+    int silenceTimeoutMs = defaultSilenceTimeoutMs;
     // Waited on a connection loss while the rack still holds positions.
     int rackReleaseWaitMs = 100;
     // Pause detection after this many block durations.
@@ -82,7 +91,17 @@ class Session : public FramedConnection::Listener,
 {
 public:
     enum BufferState { CLIENT_BUFFERING = 0, CLIENT_SENDING = 1, CLIENT_PLAYING = 2 };
-    enum TimerId { statusTimer = 0, graceTimer = 1, silenceTimer = 2, pingTimer = 3, idleTimer = 4, userIdleTimer = 5 };
+    enum TimerId
+    {
+        statusTimer = 0,
+        graceTimer = 1,
+        silenceTimer = 2,
+        pingTimer = 3,
+        idleTimer = 4,
+        userIdleTimer = 5,
+        // Watches an open connection for its grant and, once granted, for traffic.
+        connectionWatchTimer = 6
+    };
 
     static constexpr int protocolVersion = 913;
     static constexpr int versionCode = 524807;
@@ -109,6 +128,7 @@ public:
     // Opens the socket (any thread but the connection's reader). On success
     // the connection-made job follows. False with the reason logged.
     bool connectToServer (const juce::String& host, int port, int timeoutMs);
+    // The user's own end of the connection (also while it is still opening).
     void disconnectFromServer();
     juce::String getConnectionStatusText() const;
     void setConnectionStatusText (const juce::String& text);
@@ -283,6 +303,10 @@ public:
     static constexpr const char* receivedConfigMessage = "received config";
     static constexpr const char* postBounceRestoreMessage = "post bounce restore";
 
+    // The status texts of a connection that ended without the user ending it.
+    static constexpr const char* noGrantText = "No answer from the audio server, try again later";
+    static juce::String lostConnectionText (const juce::String& server);
+
 private:
     // FramedConnection::Listener: each only posts a job.
     void connectionMade() override;
@@ -296,7 +320,8 @@ private:
 
     // Jobs.
     void onConnectionMade();
-    void onConnectionLost();
+    enum class CloseCause;
+    void onConnectionLost (CloseCause cause);
     void onTimer (int timerId);
     void onAudioPause();
     void onActivityMessage (const juce::String& text);
@@ -320,6 +345,20 @@ private:
     void handlePingResponse();
     void handleConfigure (const ClientAudio::msg_configure& configure);
     void closeConnection();
+    // Connection watch: the grant's time-out while opening, the silence
+    // time-out once granted.
+    void checkConnectionLiveness();
+    static std::int64_t steadyMs();
+
+    // Why this side closed the connection; read by the connection-lost job.
+    enum class CloseCause
+    {
+        none,       // the server, the network or a failed job ended it
+        user,
+        refused,
+        noGrant,
+        silent
+    };
 
     // A new link (channel sets, delay line, the format they were built
     // with) for the audio thread to take at the start of its next block.
@@ -412,6 +451,13 @@ private:
     juce::String accountStatusText;
     AccountInfo accountInfo;   // guarded by textLock
     std::atomic<int> connectionState { 0 };
+    std::atomic<CloseCause> closeCause { CloseCause::none };
+    // Steady clock: when the socket opened and when its last frame arrived
+    // (written by the reader thread).
+    std::atomic<std::int64_t> connectionMadeMs { 0 }, lastReceivedMs { 0 };
+    // The status line's word on a connection that was lost; empty after a
+    // deliberate end and once a new attempt starts. Guarded by textLock.
+    juce::String lostStatusText;
     // Set once the grant has queued the rack configuration; until then the
     // stream's set-up messages stay back.
     std::atomic<bool> configurationSent { false };

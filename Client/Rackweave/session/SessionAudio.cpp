@@ -3,6 +3,7 @@
 // live upload fed from the audio thread.
 #include "Session.h"
 
+#include "LogText.h"
 #include "MessageIds.h"
 #include "ParameterState.h"
 #include "SessionIndicators.h"
@@ -380,7 +381,7 @@ void Session::handleTransition (const TransitionQueue::Record& r)
     }
     catch (const std::exception& e)
     {
-        log ("session - exception: " + juce::String (e.what()));
+        log ("session - exception: " + LogText::ofException (e));
         closeConnection();
     }
 }

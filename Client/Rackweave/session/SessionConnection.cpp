@@ -2,6 +2,7 @@
 // dispatch of received messages and every sender.
 #include "Session.h"
 
+#include "LogText.h"
 #include "MessageIds.h"
 #include "ParameterState.h"
 #include "SessionTables.h"
@@ -11,6 +12,7 @@
 #include <boost/asio/post.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
@@ -36,21 +38,26 @@ void Session::connectionMade()
 
 void Session::connectionLost()
 {
-    const auto reason = juce::String (connection.lastError());
-    post ([this, reason] {
+    const auto reason = LogText::outside (connection.lastError());
+    // Taken here, as the connection ends: a new connection may be asked for
+    // before the job runs.
+    const auto cause = closeCause.exchange (CloseCause::none);
+    post ([this, reason, cause] {
         if (reason.isNotEmpty())
             log ("connection lost, reason: " + reason);
-        onConnectionLost();
+        onConnectionLost (cause);
     });
 }
 
 void Session::messageReceived (std::vector<std::uint8_t>&& payload)
 {
+    // Any frame shows the server is still there, also one that is discarded.
+    lastReceivedMs.store (steadyMs());
     std::string error;
     auto envelope = decodeEnvelope (payload.data(), payload.size(), &error);
     if (envelope == nullptr)
     {
-        log ("received msg, discarded: " + juce::String (error));
+        log ("received msg, discarded: " + LogText::outside (error));
         return;
     }
     post ([this, envelope = std::move (envelope)] { handleMessage (envelope); });
@@ -58,17 +65,59 @@ void Session::messageReceived (std::vector<std::uint8_t>&& payload)
 
 bool Session::connectToServer (const juce::String& host, int port, int timeoutMs)
 {
+    {
+        std::lock_guard<std::mutex> g (textLock);
+        lostStatusText.clear();
+    }
+    // Replacing an open connection is this side's own choice.
     if (connection.isConnected())
+    {
+        closeCause.store (CloseCause::user);
         connection.disconnect();
+    }
+    closeCause.store (CloseCause::none);
     if (connection.connectToSocket (host.toStdString(), port, timeoutMs))
         return true;
-    log ("connect failed: " + juce::String (connection.lastError()));
+    log ("connect failed: " + LogText::outside (connection.lastError()));
     return false;
 }
 
 void Session::disconnectFromServer()
 {
+    if (connection.isConnected())
+        closeCause.store (CloseCause::user);
     connection.disconnect();
+}
+
+std::int64_t Session::steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
+}
+
+juce::String Session::lostConnectionText (const juce::String& server)
+{
+    return "Connection to " + (server.isNotEmpty() ? server : juce::String ("the audio server")) + " lost";
+}
+
+void Session::checkConnectionLiveness()
+{
+    const int state = connectionState.load();
+    if (state == 0 || ! connection.isConnected())
+        return;
+    const auto now = steadyMs();
+    if (state == 1 && now - connectionMadeMs.load() >= options.grantTimeoutMs)
+    {
+        log ("conn rsp, no answer within " + juce::String (options.grantTimeoutMs) + " ms, closing");
+        closeCause.store (CloseCause::noGrant);
+        closeConnection();
+    }
+    else if (const auto quiet = now - lastReceivedMs.load(); state == 2 && quiet >= options.silenceTimeoutMs)
+    {
+        log ("connection, nothing received for " + juce::String (quiet) + " ms, closing");
+        closeCause.store (CloseCause::silent);
+        closeConnection();
+    }
 }
 
 void Session::closeConnection()
@@ -104,10 +153,19 @@ void Session::onConnectionMade()
 {
     log ("connection made");
     configurationSent.store (false);
+    connectionMadeMs.store (steadyMs());
+    lastReceivedMs.store (connectionMadeMs.load());
+    {
+        std::lock_guard<std::mutex> g (textLock);
+        lostStatusText.clear();
+    }
     connectionState.store (1);
     serverResetTime.store (0);
     sender->start();
     sendConnectionRequest();
+    // Checked often enough that either time-out ends within a tenth of itself.
+    const int watchMs = std::clamp (std::min (options.grantTimeoutMs, options.silenceTimeoutMs) / 10, 10, 500);
+    startSessionTimer (connectionWatchTimer, watchMs);
 }
 
 void Session::sendConnectionRequest()
@@ -135,20 +193,29 @@ void Session::sendConnectionRequest()
     queueMessage (std::move (envelope));
 }
 
-void Session::onConnectionLost()
+void Session::onConnectionLost (CloseCause cause)
 {
     log ("connection lost start");
     credits.store (0.0f);
     creditsPerHour.store (0.0f);
+    const bool wasGranted = connectionState.load() == 2;
     {
         std::lock_guard<std::mutex> g (textLock);
         splashScreen.clear_msg();
-        if (connectionStatusText == "Connected")
+        // A refusal shows its own text; an end the user chose needs no word.
+        if (cause == CloseCause::noGrant)
+            connectionStatusText = lostStatusText = noGrantText;
+        else if (cause == CloseCause::none || cause == CloseCause::silent)
+            connectionStatusText = lostStatusText = lostConnectionText (wasGranted ? serverName : juce::String());
+        else if (connectionStatusText == "Connected")
             connectionStatusText = "Not Connected";
     }
+    if (cause != CloseCause::user && cause != CloseCause::refused)
+        log ("connection lost, not ended by the user");
     connectionState.store (0);
     configurationSent.store (false);
     silenceUntilMs.store (0);
+    juce::MultiTimer::stopTimer (connectionWatchTimer);
     juce::MultiTimer::stopTimer (statusTimer);
     juce::MultiTimer::stopTimer (pingTimer);
 
@@ -224,6 +291,7 @@ void Session::handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp)
     {
         if (const auto* text = SessionTables::refusalTextFor (rsp.info()))
             setConnectionStatusText (text);
+        closeCause.store (CloseCause::refused);
         closeConnection();
         return;
     }
@@ -247,7 +315,7 @@ void Session::handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp)
             if (! Equip::isUnitId (info.equip_id()))
             {
                 log ("conn rsp, equip id out of range, unit skipped: " + juce::String (info.equip_id()) + " "
-                     + juce::String::fromUTF8 (info.long_name().c_str()));
+                     + LogText::outside (info.long_name()));
                 continue;
             }
             const auto shortName = juce::String::fromUTF8 (info.short_name().c_str());
@@ -449,7 +517,7 @@ void Session::pushToSender (EnvelopePtr envelope)
     {
         // No other thread may let a full queue escape. The audio thread never
         // comes here: its messages leave through the transition queue.
-        log ("ERROR, " + juce::String (e.what()) + ", dropped: " + juce::String (messageIdName (id)));
+        log ("ERROR, " + LogText::ofException (e) + ", dropped: " + juce::String (messageIdName (id)));
     }
 }
 

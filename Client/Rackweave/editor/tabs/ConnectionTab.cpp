@@ -53,7 +53,7 @@ const char* const normalStatusTexts[] = { "Not Connected", "Authorizing...", "Co
                                           "Connected" };
 
 const juce::Colour dimWhite (0x80ffffff);
-const juce::Colour errorRed (0xffbf0000);
+const juce::Colour errorColour (ConnectionTab::errorTextColour);
 const juce::Colour lightGreen (0xff90ee90);
 
 template <size_t n>
@@ -295,18 +295,26 @@ void ConnectionTab::update()
         bool normal = false;
         for (auto* text : normalStatusTexts)
             normal = normal || status == text;
-        statusLabel.setColour (juce::Label::textColourId, normal ? dimWhite : errorRed);
+        statusLabel.setColour (juce::Label::textColourId, normal ? dimWhite : errorColour);
     }
 
     auto& message = createAccountDialog.getMessageLabel();
     const auto accountText = session.getAccountStatusText();
     if (message.getText() != accountText)
     {
-        message.setColour (juce::Label::textColourId, accountText.contains ("Error") ? errorRed : lightGreen);
+        message.setColour (juce::Label::textColourId, accountText.contains ("Error") ? errorColour : lightGreen);
         message.setText (accountText, juce::dontSendNotification);
     }
 
     passwordNote.setVisible (passwordLength > 0 && ! session.getUserSettings().isPasswordSaved());
+
+    // The server has the socket but has not answered yet: the user may give
+    // up on it rather than wait for the grant's time-out.
+    if (session.getConnectionState() == 1 && ! connectButton.isEnabled() && ! disconnectAsked)
+    {
+        connectButton.setButtonText ("Disconnect");
+        connectButton.setEnabled (true);
+    }
 
     if (autoConnectPending && juce::Time::getMillisecondCounter() - createdAtMs > 1500)
     {
@@ -400,6 +408,7 @@ void ConnectionTab::actionListenerCallback (const juce::String& message)
         clearUnderflowMarks();
     else if (message == rkw::Session::serverConnectedMessage)
     {
+        disconnectAsked = false;
         connectButton.setEnabled (true);
         for (auto& b : serverButtons)
             b->setEnabled (false);
@@ -409,6 +418,7 @@ void ConnectionTab::actionListenerCallback (const juce::String& message)
     }
     else if (message == rkw::Session::serverDisconnectedMessage)
     {
+        disconnectAsked = false;
         connectButton.setEnabled (true);
         for (auto& b : serverButtons)
             b->setEnabled (true);
@@ -418,7 +428,10 @@ void ConnectionTab::actionListenerCallback (const juce::String& message)
         clearUnderflowMarks();
     }
     else if (message == "connect failed")
+    {
+        disconnectAsked = false;
         connectButton.setEnabled (true);
+    }
     else if (message == "account created")
     {
         auto& settings = session.getUserSettings();
@@ -444,6 +457,7 @@ void ConnectionTab::buttonClicked (juce::Button* b)
         juce::Logger::writeToLog (juce::String (" connect button pressed, isConnected: ") + (connected ? "1" : "0"));
         // The connection shuts its socket before it waits for its reader,
         // whose callbacks only post jobs, so the wait here stays short.
+        disconnectAsked = connected;
         if (connected)
             session.disconnectFromServer();
         else

@@ -60,6 +60,10 @@ public:
     int getPasswordLength() const { return passwordLength; }
 
     static constexpr const char* passwordNotSavedText = "password kept for this session only";
+    // Error and lost-connection texts: a light red that keeps a contrast of
+    // 5:1 on the editor's dark background (a full red at 0.75 brightness
+    // reaches only 2:1 there).
+    static constexpr juce::uint32 errorTextColour = 0xffff8080;
 
 private:
     void buildServerButtons();
@@ -91,6 +95,8 @@ private:
     juce::Component::SafePointer<juce::DialogWindow> accountWindow;
     // The demo (RACKWEAVE_AUTOCONNECT=1) logs in once by itself.
     bool autoConnectPending = false;
+    // The user asked to disconnect; the button waits for the session.
+    bool disconnectAsked = false;
     juce::uint32 createdAtMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConnectionTab)

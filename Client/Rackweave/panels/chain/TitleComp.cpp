@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "LogText.h"
 #include "PanelFactory.h"
 #include "RackModel.h"
 
@@ -232,12 +233,12 @@ void TitleComp::comboBoxChanged (juce::ComboBox* box)
         if (id >= 2000)
         {
             currentPanel->loadUserPreset (name);
-            juce::Logger::writeToLog ("KQ-user preset selected: " + name);
+            juce::Logger::writeToLog ("KQ-user preset selected: " + rkw::LogText::outside (name));
         }
         else if (id >= 1000)
         {
             currentPanel->loadFactoryPreset (name);
-            juce::Logger::writeToLog ("KQ-factory preset selected: " + name);
+            juce::Logger::writeToLog ("KQ-factory preset selected: " + rkw::LogText::outside (name));
         }
         return;
     }

@@ -1,5 +1,6 @@
 #include "PanelFactory.h"
 
+#include "LogText.h"
 #include "ParameterIndexOutOfRange.h"
 #include "Session.h"
 
@@ -119,7 +120,7 @@ std::unique_ptr<EquipComp> PanelFactory::create (const PanelArgs& args)
         // The slot stays without a panel; the caller never sees the failure.
         // Any other error is a fault of the panel's own and is left to surface.
         juce::Logger::writeToLog (juce::String (" ERROR, panel factory, no panel for ") + modelCodes()[(size_t) i] + ": "
-                                  + e.what());
+                                  + rkw::LogText::ofException (e));
         return nullptr;
     }
 }

@@ -1,5 +1,7 @@
 #include "ClientToServer.h"
 
+#include "LogText.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -182,7 +184,7 @@ void ClientToServer::run()
         catch (const std::exception& e)
         {
             packets.clear();
-            juce::Logger::writeToLog (" C->S, exception: " + juce::String (e.what()));
+            juce::Logger::writeToLog (" C->S, exception: " + LogText::ofException (e));
         }
         wake.waitFor (pauseAfterRound());
     }

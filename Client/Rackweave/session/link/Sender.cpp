@@ -1,5 +1,7 @@
 #include "Sender.h"
 
+#include "LogText.h"
+
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
@@ -83,7 +85,7 @@ void Sender::sendNow (EnvelopePtr envelope)
     catch (const std::exception& e)
     {
         disarmWatchdog();
-        log ("send, Exception: " + juce::String (e.what()));
+        log ("send, Exception: " + LogText::ofException (e));
     }
 }
 
@@ -152,7 +154,7 @@ void Sender::run()
     catch (const std::exception& e)
     {
         failed = true;
-        log ("send, Exception: " + juce::String (e.what()));
+        log ("send, Exception: " + LogText::ofException (e));
     }
 
     disarmWatchdog();

@@ -3,6 +3,7 @@
 #include "AtomicFileWriter.h"
 #include "BoundedXml.h"
 #include "DataPaths.h"
+#include "LogText.h"
 #include "NumberText.h"
 #include "Utf8Text.h"
 
@@ -143,7 +144,7 @@ int portFrom (const juce::var& entry, const juce::Identifier& key)
         if (text.isNotEmpty() && text.length() <= 5 && text.containsOnly ("0123456789") && text.getIntValue() <= 65535)
             return text.getIntValue();
     }
-    log ("ERROR, server list, " + entry.getProperty ("name", juce::var()).toString() + ", " + key.toString()
+    log ("ERROR, server list, " + LogText::outside (entry.getProperty ("name", juce::var()).toString()) + ", " + key.toString()
          + " is no port: " + juce::JSON::toString (value, true));
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "WebJobs.h"
 
 #include "AccountReply.h"
+#include "LogText.h"
 #include "Session.h"
 #include "UserSettings.h"
 
@@ -189,7 +190,7 @@ void WebJobs::logIn (const Target& target, const WebService& web)
     }
     catch (const std::exception& e)
     {
-        fail (e.what());
+        fail (LogText::ofException (e));
     }
     catch (...)
     {
@@ -245,7 +246,7 @@ void WebJobs::createAccount (const Target& target, const WebService& web, const 
     }
     catch (const std::exception& e)
     {
-        log ("session, create account, " + juce::String (e.what()));
+        log ("session, create account, " + LogText::ofException (e));
         target.setAccountStatus (creationFailedText);
     }
     catch (...)
@@ -267,14 +268,14 @@ void WebJobs::fetchServerList (const Target& target, const WebService& web)
         juce::var json;
         if (! AccountReply::parse (reply.body, json))
         {
-            log ("Server String from Website: " + cappedForLog (reply.body));
+            log ("Server String from Website: " + LogText::outside (cappedForLog (reply.body)));
             throw std::runtime_error ("json parsing error");
         }
         target.settings->setServerList (json);
     }
     catch (const std::exception& e)
     {
-        log ("session, server list, " + juce::String (e.what()));
+        log ("session, server list, " + LogText::ofException (e));
     }
     catch (...)
     {

@@ -2,6 +2,7 @@
 
 #include "BounceEstimate.h"
 #include "CFSMgr.h"
+#include "LogText.h"
 #include "OverlayDialog.h"
 #include "SafeServerPath.h"
 #include "Session.h"
@@ -271,7 +272,7 @@ void BounceComp::labelTextChanged (juce::Label* label)
         downloadDirField.setText (text, juce::dontSendNotification);
         return;
     }
-    log ("ERROR, bounce, download folder not changed, not a folder: \"" + text + "\"");
+    log ("ERROR, bounce, download folder not changed, not a folder: \"" + rkw::LogText::outside (text) + "\"");
     downloadDirField.setText (session.getUserSettings().getValue ("recorderWavDir"), juce::dontSendNotification);
 }
 
@@ -413,7 +414,7 @@ void BounceComp::startBounce()
     else if (session.getAccountInfo().topTier)
         session.sendStartFileSetBounce (sourceBox.getText(), rate, bits, format, extension, type);
     else
-        log ("bounce, file-set bounces need a Zelvane subscription, not started: " + sourceBox.getText());
+        log ("bounce, file-set bounces need a Zelvane subscription, not started: " + rkw::LogText::outside (sourceBox.getText()));
 }
 
 //==============================================================================
@@ -541,7 +542,7 @@ void BounceComp::queueAutoDownload (const juce::String& path)
     const auto fileName = path.substring (last + 1);
     if (! rkw::SafeServerPath::isSafeSegment (fileName))
     {
-        log ("ERROR, bounce, unsafe result name from the server, not downloaded: " + path);
+        log ("ERROR, bounce, unsafe result name from the server, not downloaded: " + rkw::LogText::outside (path));
         return;
     }
     if (first < 0 || first == last)
@@ -556,7 +557,7 @@ void BounceComp::queueAutoDownload (const juce::String& path)
     for (const auto& segment : segments)
         if (! rkw::SafeServerPath::isSafeSegment (segment))
         {
-            log ("ERROR, bounce, unsafe result folder from the server, not downloaded: " + path);
+            log ("ERROR, bounce, unsafe result folder from the server, not downloaded: " + rkw::LogText::outside (path));
             return;
         }
     files->queueDownloadInto (path, subFolder);

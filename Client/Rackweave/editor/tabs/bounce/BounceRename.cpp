@@ -1,5 +1,6 @@
 #include "BounceRename.h"
 
+#include "LogText.h"
 #include "SafeServerPath.h"
 
 juce::String BounceRename::nameToSend (const juce::String& oldName, const juce::String& typed)
@@ -17,7 +18,7 @@ juce::String BounceRename::nameToSend (const juce::String& oldName, const juce::
 
     if (! rkw::SafeServerPath::isSafeSegment (name))
     {
-        juce::Logger::writeToLog (" ERROR, bounce, rename refused, not a single name: \"" + name + "\"");
+        juce::Logger::writeToLog (" ERROR, bounce, rename refused, not a single name: \"" + rkw::LogText::outside (name) + "\"");
         return {};
     }
     return name;

@@ -1,5 +1,7 @@
 #include "FileTreeComp.h"
 
+#include "LogText.h"
+
 namespace
 {
 const juce::Identifier nameId ("name");
@@ -232,7 +234,7 @@ void FileTreeComp::commitRename()
         return;
     if (! isAcceptableName (name))
     {
-        juce::Logger::writeToLog ("ERROR, rename refused, not a single name: " + name.quoted());
+        juce::Logger::writeToLog ("ERROR, rename refused, not a single name: " + rkw::LogText::outside (name).quoted());
         return;
     }
     if (renamingFile && renameOldName.containsChar ('.'))
