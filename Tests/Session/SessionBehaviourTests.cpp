@@ -120,27 +120,41 @@ TEST (SessionStream, AConnectionLostMidStreamKeepsTheTimeline)
 
 TEST (SessionStream, BypassedBlocksGiveTheDelayedInputWhileConnected)
 {
+    // Through the rack's x2 unit, so that the rack's audio and the dry input
+    // differ, and on until the stream behind the bypass has returned audio
+    // for a second: bypassed blocks give the dry input exactly the lag late
+    // all the same, never silence, never the rack's audio.
     Rig rig;
+    ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    std::vector<float> in, out;
-    for (int b = 0; b < 80; ++b)
+    AudioDriver driver (*rig.processor, 2);
+    driver.bypassed = true;
+    driver.start ({ 512 }, 48000.0, 48000 * 30);
+    ASSERT_TRUE (rig.runUntilTheStreamReturns (driver, 1.0)) << "the stream behind the bypass never returned";
+    const int lag = rig.session().getLatencySamples();
+    ASSERT_EQ (lag, 16320);
+
+    auto settings = rig.timeline();
+    settings.channels = 2;
+    settings.startWindow = lag;
+    Timeline checker ([&driver] (std::int64_t t, int c) {
+        const auto& in = driver.input[std::size_t (c)];
+        return t >= 0 && t < std::int64_t (in.size()) ? in[std::size_t (t)] : 0.0f;
+    }, settings);
+    const auto total = std::int64_t (driver.output[0].size());
+    checker.allowWindow ({ lag, total, "bypass", false, false });
+    for (const auto& b : driver.blocks)
     {
-        for (int j = 0; j < 512; ++j)
-        {
-            const float x = testSignal (b * 512 + j, 0);
-            buffer.setSample (0, j, x);
-            buffer.setSample (1, j, x);
-            in.push_back (x);
-        }
-        rig.processor->processBlockBypassed (buffer, midi);
-        for (int j = 0; j < 512; ++j)
-            out.push_back (buffer.getSample (0, j));
+        if (b.start + b.n > total)
+            break;
+        const float* channels[] = { driver.output[0].data() + b.start, driver.output[1].data() + b.start };
+        checker.checkBlock (channels, 2, b.start, b.n, false);
     }
-    const auto report = checkTimeline (in, out, 16320, 1.0f, 0.0, 0.0);
-    EXPECT_EQ (report.wrongSamples, 0) << report.describe();
-    EXPECT_EQ (out[16320 + 100], in[100]);
+    const auto& report = checker.report();
+    EXPECT_EQ (report.returnedSamples, 0) << "the rack's audio in a bypassed block: " << checker.describe();
+    EXPECT_EQ (report.wrongSamples, 0) << checker.describe();
+    EXPECT_EQ (report.silentUnexplained, 0) << checker.describe();
+    EXPECT_EQ (report.drySamples, 2 * (total - lag)) << checker.describe();
 }
 
 TEST (SessionStream, ABalancingStopMovesTheBuffersWithoutChangingTheLag)

@@ -25,6 +25,21 @@ double correlationAtLag (const std::vector<float>& in, const std::vector<float>&
     return xx > 0.0 && yy > 0.0 ? xy / std::sqrt (xx * yy) : 0.0;
 }
 
+// The gain that maps the input `lag` samples earlier onto the output, by least
+// squares from `from` on: the rack's x2 unit gives 2, the dry path 1, whatever
+// a lossy codec does to single samples.
+double gainAtLag (const std::vector<float>& in, const std::vector<float>& out, int lag, std::size_t from)
+{
+    double xy = 0.0, xx = 0.0;
+    for (std::size_t t = std::max<std::size_t> (from, std::size_t (lag)); t < std::min (in.size(), out.size()); ++t)
+    {
+        const double x = in[t - std::size_t (lag)], y = out[t];
+        xy += x * y;
+        xx += x * x;
+    }
+    return xx > 0.0 ? xy / xx : 0.0;
+}
+
 struct Rig : SessionRig
 {
     Rig (double rate, int format) : SessionRig (rate, { { "delaySize", 2 }, { "format", format } }, {}, testOptions()) {}
@@ -71,13 +86,17 @@ TEST_P (SessionTimeline, ReturnedAudioKeepsTheReportedLagSampleBySample)
     EXPECT_GT (check.report().returnedSamples, std::int64_t (c.rate)) << check.describe();
     if (c.format >= 9)
     {
-        // The compressed link: the same lag within the codec's error.
+        // The compressed link: the same lag within the codec's error, and
+        // through the rack's x2 unit, not the dry path's x1 (which a
+        // sample's tolerance near the signal's own size would let through).
         for (int ch = 0; ch < 2; ++ch)
         {
             std::vector<float> twice (driver.input[std::size_t (ch)]);
             for (auto& x : twice)
                 x *= 2.0f;
-            EXPECT_GT (correlationAtLag (twice, driver.output[std::size_t (ch)], lag, driver.output[0].size() / 2), 0.99);
+            const auto from = driver.output[0].size() / 2;
+            EXPECT_GT (correlationAtLag (twice, driver.output[std::size_t (ch)], lag, from), 0.99);
+            EXPECT_NEAR (gainAtLag (driver.input[std::size_t (ch)], driver.output[std::size_t (ch)], lag, from), 2.0, 0.1);
         }
     }
     for (std::size_t t = 0; t < std::size_t (lag); ++t)
