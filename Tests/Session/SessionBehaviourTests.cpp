@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 using namespace rkw;
 using namespace rkw::test;
@@ -74,9 +76,14 @@ TEST (SessionStream, ATransferThatStartsAndEndsKeepsTheTimeline)
     ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    const std::int64_t from = 48000, to = 72000;
-    driver.beforeBlock = [&] (std::int64_t t) { rig.store->uploads = t >= from && t < to; };
-    rig.run (driver, { 512 }, 3.0);
+    // Half a second into the stream, for half a second.
+    std::atomic<std::int64_t> from { std::numeric_limits<std::int64_t>::max() };
+    driver.beforeBlock = [&] (std::int64_t t) { rig.store->uploads = t >= from.load() && t < from.load() + 24000; };
+    const auto streaming = rig.startStreaming (driver, { 512 });
+    ASSERT_GE (streaming, 0) << "the stream never returned";
+    from = streaming + 24000;
+    const std::int64_t to = from + 24000;
+    ASSERT_TRUE (rig.finishAfter (driver, to, 1.0)) << "the stream did not return after the transfer";
     // The transfer holds the stream on the dry path; the link is rebuilt after it.
     const int lag = rig.session().getLatencySamples();
     expectTimeline (rig, driver, { { from, to, "transfer" }, transitionWindow (to, lag, "rebuild after the transfer") });
@@ -163,12 +170,20 @@ TEST (SessionStream, ABalancingStopMovesTheBuffersWithoutChangingTheLag)
     ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    const std::int64_t stopAt = 48000 * 3;
+    // The transport plays from the stream's return for two and a half seconds.
+    std::atomic<std::int64_t> startAt { std::numeric_limits<std::int64_t>::max() };
     driver.beforeBlock = [&] (std::int64_t t) {
         rig.playHead.position = t;
-        rig.playHead.playing = t >= 24000 && t < stopAt;
+        rig.playHead.playing = t >= startAt.load() && t < startAt.load() + 120000;
     };
-    rig.run (driver, { 512 }, 5.0);
+    const auto streaming = rig.startStreaming (driver, { 512 });
+    ASSERT_GE (streaming, 0) << "the stream never returned";
+    startAt = streaming;
+    const std::int64_t stopAt = streaming + 120000;
+    ASSERT_TRUE (rig.reach (driver, stopAt));
+    ASSERT_TRUE (rig.simulator->waitForReceived (Id::MODIFY_QUEUE_SIZE, 2, failAfterMs));
+    // Well past the stop's silent window (3 x the delay).
+    ASSERT_TRUE (rig.finishAfter (driver, stopAt + 3 * rig.session().getLatencySamples() + 24000, 1.0));
     EXPECT_TRUE (rig.log->containsPrefix ("filtered rtd: "));
     EXPECT_EQ (rig.received (Id::MODIFY_QUEUE_SIZE), 2u);
     // The silence window of the stop is timed by the wall clock: slack of a fifth of a second.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 using namespace rkw;
 using namespace rkw::test;
@@ -159,12 +161,18 @@ TEST (SessionTimelineConnected, TransportStartAndStopKeepTheLagAndReachTheServer
     ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    const std::int64_t startAt = 48000 * 1, stopAt = 48000 * 3;
+    // The transport plays from the stream's return for two seconds.
+    std::atomic<std::int64_t> playFrom { std::numeric_limits<std::int64_t>::max() };
     driver.beforeBlock = [&] (std::int64_t t) {
         rig.playHead.position = t;
-        rig.playHead.playing = t >= startAt && t < stopAt;
+        rig.playHead.playing = t >= playFrom.load() && t < playFrom.load() + 96000;
     };
-    rig.run (driver, { 512 }, 5.0);
+    const auto streaming = rig.startStreaming (driver, { 512 });
+    ASSERT_GE (streaming, 0) << "the stream never returned";
+    playFrom = streaming;
+    const std::int64_t stopAt = streaming + 96000;
+    ASSERT_TRUE (rig.finishAfter (driver, stopAt + 3 * rig.session().getLatencySamples() + 24000, 1.0))
+        << "the stream did not return after the stop";
 
     const int lag = rig.session().getLatencySamples();
     const auto check = checkRun (driver, rig.timelineAfterRun(), { { stopAt, stopAt + 3 * lag + 2 * 512 + 9600, "stop" } });

@@ -85,7 +85,7 @@ struct Stream
 {
     const char* what;
     std::function<float (std::int64_t t, int channel)> output;
-    std::function<bool (std::int64_t blockStart)> underflow = [] (std::int64_t) { return false; };
+    std::function<bool (std::int64_t blockStart)> underflow;   // none: no block reports an underflow
     std::vector<TimelineChecker::Window> windows = {};
     int edgeSamples = 0;
     const char* problem = nullptr;   // words of the problem it must report; none: it must pass
@@ -117,7 +117,7 @@ TimelineChecker check (const Stream& s)
             right[std::size_t (j)] = s.output (t0 + j, 1);
         }
         const float* channels[] = { left.data(), right.data() };
-        checker.checkBlock (channels, 2, t0, blockLength, s.underflow (t0));
+        checker.checkBlock (channels, 2, t0, blockLength, s.underflow && s.underflow (t0));
     }
     return checker;
 }
