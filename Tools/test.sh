@@ -132,9 +132,9 @@ stage_count() { # stage, log
   case "$1" in
     fuzz)
       local harnesses inputs
-      # One "<harness> <count> units" line per harness that ran clean.
-      harnesses=$(grep -cE '^fuzz_[a-z_]+ +[0-9]+ units$' "$2" || true)
-      inputs=$(sed -n 's/^fuzz_[a-z_]* *\([0-9]*\) units$/\1/p' "$2" | awk '{ s += $1 } END { print s + 0 }')
+      # One "<harness> <count> units <rate> a second" line per harness that ran clean.
+      harnesses=$(grep -cE '^fuzz_[a-z_]+ +[0-9]+ units' "$2" || true)
+      inputs=$(sed -n 's/^fuzz_[a-z_]* *\([0-9]*\) units.*$/\1/p' "$2" | awk '{ s += $1 } END { print s + 0 }')
       echo "$harnesses harnesses fuzzed, $inputs inputs" ;;
     benchmarks)
       line=$(grep -E '^benchmark programs completed: ' "$2" | tail -1)

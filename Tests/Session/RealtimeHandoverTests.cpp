@@ -413,7 +413,9 @@ TEST (SessionHandover, APauseAfterAStopLeavesBehindEveryMessageOfTheStop)
     EXPECT_LT (stop, paused) << "STOP_PLAYBACK after the PAUSE: " << seenOrder;
     EXPECT_LT (status, paused) << "PLAYBACK_STATUS after the PAUSE: " << seenOrder;
     for (auto i = std::size_t (stop); i < order.size(); ++i)
+    {
         if (order[i] == Id::MODIFY_QUEUE_SIZE)
             EXPECT_LT (std::ptrdiff_t (i), paused) << "a balancing after the PAUSE: " << seenOrder;
+    }
     EXPECT_EQ (rig.log->countPrefix ("audio pause"), 1);
 }
