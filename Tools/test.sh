@@ -57,7 +57,6 @@ build_asan() {
 }
 test_asan() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  LSAN_OPTIONS="suppressions=$root/Tests/lsan.supp" \
     run_ctest "$build/asan" -LE "timing|notsan" -E "_NOT_BUILT$"
 }
 
