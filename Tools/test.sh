@@ -150,15 +150,15 @@ stage_count() { # stage, log
 
 # The build lane: each stage's build in turn, its output in
 # stage-<name>.build.log, its status and seconds in stage-<name>.built. The
-# builds run at a lower priority, so that the tests beside them keep their
-# pace.
+# builds run at the lowest priority: they take only the time the tests beside
+# them leave, so that streams on the clock keep their pace.
 build_lane() {
   local name t0 rc
   for name in "$@"; do
     t0=$(date +%s)
     stamp "building $name"
     rc=0
-    ( set -e; renice -n 5 "$BASHPID" > /dev/null; "build_$name" ) > "$build/stage-$name.build.log" 2>&1 || rc=$?
+    ( set -e; renice -n 19 "$BASHPID" > /dev/null; "build_$name" ) > "$build/stage-$name.build.log" 2>&1 || rc=$?
     echo "$rc $(( $(date +%s) - t0 ))" > "$build/stage-$name.built.part"
     mv "$build/stage-$name.built.part" "$build/stage-$name.built"
     if [ "$rc" -eq 0 ]; then
