@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds every configuration and runs the whole test
-# suite in stages: sanitizer builds and fuzzers first, then the optimised
-# build's full suite, then a short run of every benchmark program. A failing
-# stage does not stop the later ones; the end of the output lists each stage's
-# result, and the optimised suite's ctest summary closes it. Exits non-zero
-# when any stage failed.
+# suite in stages: the sanitizer builds (the GUI included under the address
+# sanitizer), the optimised build's full suite, a short run of every
+# benchmark program, then the fuzzers. The builds follow one another in a lane
+# of their own while the tests of the configurations already built run beside
+# them, so that the tests' waiting on the clock hides inside the build time.
+# A failing stage does not stop the later ones; the end of the output lists
+# each stage's result with its build and test times, and the optimised
+# suite's ctest summary closes it. Exits non-zero when any stage failed.
 #   RACKWEAVE_JOBS   parallel build jobs (default: number of cores)
 #   RACKWEAVE_FUZZ_SECONDS  time per fuzz harness (default 30)
 #   RACKWEAVE_SKIP_SANITIZERS=1  only the optimised build and the benchmarks
@@ -21,7 +24,10 @@ jobs="${RACKWEAVE_JOBS:-$(nproc)}"
 fuzz_seconds="${RACKWEAVE_FUZZ_SECONDS:-30}"
 build="${RACKWEAVE_BUILD_ROOT:-$root/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$build/ccache}"
-export CCACHE_MAXSIZE=8G
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+# The files of our own read JUCE's headers precompiled; ccache caches them
+# only when told that the header's macros and times are taken care of.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 mkdir -p "$build"
 start=$(date +%s)
 stamp() { echo "== $(( $(date +%s) - start ))s: $*"; }
@@ -43,55 +49,50 @@ run_ctest() { # dir, ctest args...
 }
 
 # ---- stages -------------------------------------------------------------------
-stage_asan() {
-  stamp "address and undefined-behaviour sanitizer build (non-GUI libraries)"
-  configure "$build/asan" -DRACKWEAVE_SANITIZE=address,undefined -DRACKWEAVE_BUILD_PLUGINS=OFF -DRACKWEAVE_BUILD_GUI=OFF
-  cmake --build "$build/asan" -j "$jobs" --target rkw_all_tests
-  stamp "sanitizer tests"
+# Each stage is a build (build_<name>, in the build lane) and a run
+# (test_<name>, in the test lane, once its build finished).
+build_asan() {
+  configure "$build/asan" -DRACKWEAVE_SANITIZE=address,undefined -DRACKWEAVE_BUILD_PLUGINS=OFF
+  cmake --build "$build/asan" -j "$jobs" --target rkw_sanitizer_tests
+}
+test_asan() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_ctest "$build/asan" -LE "timing|gui|notsan"
+    run_ctest "$build/asan" -LE "timing|notsan" -E "_NOT_BUILT$"
 }
 
-stage_tsan() {
-  stamp "thread sanitizer build (threaded parts)"
+build_tsan() {
   configure "$build/tsan" -DRACKWEAVE_SANITIZE=thread -DRACKWEAVE_BUILD_PLUGINS=OFF -DRACKWEAVE_BUILD_GUI=OFF
   cmake --build "$build/tsan" -j "$jobs" --target rkw_tsan_tests
-  stamp "thread sanitizer tests"
+}
+test_tsan() {
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/Tests/tsan.supp" \
     run_ctest "$build/tsan" -L tsan -LE "timing|gui|notsan"
 }
 
-stage_fuzz() {
-  stamp "fuzz build (clang, libFuzzer)"
-  configure "$build/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRACKWEAVE_FUZZ=ON \
-    -DRACKWEAVE_BUILD_PLUGINS=OFF -DRACKWEAVE_BUILD_GUI=OFF
-  cmake --build "$build/fuzz" -j "$jobs" --target rkw_fuzzers
-  stamp "fuzzing, ${fuzz_seconds}s per harness"
-  bash Tests/Fuzz/run-fuzzers.sh "$build/fuzz" "$fuzz_seconds"
-}
-
-stage_optimised() {
-  stamp "optimised build"
+build_optimised() {
   configure "$build/release"
   cmake --build "$build/release" -j "$jobs"
-  stamp "optimised test suite"
+}
+test_optimised() {
   run_ctest "$build/release"
 }
 
 # Every benchmark program in its short mode, so that none of them stops
 # building or running unnoticed. Their figures are printed, not judged: the
-# machine is shared and busy. Each program runs even when an earlier one failed.
+# machine is shared and busy. Each program runs even when an earlier one
+# failed. The optimised build has built them.
 benchmarks=(
   "Tools/BenchLink/rackweave-bench-link"
   "Tools/BenchProcess/rackweave-bench-process"
   "Tools/BenchProcess/rackweave-soak"
 )
-stage_benchmarks() {
-  stamp "benchmark programs (optimised build)"
+build_benchmarks() {
   [ -f "$build/release/build.ninja" ] || configure "$build/release"
   local targets=() program
   for program in "${benchmarks[@]}"; do targets+=("$(basename "$program")"); done
   cmake --build "$build/release" -j "$jobs" --target "${targets[@]}"
+}
+test_benchmarks() {
   local failed=() completed=0
   for program in "${benchmarks[@]}"; do
     stamp "$(basename "$program") --short"
@@ -108,10 +109,21 @@ stage_benchmarks() {
   [ ${#failed[@]} -eq 0 ]
 }
 
+build_fuzz() {
+  configure "$build/fuzz" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DRACKWEAVE_FUZZ=ON \
+    -DRACKWEAVE_BUILD_PLUGINS=OFF -DRACKWEAVE_BUILD_GUI=OFF
+  cmake --build "$build/fuzz" -j "$jobs" --target rkw_fuzzers
+}
+test_fuzz() {
+  stamp "fuzzing, ${fuzz_seconds}s per harness"
+  bash Tests/Fuzz/run-fuzzers.sh "$build/fuzz" "$fuzz_seconds"
+}
+
 # ---- running and reporting ------------------------------------------------------
 stage_names=()
 stage_results=()
-stage_seconds=()
+stage_build_seconds=()
+stage_test_seconds=()
 
 # What a stage ran, read from its log.
 stage_count() { # stage, log
@@ -119,9 +131,9 @@ stage_count() { # stage, log
   case "$1" in
     fuzz)
       local harnesses inputs
-      # One "<harness> <count> units" line per harness that ran clean.
-      harnesses=$(grep -cE '^fuzz_[a-z_]+ +[0-9]+ units$' "$2" || true)
-      inputs=$(sed -n 's/^fuzz_[a-z_]* *\([0-9]*\) units$/\1/p' "$2" | awk '{ s += $1 } END { print s + 0 }')
+      # One "<harness> <count> units <rate> a second" line per harness that ran clean.
+      harnesses=$(grep -cE '^fuzz_[a-z_]+ +[0-9]+ units' "$2" || true)
+      inputs=$(sed -n 's/^fuzz_[a-z_]* *\([0-9]*\) units.*$/\1/p' "$2" | awk '{ s += $1 } END { print s + 0 }')
       echo "$harnesses harnesses fuzzed, $inputs inputs" ;;
     benchmarks)
       line=$(grep -E '^benchmark programs completed: ' "$2" | tail -1)
@@ -136,44 +148,84 @@ stage_count() { # stage, log
   esac
 }
 
+# The build lane: each stage's build in turn, its output in
+# stage-<name>.build.log, its status and seconds in stage-<name>.built. The
+# builds run at the lowest priority: they take only the time the tests beside
+# them leave, so that streams on the clock keep their pace.
+build_lane() {
+  local name t0 rc
+  for name in "$@"; do
+    t0=$(date +%s)
+    stamp "building $name"
+    rc=0
+    ( set -e; renice -n 19 "$BASHPID" > /dev/null; "build_$name" ) > "$build/stage-$name.build.log" 2>&1 || rc=$?
+    echo "$rc $(( $(date +%s) - t0 ))" > "$build/stage-$name.built.part"
+    mv "$build/stage-$name.built.part" "$build/stage-$name.built"
+    if [ "$rc" -eq 0 ]; then
+      stamp "built $name"
+    else
+      stamp "building $name FAILED"
+      tail -40 "$build/stage-$name.build.log"
+    fi
+  done
+}
+
+# The test lane: a stage's tests once its build is there.
 run_stage() { # name
-  local name="$1" log="$build/stage-$1.log" t0 rc
-  t0=$(date +%s)
-  ( set -e; "stage_$name" ) 2>&1 | tee "$log"
-  rc=${PIPESTATUS[0]}
+  local name="$1" log="$build/stage-$1.log" t0 rc built
+  until [ -f "$build/stage-$name.built" ]; do sleep 2; done
+  read -r rc built < "$build/stage-$name.built"
   stage_names+=("$name")
-  stage_seconds+=($(( $(date +%s) - t0 )))
+  stage_build_seconds+=("$built")
+  if [ "$rc" -ne 0 ]; then
+    stage_results+=("FAILED")
+    stage_test_seconds+=(0)
+    echo "the $name build failed; its output is in $build/stage-$name.build.log" > "$log"
+    return
+  fi
+  stamp "$name tests"
+  t0=$(date +%s)
+  ( set -e; "test_$name" ) 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  stage_test_seconds+=($(( $(date +%s) - t0 )))
   if [ "$rc" -eq 0 ]; then stage_results+=("passed"); else stage_results+=("FAILED"); fi
 }
 
 skip_stage() { # name
-  stage_names+=("$1"); stage_results+=("skipped"); stage_seconds+=(0)
+  stage_names+=("$1"); stage_results+=("skipped"); stage_build_seconds+=(0); stage_test_seconds+=(0)
 }
 
+minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
+
 if [ "${RACKWEAVE_SKIP_SANITIZERS:-0}" != 1 ]; then
-  run_stage asan
-  run_stage tsan
-  run_stage fuzz
+  stages=(asan tsan optimised benchmarks fuzz)
 else
+  stages=(optimised benchmarks)
+fi
+rm -f "$build"/stage-*.built "$build"/stage-*.built.part
+build_lane "${stages[@]}" &
+builder=$!
+if [ "${RACKWEAVE_SKIP_SANITIZERS:-0}" = 1 ]; then
   skip_stage asan
   skip_stage tsan
-  skip_stage fuzz
 fi
-run_stage optimised
-run_stage benchmarks
+for name in "${stages[@]}"; do
+  run_stage "$name"
+done
+wait "$builder"
+[ "${RACKWEAVE_SKIP_SANITIZERS:-0}" != 1 ] || skip_stage fuzz
 
 stamp "stage results"
 failures=()
 for i in "${!stage_names[@]}"; do
   name="${stage_names[$i]}"
   log="$build/stage-$name.log"
-  seconds="${stage_seconds[$i]}"
   if [ "${stage_results[$i]}" = skipped ]; then
     printf '  %-8s %-11s %s\n' skipped "$name" "RACKWEAVE_SKIP_SANITIZERS=1"
     continue
   fi
-  printf '  %-8s %-11s %-44s %3dm%02ds\n' "${stage_results[$i]}" "$name" "$(stage_count "$name" "$log")" \
-    $((seconds / 60)) $((seconds % 60))
+  printf '  %-8s %-11s %-44s build %8s  tests %8s\n' "${stage_results[$i]}" "$name" "$(stage_count "$name" "$log")" \
+    "$(minutes "${stage_build_seconds[$i]}")" "$(minutes "${stage_test_seconds[$i]}")"
   if [ "${stage_results[$i]}" = FAILED ]; then
     failures+=("$name")
     sed -n '/^The following tests FAILED:/,/^Errors while running CTest/{/^Errors while running CTest/d;s/^/    /;p}' "$log"
@@ -183,8 +235,11 @@ for i in "${!stage_names[@]}"; do
     grep -E -A40 'WARNING: ThreadSanitizer' "$log" | head -80 | sed 's/^/    | /'
     grep -E 'SUMMARY: ThreadSanitizer|^fuzz_[a-z_]+ FAILED after|Test unit written to' "$log" | head -20 | sed 's/^/    | /'
     echo "    log: $log"
+    [ -s "$build/stage-$name.build.log" ] && grep -E -m10 'error:|FAILED:' "$build/stage-$name.build.log" | sed 's/^/    | /'
+    echo "    build log: $build/stage-$name.build.log"
   fi
 done
+echo "  the whole run took $(minutes $(( $(date +%s) - start ))) with $jobs jobs"
 if [ ${#failures[@]} -eq 0 ]; then
   echo "== every stage passed"
 else

@@ -2,6 +2,8 @@
 // rest is XML text, given in the host's binary wrapping; odd: the rest is the
 // binary state itself. Any state is restored without harm, never brings a
 // rack with it, and restoring what the processor then saves changes nothing.
+// One processor serves every input (building one starts the session's
+// threads); each input first gets back the state it was built with.
 #include "FuzzEnvironment.h"
 #include "MainProcessor.h"
 
@@ -34,11 +36,31 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
+namespace
+{
+struct Kept
+{
+    MainProcessor processor { quietOptions() };
+    juce::MemoryBlock pristine;
+};
+
+// Reachable until the process ends (a leak check at exit sees it held).
+Kept& kept()
+{
+    static Kept* k = [] {
+        FuzzEnvironment::clearDataFolders();
+        auto* made = new Kept();
+        made->processor.getStateInformation (made->pristine);
+        return made;
+    }();
+    return *k;
+}
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
-    FuzzEnvironment::clearDataFolders();
 
     juce::MemoryBlock state;
     if ((data[0] & 1) == 0)
@@ -56,16 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         state.append (data + 1, size - 1);
     }
 
-    {
-        MainProcessor processor (quietOptions());
-        processor.setStateInformation (state.getData(), int (state.getSize()));
-        const auto rack = processor.getParameterState().state.getChildWithName ("rack");
-        FuzzEnvironment::require (rack.isValid() && rack.getNumChildren() == 0, "a restored state brings no rack");
+    auto& k = kept();
+    auto& processor = k.processor;
+    processor.setStateInformation (k.pristine.getData(), int (k.pristine.getSize()));
+    processor.setStateInformation (state.getData(), int (state.getSize()));
+    const auto rack = processor.getParameterState().state.getChildWithName ("rack");
+    FuzzEnvironment::require (rack.isValid() && rack.getNumChildren() == 0, "a restored state brings no rack");
 
-        const auto first = stateText (processor);
-        FuzzEnvironment::require (stateText (processor) == first, "restoring a saved state changes nothing");
-    }
+    const auto first = stateText (processor);
+    FuzzEnvironment::require (stateText (processor) == first, "restoring a saved state changes nothing");
     FuzzEnvironment::dispatchMessages();
-    FuzzEnvironment::silenceLog();
     return 0;
 }

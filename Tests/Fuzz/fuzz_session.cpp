@@ -2,7 +2,10 @@
 // sends, through its real dispatch: each payload goes to the connection
 // listener's messageReceived, as the connection's reader hands it over, and
 // the session's jobs run on its own thread while the harness plays the host
-// (message thread and audio blocks). No socket is involved.
+// (message thread and audio blocks). No socket is involved. One processor
+// serves every input (building one starts the session's threads): each input
+// begins with the connection ended as its reader would end it, the transport
+// stopped and the input's format and rate applied.
 //
 // Byte 0 picks the "format" setting (1 to 11), byte 1 the host rate; then
 // records (FuzzRecords) by tag modulo 4:
@@ -109,53 +112,78 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     return 0;
 }
 
+namespace
+{
+struct Kept
+{
+    HostTransport transport;
+    MainProcessor processor { quietOptions() };
+    double rate = 0.0;
+};
+
+// Reachable until the process ends (a leak check at exit sees it held).
+Kept& kept()
+{
+    static Kept* k = [] {
+        FuzzEnvironment::clearDataFolders();
+        auto* made = new Kept();
+        made->processor.setPlayHead (&made->transport);
+        return made;
+    }();
+    return *k;
+}
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     FuzzRecords input (data, size);
     const int format = input.byte() % 11 + 1;
     const double rate = hostRates[input.byte() % std::size (hostRates)];
 
-    FuzzEnvironment::clearDataFolders();
-    rkw::UserSettings().setValue ("format", format);
-
+    auto& k = kept();
+    auto& processor = k.processor;
+    auto& transport = k.transport;
+    auto& session = processor.getSession();
+    auto& listener = static_cast<rkw::FramedConnection::Listener&> (session);
+    // Whatever the last input left: the connection ends as its reader ends it.
+    if (session.getConnectionState() != 0)
+        listener.connectionLost();
+    transport.playing = false;
+    transport.position = 0;
+    session.setFormat (format);
+    if (rate != k.rate)
     {
-        HostTransport transport;
-        MainProcessor processor (quietOptions());
-        processor.setPlayHead (&transport);
         processor.prepareToPlay (rate, blockSize);
-        auto& session = processor.getSession();
-        auto& listener = static_cast<rkw::FramedConnection::Listener&> (session);
-        Host host (processor, transport);
-        settle (session);
+        k.rate = rate;
+    }
+    settle (session);
 
-        FuzzRecords::Record record;
-        while (input.next (record))
+    Host host (processor, transport);
+    FuzzRecords::Record record;
+    while (input.next (record))
+    {
+        switch (record.tag % 4)
         {
-            switch (record.tag % 4)
-            {
-                case 0:
-                    listener.messageReceived (std::vector<std::uint8_t> (record.data, record.data + record.size));
-                    break;
-                case 1:
-                    for (int n = 1 + (record.size > 0 ? record.data[0] % 64 : 0); n > 0; --n)
-                        host.block();
-                    break;
-                case 2:
-                    transport.playing = record.size > 0 && (record.data[0] & 1) != 0;
-                    break;
-                default:
-                    for (int n = 0; n < 400 && session.getBufferState() != rkw::Session::CLIENT_PLAYING; ++n)
-                    {
-                        host.block();
-                        settle (session);
-                    }
-                    break;
-            }
-            settle (session);
+            case 0:
+                listener.messageReceived (std::vector<std::uint8_t> (record.data, record.data + record.size));
+                break;
+            case 1:
+                for (int n = 1 + (record.size > 0 ? record.data[0] % 64 : 0); n > 0; --n)
+                    host.block();
+                break;
+            case 2:
+                transport.playing = record.size > 0 && (record.data[0] & 1) != 0;
+                break;
+            default:
+                for (int n = 0; n < 400 && session.getBufferState() != rkw::Session::CLIENT_PLAYING; ++n)
+                {
+                    host.block();
+                    settle (session);
+                }
+                break;
         }
-        processor.setPlayHead (nullptr);
+        settle (session);
     }
     FuzzEnvironment::dispatchMessages();
-    FuzzEnvironment::silenceLog();
     return 0;
 }

@@ -66,7 +66,7 @@ for harness in "${harnesses[@]}"; do
     tail -60 "$log"
     status=1
   else
-    printf '%-20s %10s units\n' "$harness" "${units:-0}"
+    printf '%-20s %10s units %8s a second\n' "$harness" "${units:-0}" "$(( ${units:-0} / seconds ))"
   fi
 done
 exit $status

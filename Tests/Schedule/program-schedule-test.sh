@@ -14,8 +14,16 @@ pictures="$7"
 export RACKWEAVE_DUMMY_AUDIO=1
 work="$(mktemp -d)"
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done; wait 2> /dev/null || true; rm -rf "$work"; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/own-screen.sh"
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
+  stop_own_screen
+  wait 2> /dev/null || true
+  rm -rf "$work"
+}
 trap cleanup EXIT
+# Pointer positions and pixels read back assume a 1600x1200 screen at 24 bits.
+start_own_screen program-schedule-test 1600 1200 "$work"
 fail() {
   echo "program-schedule-test: $*" >&2
   if command -v import > /dev/null && [ -n "${DISPLAY:-}" ]; then import -window root "$pictures/program-failed.png" || true; fi

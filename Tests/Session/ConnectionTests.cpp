@@ -85,6 +85,11 @@ std::vector<std::string> readLogFile (const juce::File& file)
 bool connectAndWait (MainProcessor& p, sim::RackSimulator& simulator, int state = 2)
 {
     auto& s = p.getSession();
+    // The simulator serves one client at a time and refuses another while
+    // it has yet to see the last one go, which under load can come after
+    // the session has finished with its loss.
+    if (! simulator.waitFor ([&] { return ! simulator.hasClient(); }, failAfterMs))
+        return false;
     if (! s.connectToServer ("127.0.0.1", simulator.port(), 3000))
         return false;
     s.setConnectionStatusText ("Connected");
@@ -194,10 +199,14 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
         { "id without handler", Action::unknownId, 7, "session - exception: unknown message id: 7" },
         { "wrong magic", Action::wrongMagic, 0, "connection lost, reason: " },
         { "oversize length", Action::oversizeLength, 0, "connection lost, reason: " },
-        { "closed mid-frame", Action::truncatedFrame, 0, "connection lost, reason: connection closed in the middle of a frame" },
         // A close that finds the client's last writes unread resets instead,
         // and a write that meets the closed socket first ends it on the
-        // sending side.
+        // sending side: so for every fault that ends in the simulator's
+        // close. (The reader's own reason for a frame cut short is pinned
+        // without a racing writer in the framing tests.)
+        { "closed mid-frame", Action::truncatedFrame, 0, "connection lost, reason: connection closed in the middle of a frame",
+          { "connection lost, reason: receive failed: Connection reset by peer",
+            "connection lost, reason: send failed: " } },
         { "peer closes", Action::close, 0, "connection lost, reason: connection closed by peer",
           { "connection lost, reason: receive failed: Connection reset by peer",
             "connection lost, reason: send failed: " } },

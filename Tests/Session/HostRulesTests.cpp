@@ -29,8 +29,9 @@ struct Rig : SessionRig
 {
     std::shared_ptr<FakeFileStore::State> store;
 
-    Rig (const HostCase& host, std::shared_ptr<FakeFileStore::State> s = std::make_shared<FakeFileStore::State>())
-        : SessionRig (48000.0, { { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" } }, {}, options (host, s)),
+    Rig (const HostCase& host, std::shared_ptr<FakeFileStore::State> s = std::make_shared<FakeFileStore::State>(),
+         double sampleRate = 48000.0)
+        : SessionRig (sampleRate, { { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" } }, {}, options (host, s)),
           store (std::move (s))
     {
     }
@@ -60,11 +61,18 @@ struct ResetCase
 {
     HostCase host;
     bool hostResetResetsTheSession;
+    double rate;
 };
 
 std::ostream& operator<< (std::ostream& os, const ResetCase& c)
 {
-    return os << c.host.name;
+    return os << c.host.name << "_" << int (c.rate);
+}
+
+// The latency of a delay at a rate, as the session reports it.
+int latencyAt (double ms, double rate)
+{
+    return int (ms * rate / 1000.0);
 }
 
 class SessionHostReset : public ::testing::TestWithParam<ResetCase>
@@ -75,35 +83,43 @@ class SessionHostReset : public ::testing::TestWithParam<ResetCase>
 TEST_P (SessionHostReset, CubaseSkipsTheHostResetAndHearsOfTheLatencyFromTheAudioThread)
 {
     const auto& c = GetParam();
-    Rig rig (c.host);
+    Rig rig (c.host, std::make_shared<FakeFileStore::State>(), c.rate);
+    // Whatever the host, the latency is the rate's from the first prepare on,
+    // not the one the processor was built with.
+    EXPECT_EQ (rig.processor->getLatencySamples(), latencyAt (340.0, c.rate));
     const int resetsBefore = rig.log->countPrefix ("reset, delayMs: ");
     rig.processor->reset();
     EXPECT_TRUE (rig.log->containsPrefix ("MainProcessor::reset"));
     EXPECT_EQ (rig.log->countPrefix ("reset, delayMs: "), resetsBefore + (c.hostResetResetsTheSession ? 1 : 0));
     // prepareToPlay resets the session for every host.
-    rig.processor->prepareToPlay (48000.0, 512);
+    rig.processor->prepareToPlay (c.rate, 512);
     EXPECT_EQ (rig.log->countPrefix ("reset, delayMs: "), resetsBefore + (c.hostResetResetsTheSession ? 2 : 1));
 
     // A new delay while connected: Cubase learns the latency from the next
     // connected block, every other host from the reset itself.
     ASSERT_TRUE (rig.connect());
     rig.block (0, false);
-    EXPECT_EQ (rig.processor->getLatencySamples(), 16320);
+    EXPECT_EQ (rig.processor->getLatencySamples(), latencyAt (340.0, c.rate));
     rig.session().setDelaySize (3);
     ASSERT_TRUE (pumpUntil ([&] { return rig.log->containsPrefix ("reset, delayMs: 600"); }, stepTimeoutMs));
-    EXPECT_EQ (rig.processor->getLatencySamples(), c.hostResetResetsTheSession ? 28800 : 16320);
+    EXPECT_EQ (rig.processor->getLatencySamples(), latencyAt (c.hostResetResetsTheSession ? 600.0 : 340.0, c.rate));
     rig.block (512, false);
-    EXPECT_EQ (rig.processor->getLatencySamples(), 28800);
+    EXPECT_EQ (rig.processor->getLatencySamples(), latencyAt (600.0, c.rate));
     rig.session().setDelaySize (2);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Hosts, SessionHostReset,
-    ::testing::Values (ResetCase { { "cubase10", Host::SteinbergCubase10, "" }, false },
-                       ResetCase { { "cubase_generic", Host::SteinbergCubaseGeneric, "" }, false },
-                       ResetCase { { "nuendo", Host::SteinbergNuendoGeneric, "" }, true },
-                       ResetCase { { "reaper", Host::Reaper, "" }, true }),
-    [] (const ::testing::TestParamInfo<ResetCase>& info) { return std::string (info.param.host.name); });
+    ::testing::Values (ResetCase { { "cubase10", Host::SteinbergCubase10, "" }, false, 48000.0 },
+                       ResetCase { { "cubase10", Host::SteinbergCubase10, "" }, false, 44100.0 },
+                       ResetCase { { "cubase_generic", Host::SteinbergCubaseGeneric, "" }, false, 48000.0 },
+                       ResetCase { { "cubase_generic", Host::SteinbergCubaseGeneric, "" }, false, 44100.0 },
+                       ResetCase { { "nuendo", Host::SteinbergNuendoGeneric, "" }, true, 48000.0 },
+                       ResetCase { { "nuendo", Host::SteinbergNuendoGeneric, "" }, true, 44100.0 },
+                       ResetCase { { "reaper", Host::Reaper, "" }, true, 48000.0 }),
+    [] (const ::testing::TestParamInfo<ResetCase>& info) {
+        return std::string (info.param.host.name) + "_" + std::to_string (int (info.param.rate));
+    });
 
 namespace
 {

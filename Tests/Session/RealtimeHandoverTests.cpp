@@ -351,3 +351,71 @@ TEST (SessionHandover, ABlockBeforeAPauseIsSentEndsItUnsent)
     EXPECT_EQ (pausesAndResumes(), "P");
     EXPECT_EQ (rig.log->countPrefix ("audio pause"), 1);
 }
+
+// A host that stops its transport and then its blocks: the stop's messages
+// (STOP_PLAYBACK, the balancing, PLAYBACK_STATUS) wait in the transition
+// queue while the "Session" thread is busy, and the PAUSE that the missing
+// blocks bring must leave behind them, not overtake them.
+TEST (SessionHandover, APauseAfterAStopLeavesBehindEveryMessageOfTheStop)
+{
+    Rig rig;
+    ASSERT_TRUE (rig.connect());
+    AudioDriver driver (*rig.processor, 2);
+    std::atomic<bool> stopRequested { false };
+    std::atomic<std::int64_t> stoppedAt { -1 };
+    driver.beforeBlock = [&] (std::int64_t t) {
+        rig.playHead.position = t;
+        const bool stop = stopRequested.load();
+        rig.playHead.playing = ! stop;
+        if (stop && stoppedAt.load() < 0)
+            stoppedAt = t;
+    };
+    driver.start ({ 512 }, 48000.0, 48000 * 60);
+    ASSERT_TRUE (pumpUntil ([&] {
+        return rig.session().getBufferState() == Session::CLIENT_PLAYING
+            && ! rig.simulator->recordedMessages (Id::START_PLAYBACK).empty();
+    }, failAfterMs));
+
+    HeldSessionThread held (rig.session());
+    ASSERT_TRUE (held.isHeld());
+    stopRequested = true;
+    // The stopped block and one more, then no blocks: the host pauses.
+    ASSERT_TRUE (pumpUntil ([&] { return stoppedAt.load() >= 0 && driver.samplesDone() > stoppedAt.load() + 512; }, failAfterMs));
+    driver.stop();
+    const bool seen = pumpUntil ([&] { return rig.session().getAudioPause() != Session::AudioPause::none; }, failAfterMs);
+    held.release();
+    ASSERT_TRUE (seen) << "the pause was not seen";
+
+    const int pause = 100 + ClientAudio::msg_audio_cmd::PAUSE;
+    auto after = [] (const std::vector<int>& order, int id, std::ptrdiff_t from) {
+        const auto at = std::find (order.begin() + std::min<std::ptrdiff_t> (from + 1, std::ptrdiff_t (order.size())), order.end(), id);
+        return at == order.end() ? std::ptrdiff_t (-1) : at - order.begin();
+    };
+    auto lastStart = [] (const std::vector<int>& order) {
+        const auto at = std::find (order.rbegin(), order.rend(), int (Id::START_PLAYBACK));
+        return at == order.rend() ? std::ptrdiff_t (-1) : std::ptrdiff_t (order.rend() - at - 1);
+    };
+    ASSERT_TRUE (rig.simulator->waitFor ([&] {
+        const auto order = transitionOrder (*rig.simulator);
+        const auto start = lastStart (order);
+        const auto stop = after (order, Id::STOP_PLAYBACK, start);
+        return start >= 0 && after (order, pause, start) >= 0 && stop >= 0 && after (order, Id::PLAYBACK_STATUS, stop) >= 0;
+    }, failAfterMs)) << "the stop's messages or the PAUSE never arrived";
+
+    const auto order = transitionOrder (*rig.simulator);
+    const auto start = lastStart (order);
+    const auto stop = after (order, Id::STOP_PLAYBACK, start);
+    const auto status = after (order, Id::PLAYBACK_STATUS, stop);
+    const auto paused = after (order, pause, start);
+    std::string seenOrder;
+    for (auto i = std::size_t (start); i < order.size(); ++i)
+        seenOrder += std::to_string (order[i]) + " ";
+    EXPECT_LT (stop, paused) << "STOP_PLAYBACK after the PAUSE: " << seenOrder;
+    EXPECT_LT (status, paused) << "PLAYBACK_STATUS after the PAUSE: " << seenOrder;
+    for (auto i = std::size_t (stop); i < order.size(); ++i)
+    {
+        if (order[i] == Id::MODIFY_QUEUE_SIZE)
+            EXPECT_LT (std::ptrdiff_t (i), paused) << "a balancing after the PAUSE: " << seenOrder;
+    }
+    EXPECT_EQ (rig.log->countPrefix ("audio pause"), 1);
+}

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 using namespace rkw;
 using namespace rkw::test;
@@ -74,9 +76,14 @@ TEST (SessionStream, ATransferThatStartsAndEndsKeepsTheTimeline)
     ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    const std::int64_t from = 48000, to = 72000;
-    driver.beforeBlock = [&] (std::int64_t t) { rig.store->uploads = t >= from && t < to; };
-    rig.run (driver, { 512 }, 3.0);
+    // Half a second into the stream, for half a second.
+    std::atomic<std::int64_t> from { std::numeric_limits<std::int64_t>::max() };
+    driver.beforeBlock = [&] (std::int64_t t) { rig.store->uploads = t >= from.load() && t < from.load() + 24000; };
+    const auto streaming = rig.startStreaming (driver, { 512 });
+    ASSERT_GE (streaming, 0) << "the stream never returned";
+    from = streaming + 24000;
+    const std::int64_t to = from + 24000;
+    ASSERT_TRUE (rig.finishAfter (driver, to, 1.0)) << "the stream did not return after the transfer";
     // The transfer holds the stream on the dry path; the link is rebuilt after it.
     const int lag = rig.session().getLatencySamples();
     expectTimeline (rig, driver, { { from, to, "transfer" }, transitionWindow (to, lag, "rebuild after the transfer") });
@@ -120,27 +127,41 @@ TEST (SessionStream, AConnectionLostMidStreamKeepsTheTimeline)
 
 TEST (SessionStream, BypassedBlocksGiveTheDelayedInputWhileConnected)
 {
+    // Through the rack's x2 unit, so that the rack's audio and the dry input
+    // differ, and on until the stream behind the bypass has returned audio
+    // for a second: bypassed blocks give the dry input exactly the lag late
+    // all the same, never silence, never the rack's audio.
     Rig rig;
+    ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    std::vector<float> in, out;
-    for (int b = 0; b < 80; ++b)
+    AudioDriver driver (*rig.processor, 2);
+    driver.bypassed = true;
+    driver.start ({ 512 }, 48000.0, 48000 * 30);
+    ASSERT_TRUE (rig.runUntilTheStreamReturns (driver, 1.0)) << "the stream behind the bypass never returned";
+    const int lag = rig.session().getLatencySamples();
+    ASSERT_EQ (lag, 16320);
+
+    auto settings = rig.timeline();
+    settings.channels = 2;
+    settings.startWindow = lag;
+    Timeline checker ([&driver] (std::int64_t t, int c) {
+        const auto& in = driver.input[std::size_t (c)];
+        return t >= 0 && t < std::int64_t (in.size()) ? in[std::size_t (t)] : 0.0f;
+    }, settings);
+    const auto total = std::int64_t (driver.output[0].size());
+    checker.allowWindow ({ lag, total, "bypass", false, false });
+    for (const auto& b : driver.blocks)
     {
-        for (int j = 0; j < 512; ++j)
-        {
-            const float x = testSignal (b * 512 + j, 0);
-            buffer.setSample (0, j, x);
-            buffer.setSample (1, j, x);
-            in.push_back (x);
-        }
-        rig.processor->processBlockBypassed (buffer, midi);
-        for (int j = 0; j < 512; ++j)
-            out.push_back (buffer.getSample (0, j));
+        if (b.start + b.n > total)
+            break;
+        const float* channels[] = { driver.output[0].data() + b.start, driver.output[1].data() + b.start };
+        checker.checkBlock (channels, 2, b.start, b.n, false);
     }
-    const auto report = checkTimeline (in, out, 16320, 1.0f, 0.0, 0.0);
-    EXPECT_EQ (report.wrongSamples, 0) << report.describe();
-    EXPECT_EQ (out[16320 + 100], in[100]);
+    const auto& report = checker.report();
+    EXPECT_EQ (report.returnedSamples, 0) << "the rack's audio in a bypassed block: " << checker.describe();
+    EXPECT_EQ (report.wrongSamples, 0) << checker.describe();
+    EXPECT_EQ (report.silentUnexplained, 0) << checker.describe();
+    EXPECT_EQ (report.drySamples, 2 * (total - lag)) << checker.describe();
 }
 
 TEST (SessionStream, ABalancingStopMovesTheBuffersWithoutChangingTheLag)
@@ -149,12 +170,20 @@ TEST (SessionStream, ABalancingStopMovesTheBuffersWithoutChangingTheLag)
     ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    const std::int64_t stopAt = 48000 * 3;
+    // The transport plays from the stream's return for two and a half seconds.
+    std::atomic<std::int64_t> startAt { std::numeric_limits<std::int64_t>::max() };
     driver.beforeBlock = [&] (std::int64_t t) {
         rig.playHead.position = t;
-        rig.playHead.playing = t >= 24000 && t < stopAt;
+        rig.playHead.playing = t >= startAt.load() && t < startAt.load() + 120000;
     };
-    rig.run (driver, { 512 }, 5.0);
+    const auto streaming = rig.startStreaming (driver, { 512 });
+    ASSERT_GE (streaming, 0) << "the stream never returned";
+    startAt = streaming;
+    const std::int64_t stopAt = streaming + 120000;
+    ASSERT_TRUE (rig.reach (driver, stopAt));
+    ASSERT_TRUE (rig.simulator->waitForReceived (Id::MODIFY_QUEUE_SIZE, 2, failAfterMs));
+    // Well past the stop's silent window (3 x the delay).
+    ASSERT_TRUE (rig.finishAfter (driver, stopAt + 3 * rig.session().getLatencySamples() + 24000, 1.0));
     EXPECT_TRUE (rig.log->containsPrefix ("filtered rtd: "));
     EXPECT_EQ (rig.received (Id::MODIFY_QUEUE_SIZE), 2u);
     // The silence window of the stop is timed by the wall clock: slack of a fifth of a second.

@@ -190,6 +190,7 @@ public:
     std::vector<std::vector<float>> input, output;
     std::vector<Block> blocks;
     bool realTime = true;
+    bool bypassed = false;   // the host bypasses every block
 
 private:
     void loop()
@@ -214,7 +215,10 @@ private:
                 }
             const auto underflowsBefore = processor.getSession().getUnderflowBlocks();
             const auto blockStart = std::chrono::steady_clock::now();
-            processor.processBlock (buffer, midi);
+            if (bypassed)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
             const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - blockStart;
             auto& session = processor.getSession();
             blocks.push_back ({ t, n, session.getUnderflowBlocks() != underflowsBefore, session.getConnectionState(),
@@ -252,92 +256,6 @@ private:
     std::atomic<std::int64_t> produced { 0 };
     std::thread thread;
 };
-
-// The outcome of checking an output against the timeline: every sample is
-// silence or the input exactly `lag` samples earlier, dry before the first
-// returned sample and times `gain` from it on.
-struct TimelineReport
-{
-    std::int64_t firstReturned = -1;   // first sample that carries returned audio
-    std::int64_t wrongSamples = 0;     // neither silence nor the delayed input
-    std::int64_t firstWrong = -1;
-    std::int64_t silentAfterReturn = 0;
-    std::int64_t returnedSamples = 0;
-    double maxError = 0.0;             // largest |out - gain * in[t - lag]| after the return
-    double snrDb = 0.0;                // signal to error over the returned audio
-
-    std::string describe() const
-    {
-        return "firstReturned " + std::to_string (firstReturned) + ", wrong " + std::to_string (wrongSamples)
-             + " (first at " + std::to_string (firstWrong) + "), silent after return " + std::to_string (silentAfterReturn)
-             + ", returned " + std::to_string (returnedSamples) + ", max error " + std::to_string (maxError)
-             + ", snr " + std::to_string (snrDb) + " dB";
-    }
-};
-
-// Dry samples must match exactly (within exactTolerance). The returned audio
-// begins at the first sample that is gain times the delayed input and not
-// the dry input (with gain 1: the first that is not exactly the dry input);
-// from there every sample must be within returnedTolerance of it, except
-// for edgeSamples after each join (the converters' edge) when resampling.
-inline TimelineReport checkTimeline (const std::vector<float>& in, const std::vector<float>& out, int lag, float gain,
-                                     double exactTolerance, double returnedTolerance, int edgeSamples = 0)
-{
-    TimelineReport r;
-    double signal = 0.0, error = 0.0;
-    std::int64_t joinAt = -1;
-    const auto n = std::int64_t (std::min (in.size(), out.size()));
-    for (std::int64_t t = 0; t < n; ++t)
-    {
-        const double y = out[std::size_t (t)];
-        const double x = t >= lag ? double (in[std::size_t (t - lag)]) : 0.0;
-        if (y == 0.0)
-        {
-            if (r.firstReturned >= 0)
-            {
-                ++r.silentAfterReturn;
-                joinAt = -1;
-            }
-            continue;
-        }
-        const bool dry = std::abs (y - x) <= exactTolerance;
-        if (r.firstReturned < 0)
-        {
-            // With gain 1 the first sample that is not exactly dry is the
-            // join, however far the converters' edge takes it.
-            const bool returned = gain == 1.0f ? ! dry
-                                               : std::abs (y - gain * x) <= returnedTolerance && std::abs (y - x) > returnedTolerance;
-            if (! returned)
-            {
-                if (! dry)
-                {
-                    ++r.wrongSamples;
-                    if (r.firstWrong < 0)
-                        r.firstWrong = t;
-                }
-                continue;
-            }
-            r.firstReturned = t;
-        }
-        if (joinAt < 0)
-            joinAt = t;
-        ++r.returnedSamples;
-        if (t - joinAt < edgeSamples)
-            continue;
-        const double e = std::abs (y - gain * x);
-        r.maxError = std::max (r.maxError, e);
-        signal += (gain * x) * (gain * x);
-        error += e * e;
-        if (e > returnedTolerance)
-        {
-            ++r.wrongSamples;
-            if (r.firstWrong < 0)
-                r.firstWrong = t;
-        }
-    }
-    r.snrDb = error > 0.0 ? 10.0 * std::log10 (signal / error) : 300.0;
-    return r;
-}
 
 using Timeline = timeline::TimelineChecker;
 

@@ -197,6 +197,32 @@ struct SessionRig
         return until >= 0 && driver.samplesDone() >= until;
     }
 
+    // Starts the driver (long enough for any machine; the test ends it) and
+    // waits until the stream armed last has returned audio. Returns the
+    // sample reached then (-1: no return), from which a test times its
+    // events: on a loaded machine fixed samples may come before the stream
+    // has even begun.
+    std::int64_t startStreaming (AudioDriver& driver, std::vector<int> pattern, double sampleRate = 0.0)
+    {
+        const double r = sampleRate > 0.0 ? sampleRate : rate;
+        driver.start (std::move (pattern), r, std::int64_t (60.0 * r));
+        if (! pumpUntil ([&] { return streamState().second; }, failAfterMs))
+            return -1;
+        return driver.samplesDone();
+    }
+
+    // Lets the driver pass `sample`, then on until the stream armed last has
+    // returned audio for `seconds` more.
+    bool finishAfter (AudioDriver& driver, std::int64_t sample, double seconds)
+    {
+        if (! reach (driver, sample))
+        {
+            driver.stop();
+            return false;
+        }
+        return runUntilTheStreamReturns (driver, seconds);
+    }
+
     // Pumps until the driver has produced `samples`.
     bool reach (const AudioDriver& driver, std::int64_t samples)
     {

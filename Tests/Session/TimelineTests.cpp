@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 using namespace rkw;
 using namespace rkw::test;
@@ -23,6 +25,21 @@ double correlationAtLag (const std::vector<float>& in, const std::vector<float>&
         yy += y * y;
     }
     return xx > 0.0 && yy > 0.0 ? xy / std::sqrt (xx * yy) : 0.0;
+}
+
+// The gain that maps the input `lag` samples earlier onto the output, by least
+// squares from `from` on: the rack's x2 unit gives 2, the dry path 1, whatever
+// a lossy codec does to single samples.
+double gainAtLag (const std::vector<float>& in, const std::vector<float>& out, int lag, std::size_t from)
+{
+    double xy = 0.0, xx = 0.0;
+    for (std::size_t t = std::max<std::size_t> (from, std::size_t (lag)); t < std::min (in.size(), out.size()); ++t)
+    {
+        const double x = in[t - std::size_t (lag)], y = out[t];
+        xy += x * y;
+        xx += x * x;
+    }
+    return xx > 0.0 ? xy / xx : 0.0;
 }
 
 struct Rig : SessionRig
@@ -71,13 +88,17 @@ TEST_P (SessionTimeline, ReturnedAudioKeepsTheReportedLagSampleBySample)
     EXPECT_GT (check.report().returnedSamples, std::int64_t (c.rate)) << check.describe();
     if (c.format >= 9)
     {
-        // The compressed link: the same lag within the codec's error.
+        // The compressed link: the same lag within the codec's error, and
+        // through the rack's x2 unit, not the dry path's x1 (which a
+        // sample's tolerance near the signal's own size would let through).
         for (int ch = 0; ch < 2; ++ch)
         {
             std::vector<float> twice (driver.input[std::size_t (ch)]);
             for (auto& x : twice)
                 x *= 2.0f;
-            EXPECT_GT (correlationAtLag (twice, driver.output[std::size_t (ch)], lag, driver.output[0].size() / 2), 0.99);
+            const auto from = driver.output[0].size() / 2;
+            EXPECT_GT (correlationAtLag (twice, driver.output[std::size_t (ch)], lag, from), 0.99);
+            EXPECT_NEAR (gainAtLag (driver.input[std::size_t (ch)], driver.output[std::size_t (ch)], lag, from), 2.0, 0.1);
         }
     }
     for (std::size_t t = 0; t < std::size_t (lag); ++t)
@@ -140,12 +161,18 @@ TEST (SessionTimelineConnected, TransportStartAndStopKeepTheLagAndReachTheServer
     ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    const std::int64_t startAt = 48000 * 1, stopAt = 48000 * 3;
+    // The transport plays from the stream's return for two seconds.
+    std::atomic<std::int64_t> playFrom { std::numeric_limits<std::int64_t>::max() };
     driver.beforeBlock = [&] (std::int64_t t) {
         rig.playHead.position = t;
-        rig.playHead.playing = t >= startAt && t < stopAt;
+        rig.playHead.playing = t >= playFrom.load() && t < playFrom.load() + 96000;
     };
-    rig.run (driver, { 512 }, 5.0);
+    const auto streaming = rig.startStreaming (driver, { 512 });
+    ASSERT_GE (streaming, 0) << "the stream never returned";
+    playFrom = streaming;
+    const std::int64_t stopAt = streaming + 96000;
+    ASSERT_TRUE (rig.finishAfter (driver, stopAt + 3 * rig.session().getLatencySamples() + 24000, 1.0))
+        << "the stream did not return after the stop";
 
     const int lag = rig.session().getLatencySamples();
     const auto check = checkRun (driver, rig.timelineAfterRun(), { { stopAt, stopAt + 3 * lag + 2 * 512 + 9600, "stop" } });

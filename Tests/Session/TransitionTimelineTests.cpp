@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cmath>
 
 using namespace rkw;
@@ -77,16 +79,31 @@ TEST (SessionTransitions, AHostResetMidStreamNeverDecodesOldPacketsIntoTheNewStr
     ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    const std::vector<std::int64_t> resets { 57600, 115200 };
-    std::size_t next = 0;
+    // Each reset a quarter of a second after the stream before it returned.
+    std::atomic<std::int64_t> resetAt { -1 }, resetDone { -1 };
     driver.beforeBlock = [&] (std::int64_t t) {
-        if (next < resets.size() && t >= resets[next])
+        if (const auto at = resetAt.load(); at >= 0 && t >= at)
         {
-            ++next;
+            resetAt = -1;
             rig.processor->reset();
+            resetDone = t;
         }
     };
-    rig.run (driver, { 512 }, 4.0);
+    auto streaming = rig.startStreaming (driver, { 512 });
+    ASSERT_GE (streaming, 0) << "the stream never returned";
+    std::vector<std::int64_t> resets;
+    for (int i = 0; i < 2; ++i)
+    {
+        const int reflows = rig.streamState().first;
+        resetDone = -1;
+        resetAt = driver.samplesDone() + 12000;
+        ASSERT_TRUE (pumpUntil ([&] { return resetDone.load() >= 0; }, failAfterMs));
+        resets.push_back (resetDone.load());
+        // The reset's own reflow, then its stream's return.
+        ASSERT_TRUE (pumpUntil ([&] { return rig.streamState().first > reflows && rig.streamState().second; }, failAfterMs))
+            << "the stream did not return after reset " << i;
+    }
+    ASSERT_TRUE (rig.runUntilTheStreamReturns (driver, 1.0));
     const int lag = rig.lag();
     std::vector<Timeline::Window> windows;
     for (const auto t : resets)

@@ -15,12 +15,16 @@ root="$5" pictures="$6"
 export RACKWEAVE_DUMMY_AUDIO=1
 work="$(mktemp -d)"
 pids=()
+source "$(dirname "${BASH_SOURCE[0]}")/../support/own-screen.sh"
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
+  stop_own_screen
   wait 2> /dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Pointer positions and pixels read back assume a 1600x1200 screen at 24 bits.
+start_own_screen equiptab-program-test 1600 1200 "$work"
 mkdir -p "$pictures"
 
 fail() {

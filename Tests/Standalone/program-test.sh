@@ -8,7 +8,10 @@ program="$1"
 export RACKWEAVE_SHARED_DATA="$2"
 export RACKWEAVE_DUMMY_AUDIO=1
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/own-screen.sh"
+trap 'stop_own_screen; rm -rf "$work"' EXIT
+# The window's place is read back from the screen it was put on.
+start_own_screen program-test 1600 1200 "$work"
 export RACKWEAVE_USER_DATA="$work/user"
 mkdir -p "$RACKWEAVE_USER_DATA"
 settings="$RACKWEAVE_USER_DATA/app/app.settings"

@@ -31,6 +31,7 @@ namespace
 {
 std::atomic<std::int64_t> counted { 0 };
 std::atomic<std::int64_t> countedSize { 0 };
+std::atomic<std::int64_t> countedFreed { 0 };
 std::atomic<std::int64_t> live { 0 };
 thread_local bool counting = false;
 
@@ -52,8 +53,11 @@ void* account (void* p, std::size_t size) noexcept
 
 void unaccount (void* p) noexcept
 {
-    if (p != nullptr)
-        live.fetch_sub (std::int64_t (::malloc_usable_size (p)), std::memory_order_relaxed);
+    if (p == nullptr)
+        return;
+    live.fetch_sub (std::int64_t (::malloc_usable_size (p)), std::memory_order_relaxed);
+    if (counting)
+        countedFreed.fetch_add (1, std::memory_order_relaxed);
 }
 
 void* allocateNew (std::size_t size, std::size_t alignment, bool nothrow)
@@ -74,10 +78,12 @@ namespace rkw::bench
 void AllocationCounter::countThisThread (bool on) { counting = on; }
 std::int64_t AllocationCounter::countedAllocations() { return counted.load(); }
 std::int64_t AllocationCounter::countedBytes() { return countedSize.load(); }
+std::int64_t AllocationCounter::countedFrees() { return countedFreed.load(); }
 void AllocationCounter::resetCounted()
 {
     counted = 0;
     countedSize = 0;
+    countedFreed = 0;
 }
 std::int64_t AllocationCounter::liveBytes() { return live.load(); }
 bool AllocationCounter::isActive() { return hooked; }

@@ -185,7 +185,7 @@ struct Phase
 {
     BlockCostStats processor, baseline;
     std::int64_t blocks = 0, audibleBlocks = 0, underflowBlocks = 0;
-    std::int64_t allocations = 0, allocatedBytes = 0;
+    std::int64_t allocations = 0, allocatedBytes = 0, frees = 0;
     std::int64_t locks = 0, lockWaits = 0;   // taken by the audio thread, and of those found held
     std::int64_t pageFaults = 0;   // taken inside processBlock
 };
@@ -353,6 +353,7 @@ BlockResult benchBlocks (const Options& options, int blockSize, bool loaded)
     auto measure = [&] (Phase& phase, const std::function<void()>& during) {
         const auto before = AllocationCounter::countedAllocations();
         const auto beforeBytes = AllocationCounter::countedBytes();
+        const auto beforeFrees = AllocationCounter::countedFrees();
         const auto locks0 = LockWaitCounter::locks();
         const auto waits0 = LockWaitCounter::waits();
         measuring = &phase;
@@ -362,6 +363,7 @@ BlockResult benchBlocks (const Options& options, int blockSize, bool loaded)
         rkw::test::pumpFor (int (3000.0 * blockSize / sampleRate) + 5);
         phase.allocations = AllocationCounter::countedAllocations() - before;
         phase.allocatedBytes = AllocationCounter::countedBytes() - beforeBytes;
+        phase.frees = AllocationCounter::countedFrees() - beforeFrees;
         phase.locks = LockWaitCounter::locks() - locks0;
         phase.lockWaits = LockWaitCounter::waits() - waits0;
     };
@@ -443,15 +445,17 @@ bool printGoals (const BlockResult& r)
     const double worst = 100.0 * c.processor.maximum() / budget;
     const double worstTransition = 100.0 * r.transitions.processor.maximum() / budget;
     const bool medianMet = med <= 2.0, p999Met = p999 <= 10.0, baseMet = p999 <= 3.0 * base999, maxMet = worst <= 50.0;
-    const bool allocMet = c.allocations == 0 && r.transitions.allocations == 0;
+    const bool allocMet = c.allocations == 0 && r.transitions.allocations == 0 && c.frees == 0 && r.transitions.frees == 0;
     const bool lockMet = c.lockWaits == 0 && r.transitions.lockWaits == 0;
     std::printf ("  goals, connected %d samples, %s run:\n", r.blockSize, r.loaded ? "loaded" : "idle");
     std::printf ("    median %.3f %% (at most 2 %%: %s)\n", med, metOrNot (medianMet));
     std::printf ("    p99.9 %.3f %% (at most 10 %%: %s; at most 3 x the baseline's %.3f %% = %.3f %%: %s)\n", p999,
                  metOrNot (p999Met), base999, 3.0 * base999, metOrNot (baseMet));
     std::printf ("    max %.3f %% (no block above 50 %%: %s)\n", worst, metOrNot (maxMet));
-    std::printf ("    audio-thread allocations: %lld steady, %lld across %d start/stops and %d resets (zero: %s)\n",
+    std::printf ("    audio-thread allocations: %lld steady, %lld across %d start/stops and %d resets; frees: %lld steady, "
+                 "%lld across them (zero: %s)\n",
                  (long long) c.allocations, (long long) r.transitions.allocations, r.startStops, r.resets,
+                 (long long) c.frees, (long long) r.transitions.frees,
                  AllocationCounter::isActive() ? metOrNot (allocMet) : "not measured in this build");
     std::printf ("    audio-thread lock waits: %lld steady (of %lld locks), %lld across the transitions (of %lld locks) "
                  "(zero: %s)\n",
@@ -483,21 +487,23 @@ int main (int argc, char** argv)
                  "blocks paced in real time\n", options.delaySize, options.format, options.seconds);
 
     {
-        // The hooks see what they are meant to see: a malloc from C code and
-        // a std::mutex lock on a counting thread.
+        // The hooks see what they are meant to see: a malloc and a free from
+        // C code and a std::mutex lock on a counting thread.
         std::mutex probe;
         const auto allocations0 = AllocationCounter::countedAllocations();
+        const auto frees0 = AllocationCounter::countedFrees();
         const auto locks0 = LockWaitCounter::locks();
         AllocationCounter::countThisThread (true);
         LockWaitCounter::countThisThread (true);
         void* volatile block = std::malloc (16);
         probe.lock();
         probe.unlock();
+        std::free (block);
         AllocationCounter::countThisThread (false);
         LockWaitCounter::countThisThread (false);
-        std::free (block);
-        std::printf ("hooks: malloc counted %s, mutex locks counted %s\n",
+        std::printf ("hooks: malloc counted %s, free counted %s, mutex locks counted %s\n",
                      AllocationCounter::countedAllocations() > allocations0 ? "yes" : "NO",
+                     AllocationCounter::countedFrees() > frees0 ? "yes" : "NO",
                      LockWaitCounter::locks() > locks0 ? "yes" : "NO");
     }
 
@@ -539,10 +545,10 @@ int main (int argc, char** argv)
             continue;
         const auto& c = r.connected;
         std::printf ("  %4d samples%s%s: %lld of %lld blocks carried returned audio, %lld local underflow blocks; "
-                     "audio-thread allocations: %lld (%lld bytes)%s; page faults in processBlock: %lld (disconnected: %lld)\n",
+                     "audio-thread allocations: %lld (%lld bytes), frees: %lld%s; page faults in processBlock: %lld (disconnected: %lld)\n",
                      r.blockSize, r.loaded ? ", loaded" : "", r.realtime ? "" : " (audio thread not real-time)",
                      (long long) c.audibleBlocks, (long long) c.blocks, (long long) c.underflowBlocks,
-                     (long long) c.allocations, (long long) c.allocatedBytes,
+                     (long long) c.allocations, (long long) c.allocatedBytes, (long long) c.frees,
                      AllocationCounter::isActive() ? "" : " [no allocation hook in this build]", (long long) c.pageFaults,
                      (long long) r.disconnected.pageFaults);
         std::printf ("        (for comparison, while connecting and arming the link: %lld audio-thread allocations)\n",

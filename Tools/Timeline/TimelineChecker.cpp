@@ -81,6 +81,7 @@ void TimelineChecker::checkBlock (const float* const* output, int numChannels, s
 {
     const int channels = std::min (config.channels, numChannels);
     const double g = config.gain;
+    const auto returnedBefore = result.returnedSamples;
     for (int j = 0; j < n; ++j)
     {
         const std::int64_t t = t0 + j;
@@ -169,6 +170,16 @@ void TimelineChecker::checkBlock (const float* const* output, int numChannels, s
         }
     }
     result.end = std::max (result.end, t0 + n);
+    if (underflowBlock)
+    {
+        ++result.underflowBlocks;
+        // With gain 1 the dry audio of a bypassed block counts as returned.
+        if (g != 1.0 && n > 0 && channels > 0 && result.returnedSamples - returnedBefore == std::int64_t (n) * channels)
+        {
+            if (result.underflowBlocksPlayedThrough++ == 0)
+                result.firstPlayedThrough = t0;
+        }
+    }
 }
 
 std::vector<std::string> TimelineChecker::problems() const
@@ -186,6 +197,10 @@ std::vector<std::string> TimelineChecker::problems() const
     if (r.silentUnexplained > config.farEndSilence * config.channels)
         p.push_back (std::to_string (r.silentUnexplained) + " silent samples outside the windows and underflow blocks, the first at "
                      + std::to_string (r.firstUnexplainedSilence));
+    if (r.underflowBlocksPlayedThrough > 0)
+        p.push_back (std::to_string (r.underflowBlocksPlayedThrough) + " of " + std::to_string (r.underflowBlocks)
+                     + " blocks reported an underflow yet carried the rack's audio throughout, the first at "
+                     + std::to_string (r.firstPlayedThrough));
     for (std::size_t i = 0; i < allowed.size(); ++i)
         if (allowed[i].mustEnd && ! followed[i] && allowed[i].from < r.end)
             p.push_back ("no returned audio after the " + allowed[i].what + " window (" + std::to_string (allowed[i].from) + ".."
@@ -208,7 +223,7 @@ std::string TimelineChecker::describe() const
        + std::to_string (r.firstReturned) + ", last " + std::to_string (r.lastReturned) + " of " + std::to_string (r.end)
        + "; returned " + std::to_string (r.returnedSamples) + ", dry in windows " + std::to_string (r.drySamples)
        + ", silent in windows " + std::to_string (r.silentInWindows) + ", in underflow blocks "
-       + std::to_string (r.silentInUnderflowBlocks) + ", unexplained " + std::to_string (r.silentUnexplained)
+       + std::to_string (r.silentInUnderflowBlocks) + " (" + std::to_string (r.underflowBlocks) + " blocks), unexplained " + std::to_string (r.silentUnexplained)
        + " (far end's silence " + std::to_string (config.farEndSilence) + " per channel); max deviation " + std::to_string (r.maxDeviation);
     for (const auto& w : allowed)
         s += "; window " + w.what + " " + std::to_string (w.from) + ".." + std::to_string (w.to);

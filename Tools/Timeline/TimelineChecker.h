@@ -17,7 +17,9 @@ namespace rkw::timeline
 // 1), except:
 // - inside a window (a transition: the start, a reset, a connection made or
 //   lost, a transport stop): silence, or the dry input exactly `lag` late;
-// - in a block that reported an underflow: silence.
+// - in a block that reported an underflow: silence. A block that reported
+//   one must lack some of the rack's audio: one that carried it throughout
+//   reported an underflow that did not happen.
 // Every window must end: returned audio has to follow each of them, and the
 // returned stream must reach the end of the run (it may not stop).
 //
@@ -71,6 +73,9 @@ public:
         std::int64_t silentInUnderflowBlocks = 0;
         std::int64_t silentUnexplained = 0;
         std::int64_t firstUnexplainedSilence = -1;
+        std::int64_t underflowBlocks = 0;            // blocks that reported an underflow
+        std::int64_t underflowBlocksPlayedThrough = 0;  // of those, blocks of the rack's audio throughout
+        std::int64_t firstPlayedThrough = -1;
         std::int64_t dryOutsideWindows = 0;
         std::int64_t firstDryOutside = -1;
         std::int64_t wrongSamples = 0;       // neither returned, dry nor silence (dry outside windows included)
