@@ -193,10 +193,12 @@ void UserSettings::load()
 {
     const juce::ScopedLock sl (settingsLock);
 
+    // A first start finds no file: that is no error, the defaults make a new one.
+    bool createdNow = false;
     if (file != juce::File() && ! file.exists())
     {
         // Creates the parent folders too; a failure leaves the document in memory only.
-        file.create();
+        createdNow = file.create().wasOk() && file.existsAsFile();
     }
 
     if (file != juce::File() && file.isDirectory())
@@ -222,7 +224,9 @@ void UserSettings::load()
 
     if (document == nullptr)
     {
-        if (! fileLocked)
+        if (createdNow)
+            log ("new file with the default settings: " + file.getFullPathName());
+        else if (! fileLocked)
             log ("error, could not create or read file");
         document = std::make_unique<juce::XmlElement> ("user");
     }
