@@ -306,11 +306,11 @@ TEST (MainEditor, PluginHasNoTransport)
     EXPECT_FALSE (rig.session().isStandalonePlaying());
 }
 
-TEST (MainEditor, SplashTextWindowFollowsTheServer)
+TEST (MainEditor, TheServersMessageHoldsNothingUpClosesAndGoesWithTheConnection)
 {
     EditorRig rig ({ false, true });
     auto& editor = rig.open();
-    auto& window = editor.getServerMessageWindow();
+    auto& box = editor.getServerMessageWindow();
     auto splash = [&] (bool show, const std::string& text) {
         Msg e;
         e.set_id (Msg::SPLASH_SCREEN);
@@ -320,20 +320,45 @@ TEST (MainEditor, SplashTextWindowFollowsTheServer)
         ASSERT_TRUE (pumpUntil ([&] { return rig.session().getSplashText() == juce::String (show ? text : ""); }, 5000));
         rig.tick();
     };
+    auto& connectButton = editor.getConnectionTab().getConnectButton();
 
     splash (true, "Scheduled maintenance at noon");
-    EXPECT_TRUE (window.isCurrentlyModal (false));
-    EXPECT_TRUE (window.isVisible());
-    splash (false, "");
-    EXPECT_FALSE (window.isCurrentlyModal (false));
-    EXPECT_FALSE (window.isVisible());
+    ASSERT_TRUE (box.isVisible());
+    EXPECT_EQ (box.getParentComponent(), &editor);
+    EXPECT_EQ (box.getMessage(), "Scheduled maintenance at noon");
+    EXPECT_TRUE (editor.getLocalBounds().contains (box.getBounds()));
+    // Nothing is modal: the tabs, "Disconnect" and the window stay usable.
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_FALSE (connectButton.isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_FALSE (editor.getTabs().getTabbedButtonBar().getTabButton (0)->isCurrentlyBlockedByAnotherModalComponent());
+    editor.getTabs().setCurrentTabIndex (0);
+    savePicture (editor, "server-message");
 
-    // Only the server or a lost connection takes it away.
+    splash (false, "");
+    EXPECT_FALSE (box.isVisible()) << "the server took it back";
+
+    // Closed by the user, it stays closed until the server says something else.
     splash (true, "Back in five minutes");
-    EXPECT_TRUE (window.isCurrentlyModal (false));
-    ASSERT_TRUE (rig.disconnect());
-    EXPECT_FALSE (window.isCurrentlyModal (false));
-    EXPECT_FALSE (window.isVisible());
+    ASSERT_TRUE (box.isVisible());
+    box.getCloseButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! box.isVisible(); }, 3000)) << "Close did nothing";
+    rig.tick();
+    EXPECT_FALSE (box.isVisible());
+    splash (true, "Back in ten minutes");
+    EXPECT_TRUE (box.isVisible());
+
+    // "Disconnect" pressed while it shows ends the connection and drops it.
+    MessageCounter counter (rig.session());
+    ASSERT_EQ (connectButton.getButtonText(), "Disconnect");
+    connectButton.triggerClick();
+    ASSERT_TRUE (counter.waitFor (rkw::Session::serverDisconnectedMessage));
+    EXPECT_FALSE (box.isVisible());
+    EXPECT_EQ (box.getMessage(), "");
+
+    // After a reconnect the same text shows again.
+    ASSERT_TRUE (rig.connect());
+    splash (true, "Back in ten minutes");
+    EXPECT_TRUE (box.isVisible());
 }
 
 TEST (MainEditor, TooltipWindowAndScheduleFollowSettingsAndAccount)

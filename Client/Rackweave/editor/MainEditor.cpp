@@ -58,7 +58,6 @@ MainEditor::MainEditor (MainProcessor& processor, rkw::Session& s)
       bounceComp (s),
       scheduleComp (s),
       settings (s),
-      serverMessageWindow ({}, {}, juce::MessageBoxIconType::InfoIcon, this),
       tour (s, tabs),
       stopButton ("stop", lightGrey, lightGrey, lightGrey.darker()),
       playButton ("play", lightGrey, lightGrey, lightGrey),
@@ -157,6 +156,7 @@ MainEditor::MainEditor (MainProcessor& processor, rkw::Session& s)
         scheduleTabButton->addListener (this);
 
     addAndMakeVisible (tabs);
+    addChildComponent (serverMessageWindow);
     addChildComponent (tour);
     tour.setAlwaysOnTop (true);
     resized();
@@ -181,8 +181,6 @@ MainEditor::~MainEditor()
     if (scheduleTabButton != nullptr)
         scheduleTabButton->removeListener (this);
     session.removeActionListener (this);
-    if (serverMessageWindow.isCurrentlyModal (false))
-        serverMessageWindow.exitModalState (0);
     setLookAndFeel (nullptr);
     connectionTab.setLookAndFeel (nullptr);
     equipTab.setLookAndFeel (nullptr);
@@ -265,7 +263,8 @@ void MainEditor::resized()
     streamPausedLabel.setBounds (tourButton.getRight() + 20, tourButton.getY(), 130, 25);
     creditsLabel.setBounds (w - 160, h - 32, 120, 25);
     costLabel.setBounds (w - 300, h - 32, 120, 25);
-    serverMessageWindow.setSize (400, 200);
+    serverMessageWindow.setBounds ((w - ServerMessageBox::boxWidth) / 2, (h - ServerMessageBox::boxHeight) / 2,
+                                   ServerMessageBox::boxWidth, ServerMessageBox::boxHeight);
     tour.setSize (350, 180);
 }
 
@@ -324,9 +323,7 @@ void MainEditor::actionListenerCallback (const juce::String& message)
         playButton.setVisible (false);
         statusLabel.setText ({}, juce::dontSendNotification);
 
-        if (serverMessageWindow.isCurrentlyModal (false))
-            serverMessageWindow.exitModalState (0);
-        serverMessageWindow.setVisible (false);
+        serverMessageWindow.drop();
 
         juce::Component* top = this;
         while (top->getParentComponent() != nullptr)
@@ -440,18 +437,7 @@ void MainEditor::updateStatus()
     }
 
     // 5. The server's message window.
-    const auto splash = session.getSplashText();
-    serverMessageWindow.setMessage (splash);
-    if (splash.isNotEmpty() && ! serverMessageWindow.isCurrentlyModal (false))
-    {
-        serverMessageWindow.toFront (false);
-        serverMessageWindow.enterModalState (true, nullptr, false);
-    }
-    else if (splash.isEmpty() && serverMessageWindow.isCurrentlyModal (false))
-    {
-        serverMessageWindow.exitModalState (0);
-        serverMessageWindow.setVisible (false);
-    }
+    serverMessageWindow.follow (session.getSplashText());
 
     // 6. "Server briefly offline" count-down.
     const auto offlineUntil = session.getServerResetTime();

@@ -6,6 +6,7 @@
 #include "MyLookAndFeel.h"
 #include "MyShapeButton.h"
 #include "ScheduleComp.h"
+#include "ServerMessageBox.h"
 #include "Settings.h"
 #include "SourceComp.h"
 #include "WizardComp.h"
@@ -65,7 +66,7 @@ public:
     juce::Label& getStreamPausedLabel() { return streamPausedLabel; }
     MyShapeButton& getStopButton() { return stopButton; }
     MyShapeButton& getPlayButton() { return playButton; }
-    juce::AlertWindow& getServerMessageWindow() { return serverMessageWindow; }
+    ServerMessageBox& getServerMessageWindow() { return serverMessageWindow; }
     juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
     bool isLockedForBounce() const { return tabsLockedForBounce != 0; }
     bool isStandaloneProgram() const { return isStandalone; }
@@ -93,7 +94,7 @@ private:
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     juce::Button* scheduleTabButton = nullptr;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    juce::AlertWindow serverMessageWindow;
+    ServerMessageBox serverMessageWindow;
     WizardComp tour;
     juce::TextButton tourButton { "Tour" };
     juce::Label creditsLabel, costLabel;
