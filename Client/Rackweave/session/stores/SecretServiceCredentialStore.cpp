@@ -51,6 +51,8 @@ public:
         {
             const std::lock_guard<std::mutex> g (store.pendingLock);
             store.pending.insert (cancellable);
+            if (store.closing)
+                g_cancellable_cancel (cancellable);
         }
         watchdog = std::thread ([this] {
             std::unique_lock<std::mutex> l (lock);
@@ -117,6 +119,7 @@ SecretServiceCredentialStore::~SecretServiceCredentialStore()
 void SecretServiceCredentialStore::cancelPending()
 {
     const std::lock_guard<std::mutex> g (pendingLock);
+    closing = true;
     for (auto* c : pending)
         g_cancellable_cancel (static_cast<GCancellable*> (c));
 }

@@ -16,7 +16,7 @@ class SecretServiceCredentialStore : public CredentialStore
 {
 public:
     // Long enough for a user to answer the keyring's unlock prompt.
-    static constexpr int defaultTimeoutMs = 30000;
+    static constexpr int defaultTimeoutMs = 20000;
 
     explicit SecretServiceCredentialStore (int timeoutMs = defaultTimeoutMs);
     ~SecretServiceCredentialStore() override;
@@ -38,5 +38,6 @@ private:
     const int timeoutMs;
     std::mutex pendingLock;
     std::set<void*> pending;
+    bool closing = false;
 };
 }
