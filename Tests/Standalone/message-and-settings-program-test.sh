@@ -66,8 +66,9 @@ export RACKWEAVE_USER_DATA="$work/user"
 user_xml="$RACKWEAVE_USER_DATA/Application Support/Tallowmere/Rackweave/user.xml"
 app_settings="$RACKWEAVE_USER_DATA/app/app.settings"
 mkdir -p "$(dirname "$user_xml")" "$RACKWEAVE_USER_DATA/app"
-printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no"/>\r\n</user>\r\n' \
-  > "$user_xml"
+# One rack entry, so that "Connect" has a known place.
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no"/>\r\n  <serverListings>\r\n    <serverInfo name="Rack Simulator" ipAddr="127.0.0.1" port="%s" awsAddr="127.0.0.1" awsPort="%s"/>\r\n  </serverListings>\r\n</user>\r\n' \
+  "$sim_port" "$sim_port" > "$user_xml"
 card='&lt;DEVICESETUP deviceType=&quot;ALSA&quot; audioOutputDeviceName=&quot;Studio card&quot;/&gt;'
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="windowX" val="20"/>\n  <VALUE name="windowY" val="20"/>\n  <VALUE name="audioSetup" val="%s"/>\n</PROPERTIES>\n' \
   "$card" > "$app_settings"
@@ -102,9 +103,9 @@ bx=$((ex + 465)) by=$((ey + 350))
 box_shown() { [ "$("$xdrive" pixel $((bx + 6)) $((by + 194)))" = "555555" ]; }
 box_gone() { ! box_shown; }
 close_button() { "$xdrive" click $((bx + 337)) $((by + 167)); }
-# The CONNECTION tab's button, and "Connect" / "Disconnect" (three rack radios).
+# The CONNECTION tab's button, and "Connect" / "Disconnect" below the one rack radio.
 connection_tab() { "$xdrive" click $((tx + 60)) $((ty - 17)); }
-connect_button() { "$xdrive" click $((tx + 215)) $((ty + 408)); }
+connect_button() { "$xdrive" click $((tx + 215)) $((ty + 364)); }
 
 # ---- 1. the splash text, then "Close" -----------------------------------------------
 wait_until 600 streaming 1 || fail "the program did not connect"
@@ -157,5 +158,8 @@ status=0
 wait "$program_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the program exited with $status"
 unmuted_stored || fail "the exit stored the input as muted again"
-grep -qF "val=\"$card\"" "$app_settings" || fail "the run on the device without hardware replaced the stored device: $(grep audioSetup "$app_settings")"
+# The settings file keeps an XML value as a child element.
+grep -A2 'name="audioSetup"' "$app_settings" | grep -q 'audioOutputDeviceName="Studio card"' \
+  || fail "the run on the device without hardware replaced the stored device: $(grep -A2 audioSetup "$app_settings")"
+grep -q 'Dummy' "$app_settings" && fail "the device without hardware was stored: $(grep -A2 audioSetup "$app_settings")"
 echo "message-and-settings-program-test: passed"

@@ -13,12 +13,6 @@ ServerMessageBox::ServerMessageBox()
     titleLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (titleLabel);
 
-    messageLabel.setFont (juce::Font (14.0f));
-    messageLabel.setColour (juce::Label::textColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xd9));
-    messageLabel.setJustificationType (juce::Justification::topLeft);
-    messageLabel.setMinimumHorizontalScale (1.0f);
-    addAndMakeVisible (messageLabel);
-
     closeButton.setWantsKeyboardFocus (false);
     closeButton.onClick = [this] { setVisible (false); };
     addAndMakeVisible (closeButton);
@@ -32,7 +26,8 @@ void ServerMessageBox::follow (const juce::String& text)
     if (text == followedText)
         return;
     followedText = text;
-    messageLabel.setText (text, juce::dontSendNotification);
+    message = text;
+    repaint();
     setVisible (text.isNotEmpty());
     if (text.isNotEmpty())
         toFront (false);
@@ -41,7 +36,7 @@ void ServerMessageBox::follow (const juce::String& text)
 void ServerMessageBox::drop()
 {
     followedText = {};
-    messageLabel.setText ({}, juce::dontSendNotification);
+    message = {};
     setVisible (false);
 }
 
@@ -50,6 +45,13 @@ void ServerMessageBox::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff555555));
     g.setColour (amber.withAlpha ((juce::uint8) 0x99));
     g.drawRect (getLocalBounds().toFloat(), 1.0f);
+
+    const juce::Font font (14.0f);
+    g.setFont (font);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xd9));
+    g.reduceClipRegion (messageArea);
+    g.drawMultiLineText (message, messageArea.getX(), messageArea.getY() + juce::roundToInt (font.getAscent()),
+                         messageArea.getWidth());
 }
 
 void ServerMessageBox::resized()
@@ -60,5 +62,5 @@ void ServerMessageBox::resized()
     auto buttons = inner.removeFromBottom (30);
     inner.removeFromBottom (10);
     closeButton.setBounds (buttons.removeFromRight (90));
-    messageLabel.setBounds (inner);
+    messageArea = inner;
 }

@@ -23,12 +23,15 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    juce::String getMessage() const { return messageLabel.getText(); }
+    juce::String getMessage() const { return message; }
     juce::TextButton& getCloseButton() { return closeButton; }
 
 private:
-    juce::Label titleLabel, messageLabel;
+    juce::Label titleLabel;
     juce::TextButton closeButton { "Close" };
+    // Wrapped to the box's full width, which a label does not do.
+    juce::String message;
+    juce::Rectangle<int> messageArea;
     juce::String followedText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ServerMessageBox)
