@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 using rkw::CredentialStore;
@@ -41,6 +42,24 @@ struct Heard : juce::ActionListener
     void actionListenerCallback (const juce::String& message) override { messages.add (message); }
     juce::ActionBroadcaster& broadcaster;
     juce::StringArray messages;
+};
+
+// The Secret Service, telling when a lookup has gone out to it.
+struct WatchedStore : CredentialStore
+{
+    bool isPersistent() const override { return true; }
+    juce::String getName() const override { return inner.getName(); }
+    bool store (const juce::String& a, const juce::String& s, juce::String& e) override { return inner.store (a, s, e); }
+    bool lookup (const juce::String& a, std::optional<juce::String>& s, juce::String& e) override
+    {
+        lookups.fetch_add (1);
+        return inner.lookup (a, s, e);
+    }
+    bool remove (const juce::String& a, juce::String& e) override { return inner.remove (a, e); }
+    void cancelPending() override { inner.cancelPending(); }
+
+    SecretServiceCredentialStore inner;
+    std::atomic<int> lookups { 0 };
 };
 
 juce::uint32 since (juce::uint32 start)
@@ -147,16 +166,20 @@ TEST_F (InKeyring, AHungServiceHoldsNoSettingAndThePasswordArrivesOnceItAnswers)
     rkw::test::StoppedSecretService stopped;
     ASSERT_TRUE (stopped.isStopped()) << "no Secret Service process to stop";
 
-    UserSettings settings (file, std::make_shared<SecretServiceCredentialStore>());
+    auto watched = std::make_shared<WatchedStore>();
+    UserSettings settings (file, watched);
     Heard heard (settings);
     const auto started = juce::Time::getMillisecondCounter();
     settings.readPasswordInBackground();
     EXPECT_FALSE (settings.getPasswordIfRead().has_value());
+    EXPECT_LT (since (started), 1000u) << "the caller waited on the keyring";
+    ASSERT_TRUE (rkw::test::pumpUntil ([&] { return watched->lookups.load() == 1; }, 5000)) << "no lookup went out";
     // Every other setting stays readable and writable while the store hangs.
+    const auto asked = juce::Time::getMillisecondCounter();
     EXPECT_EQ (settings.getValue ("delaySize"), "6");
     settings.setValue ("delaySize", 3);
     EXPECT_EQ (settings.getIntValue ("delaySize"), 3);
-    EXPECT_LT (since (started), 1000u) << "the caller waited on the keyring";
+    EXPECT_LT (since (asked), 1000u) << "a setting waited on the keyring";
     rkw::test::pumpFor (300);
     EXPECT_FALSE (heard.messages.contains (UserSettings::passwordReadMessage));
 
