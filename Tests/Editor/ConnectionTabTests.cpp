@@ -1,5 +1,8 @@
+#include "DataPaths.h"
 #include "EditorRig.h"
+#include "KeyringSession.h"
 #include "MessagePump.h"
+#include "SecretServiceCredentialStore.h"
 #include "WebEnvironment.h"
 #include "WebStandInProcess.h"
 #include "WebTestSupport.h"
@@ -149,7 +152,9 @@ TEST (ConnectionTab, PasswordIsShownMaskedAndKeptUnlessRetyped)
     EXPECT_EQ (label.getText(), "");
     EXPECT_EQ (rig.settings().getValue ("password"), "");
     rig.tick();
-    EXPECT_FALSE (tab.getPasswordNote().isVisible());
+    // Where no store keeps passwords the note stays, so that an empty field
+    // after a restart is explained too.
+    EXPECT_EQ (tab.getPasswordNote().isVisible(), ! rig.settings().isPasswordSaved());
 
     // The e-mail is stored lower-cased and trimmed, shown as typed.
     auto& email = tab.getEmailLabel();
@@ -286,6 +291,71 @@ TEST (ConnectionTab, DisconnectStaysShortWhenTheServerStopsReading)
     // may come after the counter's.
     EXPECT_TRUE (pumpUntil ([&] { return tab.getConnectButton().getButtonText() == "Connect"; }, rkw::test::failAfterMs))
         << tab.getConnectButton().getButtonText();
+}
+
+TEST (ConnectionTab, WithoutACredentialStoreTheEmptyFieldAfterARestartSaysWhy)
+{
+    // No session bus: passwords live in memory only, so a restart finds none.
+    const auto bus = juce::SystemStats::getEnvironmentVariable ("DBUS_SESSION_BUS_ADDRESS", {});
+    const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+    unsetenv ("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv ("XDG_RUNTIME_DIR");
+    {
+        EditorRig rig;
+        auto& editor = rig.open();
+        auto& tab = editor.getConnectionTab();
+        rig.tick();
+        EXPECT_EQ (tab.getPasswordLabel().getText(), "");
+        EXPECT_TRUE (tab.getPasswordNote().isVisible());
+        EXPECT_EQ (tab.getPasswordNote().getText(), "password kept for this session only");
+        EXPECT_TRUE (tab.getLocalBounds().contains (tab.getPasswordNote().getBounds()));
+        savePicture (editor, "connection-password-not-kept");
+    }
+    if (bus.isNotEmpty())
+        setenv ("DBUS_SESSION_BUS_ADDRESS", bus.toRawUTF8(), 1);
+    if (runtime.isNotEmpty())
+        setenv ("XDG_RUNTIME_DIR", runtime.toRawUTF8(), 1);
+}
+
+TEST (ConnectionTab, HungKeyringInPrivateSession)
+{
+    if (KeyringSession::inside())
+        GTEST_SKIP();
+    juce::String output;
+    EXPECT_TRUE (KeyringSession::rerunInside ("ConnectionTabInKeyring.*", output)) << output;
+}
+
+TEST (ConnectionTabInKeyring, AHungKeyringNeverHoldsTheTabAndThePasswordArrivesLater)
+{
+    if (! KeyringSession::inside())
+        GTEST_SKIP() << "runs inside the session that ConnectionTab.HungKeyringInPrivateSession starts";
+    {
+        // Stored while the keyring answers, under the account of the session's settings.
+        SecretServiceCredentialStore store;
+        juce::String error;
+        ASSERT_TRUE (store.store (DataPaths::userSettingsFile().getFullPathName(), juce::Base64::toBase64 ("abcdefgh"),
+                                  error))
+            << error;
+    }
+    StoppedSecretService stopped;
+    ASSERT_TRUE (stopped.isStopped()) << "no Secret Service process to stop";
+
+    EditorRig rig;
+    const auto started = juce::Time::getMillisecondCounter();
+    auto& editor = rig.open();
+    auto& tab = editor.getConnectionTab();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u) << "the tab waited on the keyring";
+    EXPECT_EQ (tab.getPasswordLabel().getText(), "");
+    // The other tabs' settings are there meanwhile.
+    EXPECT_EQ (tab.getBufferBox().getSelectedId(), rig.settings().getIntValue ("delaySize"));
+
+    stopped.resume();
+    ASSERT_TRUE (pumpUntil ([&] { return tab.getPasswordLabel().getText() == "********"; }, 25000))
+        << "the password never arrived";
+    EXPECT_EQ (tab.getPasswordLength(), 8);
+    rig.tick();
+    EXPECT_FALSE (tab.getPasswordNote().isVisible());
+    EXPECT_EQ (rig.settings().getValue ("password"), juce::Base64::toBase64 ("abcdefgh"));
 }
 }
 

@@ -308,18 +308,15 @@ TEST (MainEditor, PluginHasNoTransport)
 
 // Hosts build the editor just to ask whether there is one; a window on the
 // desktop at that point kills a host that has no X error handler yet. The
-// server's message window exists only while it shows.
-TEST (MainEditor, SplashTextWindowFollowsTheServerAndExistsOnlyWhileShown)
+// server's message is a box inside the editor, never a window of its own.
+TEST (MainEditor, TheServersMessageHoldsNothingUpClosesAndGoesWithTheConnection)
 {
     EditorRig rig ({ false, true });
     auto& desktop = juce::Desktop::getInstance();
     const int windowsBefore = desktop.getNumComponents();
     auto& editor = rig.open();
     EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
-    EXPECT_EQ (editor.getServerMessageWindow(), nullptr);
-    rig.tick();
-    EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
-
+    auto& box = editor.getServerMessageWindow();
     auto splash = [&] (bool show, const std::string& text) {
         Msg e;
         e.set_id (Msg::SPLASH_SCREEN);
@@ -329,36 +326,46 @@ TEST (MainEditor, SplashTextWindowFollowsTheServerAndExistsOnlyWhileShown)
         ASSERT_TRUE (pumpUntil ([&] { return rig.session().getSplashText() == juce::String (show ? text : ""); }, 5000));
         rig.tick();
     };
-    const auto shows = [&] {
-        auto* window = editor.getServerMessageWindow();
-        return window != nullptr && window->isCurrentlyModal (false) && window->isVisible() && window->isOnDesktop()
-               && window->getWidth() >= 400 && window->getHeight() >= 200
-               && desktop.getNumComponents() == windowsBefore + 1;
-    };
-    const auto gone = [&] {
-        return editor.getServerMessageWindow() == nullptr && desktop.getNumComponents() == windowsBefore;
-    };
+    auto& connectButton = editor.getConnectionTab().getConnectButton();
 
     splash (true, "Scheduled maintenance at noon");
-    EXPECT_TRUE (shows());
-    splash (false, "");
-    EXPECT_TRUE (gone());
-
-    // Only the server or a lost connection takes it away; it comes back
-    // where it was left.
-    splash (true, "Back in five minutes");
-    EXPECT_TRUE (shows());
-    splash (true, "Back in ten minutes");
-    EXPECT_TRUE (shows());
-    editor.getServerMessageWindow()->setTopLeftPosition (70, 80);
-    ASSERT_TRUE (rig.disconnect());
-    EXPECT_TRUE (gone());
-    ASSERT_TRUE (rig.connect());
-    splash (true, "Back soon");
-    EXPECT_TRUE (shows());
-    EXPECT_EQ (editor.getServerMessageWindow()->getPosition(), juce::Point<int> (70, 80));
-    rig.close();
+    ASSERT_TRUE (box.isVisible());
+    EXPECT_EQ (box.getParentComponent(), &editor);
     EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
+    EXPECT_EQ (box.getMessage(), "Scheduled maintenance at noon");
+    EXPECT_TRUE (editor.getLocalBounds().contains (box.getBounds()));
+    // Nothing is modal: the tabs, "Disconnect" and the window stay usable.
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_FALSE (connectButton.isCurrentlyBlockedByAnotherModalComponent());
+    EXPECT_FALSE (editor.getTabs().getTabbedButtonBar().getTabButton (0)->isCurrentlyBlockedByAnotherModalComponent());
+    editor.getTabs().setCurrentTabIndex (0);
+    savePicture (editor, "server-message");
+
+    splash (false, "");
+    EXPECT_FALSE (box.isVisible()) << "the server took it back";
+
+    // Closed by the user, it stays closed until the server says something else.
+    splash (true, "Back in five minutes");
+    ASSERT_TRUE (box.isVisible());
+    box.getCloseButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! box.isVisible(); }, 3000)) << "Close did nothing";
+    rig.tick();
+    EXPECT_FALSE (box.isVisible());
+    splash (true, "Back in ten minutes");
+    EXPECT_TRUE (box.isVisible());
+
+    // "Disconnect" pressed while it shows ends the connection and drops it.
+    MessageCounter counter (rig.session());
+    ASSERT_EQ (connectButton.getButtonText(), "Disconnect");
+    connectButton.triggerClick();
+    ASSERT_TRUE (counter.waitFor (rkw::Session::serverDisconnectedMessage));
+    EXPECT_FALSE (box.isVisible());
+    EXPECT_EQ (box.getMessage(), "");
+
+    // After a reconnect the same text shows again.
+    ASSERT_TRUE (rig.connect());
+    splash (true, "Back in ten minutes");
+    EXPECT_TRUE (box.isVisible());
 }
 
 TEST (MainEditor, TooltipWindowAndScheduleFollowSettingsAndAccount)

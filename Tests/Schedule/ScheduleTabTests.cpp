@@ -272,6 +272,37 @@ TEST_F (ScheduleTab, AUnitOutForRepairFillsItsColumnAndTheTimerMovesTheRows)
     EXPECT_EQ (rig.tab().getRows().back().label, "7:00pm");
 }
 
+TEST_F (ScheduleTab, ATickThatMissesTheQuarterHourArmsTheNextOneAndMovesStaleRows)
+{
+    ScheduleRig rig (at (10, 7));
+    struct Step
+    {
+        const char* name;
+        int h, m, s;
+        int interval;
+        int firstRowHour;
+    };
+    const Step steps[] = {
+        { "late by a sleep within the hour", 10, 40, 0, 301000, 10 },
+        { "the quarter after it", 10, 45, 1, 900000, 10 },
+        { "woken hours later", 13, 7, 30, 451000, 13 },
+        { "the next quarter", 13, 15, 1, 900000, 13 },
+        { "a clock set back", 12, 58, 0, 121000, 12 },
+        { "early, a second before the quarter", 12, 59, 59, 2000, 12 },
+        { "then on the hour", 13, 0, 1, 900000, 13 },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        rig.now = localMs (2026, 1, 15, step.h, step.m, step.s);
+        rig.tab().timerCallback();
+        EXPECT_TRUE (rig.tab().isTimerRunning());
+        EXPECT_EQ (rig.tab().getTimerInterval(), step.interval);
+        EXPECT_EQ (rig.tab().getRows().front().time, at (step.firstRowHour, 0));
+        EXPECT_EQ (rig.tab().getRows().size(), 33u);
+    }
+}
+
 TEST_F (ScheduleTab, TheTabWithAScriptedCalendarLooksRight)
 {
     ScheduleRig rig (at (10, 7), [] (rkw::sim::Scenario& s) {

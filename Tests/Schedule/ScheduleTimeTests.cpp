@@ -66,6 +66,29 @@ TEST (ScheduleTime, ADaylightSavingChangeKeepsQuarterHourStepsAndLabelsTheLocalC
     }
 }
 
+TEST (ScheduleTime, TheZoneLabelAlwaysGivesASignedOffset)
+{
+    struct Case
+    {
+        const char* zone;
+        const char* label;
+    };
+    // January, so that no zone here keeps summer time.
+    const Case cases[] = {
+        { "UTC", "Time Zone: UTC (UTC+00:00)" },
+        { "Asia/Kolkata", "Time Zone: IST (UTC+05:30)" },
+        { "America/St_Johns", "Time Zone: NST (UTC-03:30)" },
+        { "WHL0:30", "Time Zone: WHL (UTC-00:30)" },   // half an hour west of UTC
+        { "America/New_York", "Time Zone: EST (UTC-05:00)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.zone);
+        ScopedTimeZone zone (c.zone);
+        EXPECT_EQ (ScheduleTime::zoneLabelText (localMs (2026, 1, 15, 10, 7)), c.label);
+    }
+}
+
 TEST (ScheduleTime, ClockTextsAndColumnHeaders)
 {
     ScopedTimeZone zone ("America/New_York");

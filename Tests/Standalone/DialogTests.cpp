@@ -1,6 +1,9 @@
+#include "CountingProcessor.h"
 #include "DeviceSelectorComponent.h"
 #include "DummyAudioDeviceType.h"
+#include "HolderSettingsComponent.h"
 #include "MessagePump.h"
+#include "RackweaveApp.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +23,10 @@ DummyAudioDevice::Description device (const juce::String& name, juce::Array<doub
 // A device manager whose only type is a table of devices of our own.
 struct FakeDevices : juce::AudioDeviceManager
 {
-    explicit FakeDevices (std::vector<DummyAudioDevice::Description> devices, int types = 1)
+    explicit FakeDevices (std::vector<DummyAudioDevice::Description> devices, int types = 1, bool separateInputs = false)
     {
         for (int t = 0; t < types; ++t)
-            addAudioDeviceType (std::make_unique<DummyAudioDeviceType> (t == 0 ? "Fake" : "Other", devices));
+            addAudioDeviceType (std::make_unique<DummyAudioDeviceType> (t == 0 ? "Fake" : "Other", devices, separateInputs));
         setCurrentAudioDeviceType ("Fake", true);
     }
 
@@ -49,6 +52,119 @@ juce::StringArray itemsOf (juce::ComboBox& box)
         items.add (box.getItemText (i) + "#" + juce::String (box.getItemId (i)));
     return items;
 }
+
+void savePicture (juce::Component& c, const juce::String& name)
+{
+    juce::Image shot (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    {
+        juce::Graphics g (shot);
+        c.paintEntireComponent (g, true);
+    }
+    const auto folder = juce::File (RKW_TEST_PICTURES);
+    folder.createDirectory();
+    auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (shot, out);
+}
+
+// Components that overlap one another, as "a / b".
+juce::StringArray overlaps (juce::Component& parent)
+{
+    juce::Array<juce::Component*> shown;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            if (dynamic_cast<juce::ComboBox*> (child) != nullptr || dynamic_cast<juce::Button*> (child) != nullptr)
+                shown.add (child);
+            else
+                collect (*child);
+        }
+    };
+    collect (parent);
+    juce::StringArray found;
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (parent.getLocalArea (shown[i], shown[i]->getLocalBounds())
+                    .intersects (parent.getLocalArea (shown[j], shown[j]->getLocalBounds())))
+                found.add (shown[i]->getName() + juce::String (i) + " / " + shown[j]->getName() + juce::String (j));
+    return found;
+}
+}
+
+TEST (DeviceSelector, ATypeWithSeparateInputsOffersTheInputDevice)
+{
+    auto withInputs = [] (const juce::String& name) {
+        auto d = device (name, { 44100.0, 48000.0 }, 2);
+        d.inputNames = { "In 1", "In 2" };
+        return d;
+    };
+    FakeDevices manager ({ withInputs ("Card"), device ("Speakers", { 48000.0 }, 2), withInputs ("Headset") }, 1, true);
+    manager.open ("Card");
+    DeviceSelectorComponent selector (manager, 2, true);
+    selector.setSize (500, 550);
+    auto* panel = selector.getSettingsPanel();
+    ASSERT_NE (panel->getInputDeviceBox(), nullptr);
+    EXPECT_EQ (panel->getOutputDeviceLabel()->getText(), "Output:");
+    // Devices without inputs are no input device; "none" ends the list.
+    EXPECT_EQ (itemsOf (*panel->getInputDeviceBox()), (juce::StringArray { "Card#1", "Headset#2", "<< none >>#-1" }));
+
+    panel->getInputDeviceBox()->setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (manager.getAudioDeviceSetup().inputDeviceName, "Headset");
+    EXPECT_EQ (manager.getAudioDeviceSetup().outputDeviceName, "Card") << "the output stays";
+    panel->getInputDeviceBox()->setSelectedId (-1, juce::sendNotificationSync);
+    EXPECT_EQ (manager.getAudioDeviceSetup().inputDeviceName, "");
+    EXPECT_TRUE (overlaps (selector).isEmpty()) << overlaps (selector).joinIntoString (", ");
+
+    // Not asked for, or a type whose devices are inputs and outputs at once: no row.
+    DeviceSelectorComponent outputsOnly (manager, 2);
+    EXPECT_EQ (outputsOnly.getSettingsPanel()->getInputDeviceBox(), nullptr);
+    FakeDevices joint (table());
+    joint.open ("Wide");
+    DeviceSelectorComponent jointSelector (joint, 2, true);
+    EXPECT_EQ (jointSelector.getSettingsPanel()->getInputDeviceBox(), nullptr);
+}
+
+TEST (AudioSettingsDialog, TheMuteToggleLetsTheInputThroughAndIsStoredAtOnce)
+{
+    setenv ("RACKWEAVE_DUMMY_AUDIO", "1", 1);
+    rkw::test::CountingProcessor::resetCounters();
+    juce::PropertySet settings;
+    {
+        RackweavePluginHolder holder (&settings, {}, RackweaveApp::channelConfigurations());
+        ASSERT_TRUE (holder.isInputMuted());
+        RackweavePluginHolder::SettingsComponent content (holder, holder.deviceManager, 2);
+        content.setSize (500, 550);
+        content.setToRecommendedSize();
+
+        auto& mute = content.getMuteButton();
+        ASSERT_TRUE (mute.isVisible());
+        EXPECT_EQ (mute.getButtonText(), "Mute audio input");
+        EXPECT_TRUE (mute.getToggleState()) << "it shows the holder's flag";
+        // The toggle sits above the selector's first row, inside the dialog.
+        EXPECT_TRUE (content.getLocalBounds().contains (mute.getBounds()));
+        EXPECT_LE (mute.getBottom(), content.getDeviceSelector().getY() + 15);
+        EXPECT_TRUE (overlaps (content).isEmpty()) << overlaps (content).joinIntoString (", ");
+        savePicture (content, "audio-settings-muted");
+
+        mute.triggerClick();
+        ASSERT_TRUE (rkw::test::pumpUntil ([&] { return ! holder.isInputMuted(); }, 3000)) << "the click did not unmute";
+        EXPECT_EQ (settings.getValue ("shouldMuteInput"), "0") << "stored before the program ends";
+        EXPECT_FALSE (mute.getToggleState());
+        savePicture (content, "audio-settings-unmuted");
+
+        mute.triggerClick();
+        ASSERT_TRUE (rkw::test::pumpUntil ([&] { return holder.isInputMuted(); }, 3000));
+        EXPECT_EQ (settings.getValue ("shouldMuteInput"), "1");
+        mute.triggerClick();
+        ASSERT_TRUE (rkw::test::pumpUntil ([&] { return ! holder.isInputMuted(); }, 3000));
+    }
+    EXPECT_EQ (settings.getValue ("shouldMuteInput"), "0");
+    RackweavePluginHolder again (&settings, {}, RackweaveApp::channelConfigurations());
+    EXPECT_TRUE (rkw::test::pumpUntil ([&] { return ! again.isInputMuted(); }, 3000)) << "a restart keeps it unmuted";
+    unsetenv ("RACKWEAVE_DUMMY_AUDIO");
 }
 
 TEST (DeviceSelector, OnlyDevicesAndRatesFromTheLinksLowestRateAreOffered)

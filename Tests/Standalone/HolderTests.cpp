@@ -195,3 +195,22 @@ TEST_F (DummyAudio, WithoutSettingsNothingIsReadOrStored)
     holder.reloadPluginState();
     EXPECT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
 }
+
+TEST_F (DummyAudio, TheDeviceWithoutHardwareNeverReplacesTheStoredDevice)
+{
+    const juce::String usersCard = "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Studio card\"/>";
+    settings.setValue ("audioSetup", usersCard);
+    {
+        RackweavePluginHolder holder (&settings, {}, stereo());
+        ASSERT_NE (holder.deviceManager.getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (holder.deviceManager.getCurrentAudioDevice()->getTypeName(), "Dummy");
+        // A choice made in the dialog during such a run.
+        auto setup = holder.deviceManager.getAudioDeviceSetup();
+        setup.bufferSize = 1024;
+        ASSERT_EQ (holder.deviceManager.setAudioDeviceSetup (setup, true), "");
+        auto chosen = holder.deviceManager.createStateXml();
+        ASSERT_NE (chosen, nullptr);
+        ASSERT_EQ (chosen->getStringAttribute ("deviceType"), "Dummy") << "what the manager would store";
+    }
+    EXPECT_EQ (settings.getValue ("audioSetup"), usersCard);
+}

@@ -1,10 +1,13 @@
 #include "InMemoryCredentialStore.h"
+#include "KeyringSession.h"
+#include "MessagePump.h"
 #include "SecretServiceCredentialStore.h"
 #include "StoreTestSupport.h"
 #include "UserSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 
 using rkw::CredentialStore;
@@ -16,13 +19,7 @@ using rkw::test::ScopedEnv;
 
 namespace
 {
-constexpr const char* sessionMarker = "RKW_IN_KEYRING_SESSION";
-
-bool insideKeyringSession()
-{
-    const char* marker = std::getenv (sessionMarker);
-    return marker != nullptr && juce::String (marker) == "1";
-}
+using rkw::test::KeyringSession;
 
 const juce::String storedPassword = "a2V5cmluZy1zZWNyZXQtNzc=";  // Base64 of "keyring-secret-77"
 const juce::String plainPassword = "keyring-secret-77";
@@ -33,46 +30,50 @@ class InKeyring : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (! insideKeyringSession())
+        if (! KeyringSession::inside())
             GTEST_SKIP() << "runs inside the session that SecretService.RealServiceInPrivateSession starts";
     }
 };
+
+struct Heard : juce::ActionListener
+{
+    explicit Heard (juce::ActionBroadcaster& b) : broadcaster (b) { broadcaster.addActionListener (this); }
+    ~Heard() override { broadcaster.removeActionListener (this); }
+    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+    juce::ActionBroadcaster& broadcaster;
+    juce::StringArray messages;
+};
+
+// The Secret Service, telling when a lookup has gone out to it.
+struct WatchedStore : CredentialStore
+{
+    bool isPersistent() const override { return true; }
+    juce::String getName() const override { return inner.getName(); }
+    bool store (const juce::String& a, const juce::String& s, juce::String& e) override { return inner.store (a, s, e); }
+    bool lookup (const juce::String& a, std::optional<juce::String>& s, juce::String& e) override
+    {
+        lookups.fetch_add (1);
+        return inner.lookup (a, s, e);
+    }
+    bool remove (const juce::String& a, juce::String& e) override { return inner.remove (a, e); }
+    void cancelPending() override { inner.cancelPending(); }
+
+    SecretServiceCredentialStore inner;
+    std::atomic<int> lookups { 0 };
+};
+
+juce::uint32 since (juce::uint32 start)
+{
+    return juce::Time::getMillisecondCounter() - start;
+}
 }
 
 TEST (SecretService, RealServiceInPrivateSession)
 {
-    if (insideKeyringSession())
+    if (KeyringSession::inside())
         GTEST_SKIP();
-    for (auto* tool : { "dbus-run-session", "gnome-keyring-daemon" })
-        ASSERT_EQ (std::system ((juce::String ("command -v ") + tool + " >/dev/null").toRawUTF8()), 0) << tool << " is missing";
-
-    ScratchFolder home;
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    // A throw-away home holds the keyring; gnome-keyring unlocks it with a
-    // fixed password read from stdin and offers only the Secret Service. On a
-    // busy machine its start now and then never completes, so each attempt
-    // has a deadline and a second one follows; the whole run has one too, so
-    // that reading the output cannot wait for ever.
-    const juce::StringArray args {
-        "timeout", "-k", "10", "170",
-        "env", "-u", "XDG_RUNTIME_DIR", "-u", "DBUS_SESSION_BUS_ADDRESS",
-        "HOME=" + home.get().getFullPathName(),
-        "XDG_DATA_HOME=" + home.child ("data").getFullPathName(),
-        "XDG_CONFIG_HOME=" + home.child ("config").getFullPathName(),
-        juce::String (sessionMarker) + "=1",
-        "dbus-run-session", "--",
-        "sh", "-c",
-        "for attempt in 1 2; do printf test | timeout -k 5 40 gnome-keyring-daemon --unlock --components=secrets"
-        " >/dev/null 2>&1 && exec \"$0\" \"$@\"; done; exit 97",
-        self, "--gtest_filter=InKeyring.*"
-    };
-    juce::ChildProcess child;
-    ASSERT_TRUE (child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = child.readAllProcessOutput();
-    ASSERT_TRUE (child.waitForProcessToFinish (200000)) << output;
-    EXPECT_EQ (child.getExitCode(), 0u) << output;
-    EXPECT_TRUE (output.contains ("[  PASSED  ]")) << output;
-    EXPECT_FALSE (output.contains ("[  SKIPPED ]")) << output;
+    juce::String output;
+    EXPECT_TRUE (KeyringSession::rerunInside ("InKeyring.*", output)) << output;
     EXPECT_FALSE (output.contains (plainPassword)) << output;
 }
 
@@ -151,4 +152,70 @@ TEST_F (InKeyring, LegacyAndCorruptFilesGiveUpTheirPassword)
     log.text();
     for (auto& needle : { storedPassword, plainPassword })
         EXPECT_TRUE (rkw::test::filesContaining (folder.get(), needle).isEmpty()) << needle;
+}
+
+TEST_F (InKeyring, AHungServiceHoldsNoSettingAndThePasswordArrivesOnceItAnswers)
+{
+    ScratchFolder folder;
+    const auto file = folder.child ("user.xml");
+    {
+        UserSettings settings (file, std::make_shared<SecretServiceCredentialStore>());
+        settings.setValue ("password", storedPassword);
+        ASSERT_TRUE (settings.isPasswordSaved());
+    }
+    rkw::test::StoppedSecretService stopped;
+    ASSERT_TRUE (stopped.isStopped()) << "no Secret Service process to stop";
+
+    auto watched = std::make_shared<WatchedStore>();
+    UserSettings settings (file, watched);
+    Heard heard (settings);
+    const auto started = juce::Time::getMillisecondCounter();
+    settings.readPasswordInBackground();
+    EXPECT_FALSE (settings.getPasswordIfRead().has_value());
+    EXPECT_LT (since (started), 1000u) << "the caller waited on the keyring";
+    ASSERT_TRUE (rkw::test::pumpUntil ([&] { return watched->lookups.load() == 1; }, 5000)) << "no lookup went out";
+    // Every other setting stays readable and writable while the store hangs.
+    const auto asked = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (settings.getValue ("delaySize"), "6");
+    settings.setValue ("delaySize", 3);
+    EXPECT_EQ (settings.getIntValue ("delaySize"), 3);
+    EXPECT_LT (since (asked), 1000u) << "a setting waited on the keyring";
+    rkw::test::pumpFor (300);
+    EXPECT_FALSE (heard.messages.contains (UserSettings::passwordReadMessage));
+
+    stopped.resume();
+    ASSERT_TRUE (rkw::test::pumpUntil ([&] { return heard.messages.contains (UserSettings::passwordReadMessage); }, 25000));
+    EXPECT_EQ (settings.getPasswordIfRead().value_or (""), storedPassword);
+    EXPECT_EQ (settings.getValue ("password"), storedPassword);
+    EXPECT_TRUE (settings.isPasswordSaved());
+}
+
+TEST_F (InKeyring, AServiceThatNeverAnswersEndsTheReadWithinItsTimeOut)
+{
+    ScratchFolder folder;
+    const auto file = folder.child ("user.xml");
+    LogCapture log (folder.child ("log.txt"));
+    {
+        UserSettings settings (file, std::make_shared<SecretServiceCredentialStore>());
+        settings.setValue ("password", storedPassword);
+    }
+    rkw::test::StoppedSecretService stopped;
+    ASSERT_TRUE (stopped.isStopped());
+
+    UserSettings settings (file, std::make_shared<SecretServiceCredentialStore> (1500));
+    Heard heard (settings);
+    const auto started = juce::Time::getMillisecondCounter();
+    settings.readPasswordInBackground();
+    ASSERT_TRUE (rkw::test::pumpUntil ([&] { return heard.messages.contains (UserSettings::passwordReadMessage); }, 20000));
+    EXPECT_GE (since (started), 1400u);
+    EXPECT_EQ (settings.getPasswordIfRead().value_or ("?"), "");
+    EXPECT_FALSE (settings.isPasswordSaved()) << "the field then says the password is kept for this session only";
+    EXPECT_EQ (log.count ("user settings, ERROR, password could not be read: the secret service did not answer within 1.5 s"), 1);
+
+    // A settings object going away does not wait for the service.
+    auto closing = std::make_unique<UserSettings> (file, std::make_shared<SecretServiceCredentialStore>());
+    closing->readPasswordInBackground();
+    const auto closed = juce::Time::getMillisecondCounter();
+    closing.reset();
+    EXPECT_LT (since (closed), 5000u);
 }

@@ -110,9 +110,17 @@ TEST_F (UserSettingsTest, FreshFileHoldsEveryKeyInOrderAndThreeServers)
     EXPECT_EQ (settings->getValue ("sourceWavDir"), home);
     EXPECT_EQ (settings->getValue ("logFileName"), rkw::DataPaths::defaultLogFile().getFullPathName());
     EXPECT_EQ (settings->getValue ("format"), "11");
-    EXPECT_EQ (log.count ("user settings, error, could not create or read file"), 1);
-    // A first start is no fault: nothing is kept aside.
+    // A first start is no fault: no error line, nothing kept aside.
+    EXPECT_EQ (log.count ("could not create or read file"), 0);
+    EXPECT_EQ (log.count ("user settings, new file with the default settings: " + settingsFile.getFullPathName()), 1);
     EXPECT_EQ (settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.bad-*").size(), 0);
+
+    // A file that was there but empty is a damaged one, and says so.
+    settings.reset();
+    settingsFile.replaceWithText ({});
+    open();
+    EXPECT_EQ (log.count ("user settings, error, could not create or read file"), 1);
+    EXPECT_EQ (log.count ("user settings, new file with the default settings"), 1);
 }
 
 TEST_F (UserSettingsTest, FileIsWrittenWithDeclarationWrappingAndCrLf)

@@ -82,6 +82,14 @@ TEST (CreateAccountJob, UnreachableSiteOnlyLogs)
     EXPECT_TRUE (log.mentions ("user settings, unable to connect to website for user data"));
 }
 
+TEST (CreateAccountJob, AMissingAddressSaysSo)
+{
+    JobRecorder recorder;
+    WebJobs::createAccount (recorder.target(), WebService (test::configFor ({}, test::serviceCredential)), newAddress);
+    EXPECT_EQ (recorder.accountTexts(),
+               juce::StringArray ("Creating account...", "Error - no web service address configured."));
+}
+
 juce::StringArray serverNames (const UserSettings& settings)
 {
     juce::StringArray names;

@@ -16,7 +16,7 @@ using test::WebStandInProcess;
 
 constexpr const char* connectFailed = "connect failed";
 
-enum class Site { standIn, closedPort, wrongPath };
+enum class Site { standIn, closedPort, wrongPath, unconfigured, plainHttpElsewhere };
 
 struct FailureRow
 {
@@ -47,6 +47,10 @@ std::vector<FailureRow> failureRows (int rackPort)
            test::serviceCredential, 10000, "Cannot connect to website, invalid email", false });
     add ({ "site unreachable", {}, {}, {}, {}, Site::closedPort, test::serviceCredential, 10000,
            "Cannot connect to website, connection timeout" });
+    add ({ "no web service address", {}, {}, {}, {}, Site::unconfigured, test::serviceCredential, 10000,
+           "Cannot connect to website, no web service address configured" });
+    add ({ "plain http to another machine", {}, {}, {}, {}, Site::plainHttpElsewhere, test::serviceCredential, 10000,
+           "Cannot connect to website, web service address refused, https is required for 192.0.2.1" });
     add ({ "wrong password", {}, {}, {},
            [] (JobRecorder& r) { r.settings().setValue ("password", juce::Base64::toBase64 ("guess")); }, Site::standIn,
            test::serviceCredential, 10000, "Cannot connect to website, unauthorized access" });
@@ -116,6 +120,10 @@ TEST (LogInJob, EveryFailureEndsWithItsTextAndConnectFailed)
             base = "http://127.0.0.1:" + juce::String (test::closedLoopbackPort()) + "/";
         else if (row.site == Site::wrongPath)
             base << "wp/";
+        else if (row.site == Site::unconfigured)
+            base = {};
+        else if (row.site == Site::plainHttpElsewhere)
+            base = "http://192.0.2.1:" + juce::String (standIn.getPort()) + "/";
 
         test::LogCapture log;
         const auto started = juce::Time::getMillisecondCounter();
@@ -133,6 +141,10 @@ TEST (LogInJob, EveryFailureEndsWithItsTextAndConnectFailed)
         if (row.site == Site::standIn)
         {
             EXPECT_EQ (standIn.requests().size(), row.sendsRequest ? 1u : 0u);
+        }
+        else if (row.site != Site::wrongPath)
+        {
+            EXPECT_TRUE (standIn.requests().empty());
         }
     }
 }

@@ -156,6 +156,7 @@ MainEditor::MainEditor (MainProcessor& processor, rkw::Session& s)
         scheduleTabButton->addListener (this);
 
     addAndMakeVisible (tabs);
+    addChildComponent (serverMessageWindow);
     addChildComponent (tour);
     tour.setAlwaysOnTop (true);
     resized();
@@ -180,7 +181,6 @@ MainEditor::~MainEditor()
     if (scheduleTabButton != nullptr)
         scheduleTabButton->removeListener (this);
     session.removeActionListener (this);
-    hideServerMessage();
     setLookAndFeel (nullptr);
     connectionTab.setLookAndFeel (nullptr);
     equipTab.setLookAndFeel (nullptr);
@@ -263,37 +263,9 @@ void MainEditor::resized()
     streamPausedLabel.setBounds (tourButton.getRight() + 20, tourButton.getY(), 130, 25);
     creditsLabel.setBounds (w - 160, h - 32, 120, 25);
     costLabel.setBounds (w - 300, h - 32, 120, 25);
+    serverMessageWindow.setBounds ((w - ServerMessageBox::boxWidth) / 2, (h - ServerMessageBox::boxHeight) / 2,
+                                   ServerMessageBox::boxWidth, ServerMessageBox::boxHeight);
     tour.setSize (350, 180);
-}
-
-void MainEditor::showServerMessage (const juce::String& text)
-{
-    if (serverMessageWindow == nullptr)
-    {
-        serverMessageWindow = std::make_unique<juce::AlertWindow> (juce::String(), juce::String(),
-                                                                   juce::MessageBoxIconType::InfoIcon, this);
-        serverMessageWindow->setSize (400, 200);
-        serverMessageWindow->setMessage (text);
-        // Where the user last left it (a new text centres it again).
-        if (! serverMessageBounds.isEmpty())
-            serverMessageWindow->setTopLeftPosition (serverMessageBounds.getPosition());
-    }
-    serverMessageWindow->setMessage (text);
-    if (! serverMessageWindow->isCurrentlyModal (false))
-    {
-        serverMessageWindow->toFront (false);
-        serverMessageWindow->enterModalState (true, nullptr, false);
-    }
-}
-
-void MainEditor::hideServerMessage()
-{
-    if (serverMessageWindow == nullptr)
-        return;
-    serverMessageBounds = serverMessageWindow->getBounds();
-    if (serverMessageWindow->isCurrentlyModal (false))
-        serverMessageWindow->exitModalState (0);
-    serverMessageWindow.reset();
 }
 
 bool MainEditor::keyPressed (const juce::KeyPress& key)
@@ -354,7 +326,7 @@ void MainEditor::actionListenerCallback (const juce::String& message)
         // earlier tick already saw it.
         lastStatusText.clear();
 
-        hideServerMessage();
+        serverMessageWindow.drop();
 
         juce::Component* top = this;
         while (top->getParentComponent() != nullptr)
@@ -468,11 +440,7 @@ void MainEditor::updateStatus()
     }
 
     // 5. The server's message window.
-    const auto splash = session.getSplashText();
-    if (splash.isNotEmpty())
-        showServerMessage (splash);
-    else
-        hideServerMessage();
+    serverMessageWindow.follow (session.getSplashText());
 
     // 6. "Server briefly offline" count-down.
     const auto offlineUntil = session.getServerResetTime();

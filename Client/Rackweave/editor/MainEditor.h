@@ -6,6 +6,7 @@
 #include "MyLookAndFeel.h"
 #include "MyShapeButton.h"
 #include "ScheduleComp.h"
+#include "ServerMessageBox.h"
 #include "Settings.h"
 #include "SourceComp.h"
 #include "WizardComp.h"
@@ -65,8 +66,7 @@ public:
     juce::Label& getStreamPausedLabel() { return streamPausedLabel; }
     MyShapeButton& getStopButton() { return stopButton; }
     MyShapeButton& getPlayButton() { return playButton; }
-    // The server's message window exists only while it is shown.
-    juce::AlertWindow* getServerMessageWindow() const { return serverMessageWindow.get(); }
+    ServerMessageBox& getServerMessageWindow() { return serverMessageWindow; }
     juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
     bool isLockedForBounce() const { return tabsLockedForBounce != 0; }
     bool isStandaloneProgram() const { return isStandalone; }
@@ -80,8 +80,6 @@ private:
     void storeTab();
     void updateTooltipWindow();
     bool isConnected() const;
-    void showServerMessage (const juce::String& text);
-    void hideServerMessage();
 
     bool isStandalone = false;
     bool offlineShown = false;
@@ -96,11 +94,7 @@ private:
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     juce::Button* scheduleTabButton = nullptr;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
-    // A window of its own on the desktop: made when the server's message is
-    // shown, not with the editor, which hosts build (and throw away) just to
-    // ask whether there is one.
-    std::unique_ptr<juce::AlertWindow> serverMessageWindow;
-    juce::Rectangle<int> serverMessageBounds;
+    ServerMessageBox serverMessageWindow;
     WizardComp tour;
     juce::TextButton tourButton { "Tour" };
     juce::Label creditsLabel, costLabel;

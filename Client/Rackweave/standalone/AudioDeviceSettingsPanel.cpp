@@ -34,6 +34,15 @@ AudioDeviceSettingsPanel::AudioDeviceSettingsPanel (juce::AudioIODeviceType& t, 
         }
     }
 
+    if (setup.offerInputDevice && type.hasSeparateInputsAndOutputs())
+    {
+        inputDeviceDropDown = std::make_unique<juce::ComboBox>();
+        inputDeviceDropDown->onChange = [this] { applyInputDevice(); };
+        addAndMakeVisible (*inputDeviceDropDown);
+        inputDeviceLabel = std::make_unique<juce::Label> (juce::String(), juce::translate ("Input:"));
+        inputDeviceLabel->attachToComponent (inputDeviceDropDown.get(), true);
+    }
+
     setup.manager->addChangeListener (this);
     updateAllControls();
 }
@@ -53,6 +62,7 @@ void AudioDeviceSettingsPanel::changeListenerCallback (juce::ChangeBroadcaster*)
 void AudioDeviceSettingsPanel::updateAllControls()
 {
     updateOutputsComboBox();
+    updateInputsComboBox();
     updateControlPanelButton();
     updateResetButton();
 
@@ -134,6 +144,19 @@ void AudioDeviceSettingsPanel::updateSelectedOutput()
     outputDeviceDropDown->setSelectedId (index >= 0 ? index + 1 : -1, juce::dontSendNotification);
     if (testButton != nullptr)
         testButton->setEnabled (index >= 0);
+}
+
+void AudioDeviceSettingsPanel::updateInputsComboBox()
+{
+    if (inputDeviceDropDown == nullptr)
+        return;
+    inputDeviceDropDown->clear (juce::dontSendNotification);
+    const auto names = type.getDeviceNames (true);
+    for (int i = 0; i < names.size(); ++i)
+        inputDeviceDropDown->addItem (names[i], i + 1);
+    inputDeviceDropDown->addItem (DeviceSelectorComponent::getNoDeviceString(), -1);
+    const int index = names.indexOf (setup.manager->getAudioDeviceSetup().inputDeviceName);
+    inputDeviceDropDown->setSelectedId (index >= 0 ? index + 1 : -1, juce::dontSendNotification);
 }
 
 void AudioDeviceSettingsPanel::updateSampleRateComboBox (juce::AudioIODevice* device)
@@ -266,6 +289,14 @@ void AudioDeviceSettingsPanel::applyOutputDevice()
     showErrorIfAny (error);
 }
 
+void AudioDeviceSettingsPanel::applyInputDevice()
+{
+    auto config = setup.manager->getAudioDeviceSetup();
+    config.inputDeviceName = inputDeviceDropDown->getSelectedId() < 0 ? juce::String() : inputDeviceDropDown->getText();
+    config.useDefaultInputChannels = true;
+    showErrorIfAny (setup.manager->setAudioDeviceSetup (config, true));
+}
+
 void AudioDeviceSettingsPanel::applySampleRate()
 {
     const int id = sampleRateDropDown->getSelectedId();
@@ -302,6 +333,12 @@ void AudioDeviceSettingsPanel::resized()
             row.removeFromRight (space);
         }
         outputDeviceDropDown->setBounds (row);
+        r.removeFromTop (space);
+    }
+
+    if (inputDeviceDropDown != nullptr)
+    {
+        inputDeviceDropDown->setBounds (r.removeFromTop (h));
         r.removeFromTop (space);
     }
 

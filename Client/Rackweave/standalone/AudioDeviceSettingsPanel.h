@@ -7,8 +7,8 @@
 
 class DeviceSelectorComponent;
 
-// The rows of one device type: output device, active output channels, sample
-// rate, buffer size and the device buttons. Rows come and go with the open
+// The rows of one device type: output device, input device, active output
+// channels, sample rate, buffer size and the device buttons. Rows come and go with the open
 // device; every change of the device manager refreshes them.
 class AudioDeviceSettingsPanel : public juce::Component,
                                  private juce::ChangeListener
@@ -22,6 +22,7 @@ public:
     void updateAllControls();
 
     juce::ComboBox* getOutputDeviceBox() { return outputDeviceDropDown.get(); }
+    juce::ComboBox* getInputDeviceBox() { return inputDeviceDropDown.get(); }
     juce::ComboBox* getSampleRateBox() { return sampleRateDropDown.get(); }
     juce::ComboBox* getBufferSizeBox() { return bufferSizeDropDown.get(); }
     ChannelSelectorListBox* getOutputChannelList() { return outputChanList.get(); }
@@ -36,7 +37,9 @@ private:
     void updateControlPanelButton();
     void updateResetButton();
     void updateSelectedOutput();
+    void updateInputsComboBox();
     void applyOutputDevice();
+    void applyInputDevice();
     void applySampleRate();
     void applyBufferSize();
     void showErrorIfAny (const juce::String& error);
@@ -48,8 +51,8 @@ private:
     const int itemHeight;
     DeviceSelectorComponent& parent;
 
-    std::unique_ptr<juce::ComboBox> outputDeviceDropDown, sampleRateDropDown, bufferSizeDropDown;
-    std::unique_ptr<juce::Label> outputDeviceLabel, outputChanLabel, sampleRateLabel, bufferSizeLabel;
+    std::unique_ptr<juce::ComboBox> outputDeviceDropDown, inputDeviceDropDown, sampleRateDropDown, bufferSizeDropDown;
+    std::unique_ptr<juce::Label> outputDeviceLabel, inputDeviceLabel, outputChanLabel, sampleRateLabel, bufferSizeLabel;
     std::unique_ptr<juce::TextButton> testButton, showUIButton, resetDeviceButton;
     std::unique_ptr<ChannelSelectorListBox> outputChanList;
     // The alert of the last failed change; a new one replaces it, and it goes

@@ -1,6 +1,7 @@
 #include "DeviceSelectorComponent.h"
 
-DeviceSelectorComponent::DeviceSelectorComponent (juce::AudioDeviceManager& manager, int maxOutputChannels)
+DeviceSelectorComponent::DeviceSelectorComponent (juce::AudioDeviceManager& manager, int maxOutputChannels,
+                                                  bool offerInputDevice)
     : deviceManager (manager)
 {
     setup.manager = &deviceManager;
@@ -9,6 +10,7 @@ DeviceSelectorComponent::DeviceSelectorComponent (juce::AudioDeviceManager& mana
     setup.minNumOutputChannels = 2;
     setup.maxNumOutputChannels = maxOutputChannels;
     setup.useStereoPairs = true;
+    setup.offerInputDevice = offerInputDevice;
 
     const auto& types = deviceManager.getAvailableDeviceTypes();
     if (types.size() > 1)

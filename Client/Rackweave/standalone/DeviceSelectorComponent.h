@@ -3,16 +3,18 @@
 #include "AudioDeviceSettingsPanel.h"
 #include "PanelSetup.h"
 
-// The audio output chooser of the standalone program: device type, output
-// device, output channels in stereo pairs, sample rate and buffer size, each
-// applied to the device manager at once. Unlike the framework's own selector
-// it offers no inputs and no MIDI, and lists only devices that can run at
-// 44100 Hz or more, and only such rates.
+// The audio device chooser of the standalone program: device type, output
+// device, input device (when asked for and the type has separate inputs),
+// output channels in stereo pairs, sample rate and buffer size, each applied
+// to the device manager at once. Unlike the framework's own selector it
+// offers no input channels and no MIDI, and lists only devices that can run
+// at 44100 Hz or more, and only such rates.
 class DeviceSelectorComponent : public juce::Component,
                                 private juce::ChangeListener
 {
 public:
-    DeviceSelectorComponent (juce::AudioDeviceManager& deviceManager, int maxOutputChannels);
+    DeviceSelectorComponent (juce::AudioDeviceManager& deviceManager, int maxOutputChannels,
+                             bool offerInputDevice = false);
     ~DeviceSelectorComponent() override;
 
     void resized() override;

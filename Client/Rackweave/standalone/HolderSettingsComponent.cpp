@@ -2,10 +2,20 @@
 
 RackweavePluginHolder::SettingsComponent::SettingsComponent (RackweavePluginHolder& h, juce::AudioDeviceManager& manager,
                                                              int maxOutputChannels)
-    : owner (h), deviceSelector (manager, maxOutputChannels)
+    : owner (h), deviceSelector (manager, maxOutputChannels, h.processorHasPotentialFeedbackLoop)
 {
     setOpaque (true);
+    // The program starts muted so that a microphone cannot howl through the
+    // speakers; here the user lets the input through.
+    shouldMuteButton.setClickingTogglesState (true);
+    shouldMuteButton.getToggleStateValue().referTo (owner.shouldMuteInput);
     addAndMakeVisible (deviceSelector);
+    if (owner.processorHasPotentialFeedbackLoop)
+    {
+        addAndMakeVisible (shouldMuteButton);
+        shouldMuteLabel.setJustificationType (juce::Justification::centredRight);
+        shouldMuteLabel.attachToComponent (&shouldMuteButton, true);
+    }
 }
 
 void RackweavePluginHolder::SettingsComponent::paint (juce::Graphics& g)
@@ -16,7 +26,16 @@ void RackweavePluginHolder::SettingsComponent::paint (juce::Graphics& g)
 void RackweavePluginHolder::SettingsComponent::resized()
 {
     const juce::ScopedValueSetter<bool> resizing (isResizing, true);
-    deviceSelector.setBounds (0, 10, getWidth(), getHeight());
+    auto r = getLocalBounds();
+    if (owner.processorHasPotentialFeedbackLoop)
+    {
+        // The selector's rows start at x = 0.35 of the width: the toggle lines up with them.
+        const int itemHeight = deviceSelector.getItemHeight();
+        const int separator = itemHeight / 2;
+        auto row = r.removeFromTop (itemHeight + separator);
+        shouldMuteButton.setBounds (row.proportionOfWidth (0.35f), separator, row.proportionOfWidth (0.6f), itemHeight);
+    }
+    deviceSelector.setBounds (r.withHeight (juce::jmax (0, r.getHeight())));
 }
 
 void RackweavePluginHolder::SettingsComponent::childBoundsChanged (juce::Component* child)

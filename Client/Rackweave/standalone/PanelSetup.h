@@ -12,4 +12,6 @@ struct PanelSetup
     int minNumOutputChannels = 2;
     int maxNumOutputChannels = 2;
     bool useStereoPairs = true;
+    // A row to choose the input device, for types with separate inputs.
+    bool offerInputDevice = false;
 };

@@ -105,10 +105,19 @@ void RackweavePluginHolder::saveAudioDeviceState()
 {
     if (settings == nullptr)
         return;
-    auto xml = deviceManager.createStateXml();
-    settings->setValue ("audioSetup",
-                        xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                       : juce::String());
+    if (RackweaveDeviceManager::dummyAudioRequested())
+    {
+        // The device without hardware is never stored: the user's own choice
+        // stays for the next run with a sound card.
+        settings->setValue ("audioSetup", settings->getValue ("audioSetup"));
+    }
+    else
+    {
+        auto xml = deviceManager.createStateXml();
+        settings->setValue ("audioSetup",
+                            xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                           : juce::String());
+    }
     settings->setValue ("shouldMuteInput", (bool) shouldMuteInput.getValue() ? "1" : "0");
 }
 
@@ -135,7 +144,11 @@ void RackweavePluginHolder::reloadAudioDeviceState (bool enableAudioInput, const
 
 void RackweavePluginHolder::valueChanged (juce::Value& value)
 {
-    muteInput.exchange ((bool) value.getValue());
+    const bool muted = (bool) value.getValue();
+    muteInput.exchange (muted);
+    // Stored at once: a run that ends without a clean exit keeps the choice.
+    if (settings != nullptr)
+        settings->setValue ("shouldMuteInput", muted ? "1" : "0");
 }
 
 void RackweavePluginHolder::audioDeviceIOCallbackWithContext (const float* const* in, int numIns,

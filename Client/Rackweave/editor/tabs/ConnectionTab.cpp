@@ -121,8 +121,14 @@ ConnectionTab::ConnectionTab (rkw::Session& s)
     caption (emailCaption, "Email: ", emailLabel, true, juce::Justification::centredRight);
     addAndMakeVisible (emailLabel);
 
-    password = plainPassword (settings.getValue ("password"));
+    // The credential store may have to wait on a keyring: until it has
+    // answered, on a thread of its own, the field stays empty ("password read"
+    // fills it).
+    const auto known = settings.getPasswordIfRead();
+    password = plainPassword (known.value_or (juce::String()));
     passwordLength = password.length();
+    if (! known.has_value())
+        settings.readPasswordInBackground();
     styleEntry (passwordLabel);
     passwordLabel.addListener (this);
     // The synchronous notification turns the text into the mask at once.
@@ -306,7 +312,9 @@ void ConnectionTab::update()
         message.setText (accountText, juce::dontSendNotification);
     }
 
-    passwordNote.setVisible (passwordLength > 0 && ! session.getUserSettings().isPasswordSaved());
+    // Also with an empty field: after a restart without a credential store
+    // the user learns why the password is gone.
+    passwordNote.setVisible (! session.getUserSettings().isPasswordSaved());
 
     // The server has the socket but has not answered yet: the user may give
     // up on it rather than wait for the grant's time-out.
@@ -436,9 +444,20 @@ void ConnectionTab::actionListenerCallback (const juce::String& message)
     {
         auto& settings = session.getUserSettings();
         emailLabel.setText (settings.getValue ("email"), juce::dontSendNotification);
-        password = plainPassword (settings.getValue ("password"));
+        password = plainPassword (settings.getPasswordIfRead().value_or (juce::String()));
         passwordLength = password.length();
         passwordLabel.setText (mask(), juce::dontSendNotification);
+    }
+    else if (message == rkw::UserSettings::passwordReadMessage)
+    {
+        // What the user is typing now wins over what the store answered late.
+        const auto known = session.getUserSettings().getPasswordIfRead();
+        if (known.has_value() && ! passwordLabel.isBeingEdited())
+        {
+            password = plainPassword (*known);
+            passwordLength = password.length();
+            passwordLabel.setText (mask(), juce::dontSendNotification);
+        }
     }
     else if (message == "capture start" || message == "processing start")
     {

@@ -25,6 +25,9 @@ public:
     // Nothing stored gives an empty optional and true.
     virtual bool lookup (const juce::String& account, std::optional<juce::String>& secret, juce::String& error) = 0;
     virtual bool remove (const juce::String& account, juce::String& error) = 0;
+    // Ends the calls still waiting for an answer, and fails every later one
+    // at once; for an owner that is going away. Any thread.
+    virtual void cancelPending() {}
 
     // The Secret Service when a session bus is there to reach it, otherwise
     // a store in memory for this process only.

@@ -3,8 +3,11 @@
 
 #include <libsecret/secret.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace rkw
 {
@@ -38,7 +41,88 @@ bool takeError (GError* gerror, juce::String& error)
 }
 }
 
-SecretServiceCredentialStore::SecretServiceCredentialStore() = default;
+// One call's cancellable: cancelled when the time-out passes or the store
+// cancels its pending calls, whichever comes first.
+class SecretServiceCredentialStore::PendingCall
+{
+public:
+    explicit PendingCall (SecretServiceCredentialStore& s) : store (s), cancellable (g_cancellable_new())
+    {
+        {
+            const std::lock_guard<std::mutex> g (store.pendingLock);
+            store.pending.insert (cancellable);
+            if (store.closing)
+                g_cancellable_cancel (cancellable);
+        }
+        watchdog = std::thread ([this] {
+            std::unique_lock<std::mutex> l (lock);
+            if (! wake.wait_for (l, std::chrono::milliseconds (store.timeoutMs), [this] { return finished; }))
+            {
+                timedOut = true;
+                g_cancellable_cancel (cancellable);
+            }
+        });
+    }
+
+    ~PendingCall()
+    {
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            finished = true;
+        }
+        wake.notify_one();
+        watchdog.join();
+        {
+            const std::lock_guard<std::mutex> g (store.pendingLock);
+            store.pending.erase (cancellable);
+        }
+        g_object_unref (cancellable);
+    }
+
+    GCancellable* get() const { return cancellable; }
+
+    // The error text of a call that failed: a time-out says so in words.
+    bool check (GError* gerror, juce::String& error)
+    {
+        bool hadTimeOut;
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            hadTimeOut = timedOut;
+        }
+        if (gerror != nullptr && hadTimeOut)
+        {
+            g_error_free (gerror);
+            error = "the secret service did not answer within " + juce::String (store.timeoutMs / 1000.0, 1) + " s";
+            return false;
+        }
+        return takeError (gerror, error);
+    }
+
+private:
+    SecretServiceCredentialStore& store;
+    GCancellable* cancellable;
+    std::mutex lock;
+    std::condition_variable wake;
+    bool finished = false, timedOut = false;
+    std::thread watchdog;
+};
+
+SecretServiceCredentialStore::SecretServiceCredentialStore (int t) : timeoutMs (t)
+{
+}
+
+SecretServiceCredentialStore::~SecretServiceCredentialStore()
+{
+    cancelPending();
+}
+
+void SecretServiceCredentialStore::cancelPending()
+{
+    const std::lock_guard<std::mutex> g (pendingLock);
+    closing = true;
+    for (auto* c : pending)
+        g_cancellable_cancel (static_cast<GCancellable*> (c));
+}
 
 bool SecretServiceCredentialStore::sessionBusAvailable()
 {
@@ -53,11 +137,12 @@ bool SecretServiceCredentialStore::store (const juce::String& account, const juc
 {
     GError* gerror = nullptr;
     const auto label = "Rackweave password (" + account + ")";
+    PendingCall call (*this);
     const gboolean ok = secret_password_store_sync (schema(), SECRET_COLLECTION_DEFAULT, label.toRawUTF8(),
-                                                    secret.toRawUTF8(), nullptr, &gerror,
+                                                    secret.toRawUTF8(), call.get(), &gerror,
                                                     "application", applicationName,
                                                     "account", account.toRawUTF8(), nullptr);
-    if (! takeError (gerror, error))
+    if (! call.check (gerror, error))
         return false;
     if (! ok)
     {
@@ -70,10 +155,11 @@ bool SecretServiceCredentialStore::store (const juce::String& account, const juc
 bool SecretServiceCredentialStore::lookup (const juce::String& account, std::optional<juce::String>& secret, juce::String& error)
 {
     GError* gerror = nullptr;
-    gchar* found = secret_password_lookup_sync (schema(), nullptr, &gerror,
+    PendingCall call (*this);
+    gchar* found = secret_password_lookup_sync (schema(), call.get(), &gerror,
                                                 "application", applicationName,
                                                 "account", account.toRawUTF8(), nullptr);
-    if (! takeError (gerror, error))
+    if (! call.check (gerror, error))
     {
         if (found != nullptr)
             secret_password_free (found);
@@ -93,11 +179,12 @@ bool SecretServiceCredentialStore::lookup (const juce::String& account, std::opt
 bool SecretServiceCredentialStore::remove (const juce::String& account, juce::String& error)
 {
     GError* gerror = nullptr;
-    secret_password_clear_sync (schema(), nullptr, &gerror,
+    PendingCall call (*this);
+    secret_password_clear_sync (schema(), call.get(), &gerror,
                                 "application", applicationName,
                                 "account", account.toRawUTF8(), nullptr);
     // Clearing nothing is not an error: only a reported failure counts.
-    return takeError (gerror, error);
+    return call.check (gerror, error);
 }
 
 std::shared_ptr<CredentialStore> CredentialStore::createDefault()

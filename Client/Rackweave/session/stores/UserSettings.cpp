@@ -182,11 +182,15 @@ UserSettings::UserSettings (const juce::File& f, std::shared_ptr<CredentialStore
 {
     if (credentials == nullptr)
         credentials = CredentialStore::createDefault();
+    passwordSaved = credentials->isPersistent();
     load();
 }
 
 UserSettings::~UserSettings()
 {
+    credentials->cancelPending();
+    if (passwordReader.joinable())
+        passwordReader.join();
     save();
 }
 
@@ -194,10 +198,12 @@ void UserSettings::load()
 {
     const juce::ScopedLock sl (settingsLock);
 
+    // A first start finds no file: that is no error, the defaults make a new one.
+    bool createdNow = false;
     if (file != juce::File() && ! file.exists())
     {
         // Creates the parent folders too; a failure leaves the document in memory only.
-        file.create();
+        createdNow = file.create().wasOk() && file.existsAsFile();
     }
 
     if (file != juce::File() && file.isDirectory())
@@ -223,7 +229,9 @@ void UserSettings::load()
 
     if (document == nullptr)
     {
-        if (! fileLocked)
+        if (createdNow)
+            log ("new file with the default settings: " + file.getFullPathName());
+        else if (! fileLocked)
             log ("error, could not create or read file");
         document = std::make_unique<juce::XmlElement> ("user");
     }
@@ -360,7 +368,7 @@ bool UserSettings::storePassword (const juce::String& newPassword)
     juce::String error;
     const bool ok = newPassword.isEmpty() ? credentials->remove (file.getFullPathName(), error)
                                           : credentials->store (file.getFullPathName(), newPassword, error);
-    passwordSaved = ok && (credentials->isPersistent() || newPassword.isEmpty());
+    passwordSaved = ok && credentials->isPersistent();
     if (! ok)
         log ("ERROR, password not saved, kept for this session only: " + error);
     else if (! passwordSaved)
@@ -420,22 +428,65 @@ void UserSettings::setValueWithoutSaving (const juce::String& name, int value)
 
 juce::String UserSettings::getValue (const juce::String& name) const
 {
-    const juce::ScopedLock sl (settingsLock);
     if (name == passwordKey)
-    {
-        if (! passwordLoaded)
-        {
-            juce::String error;
-            std::optional<juce::String> found;
-            if (credentials->lookup (file.getFullPathName(), found, error))
-                password = found;
-            else
-                log ("ERROR, password could not be read: " + error);
-            passwordLoaded = true;
-        }
-        return password.value_or (juce::String());
-    }
+        return readPassword();
+    const juce::ScopedLock sl (settingsLock);
     return settings->getStringAttribute (name);
+}
+
+juce::String UserSettings::readPassword() const
+{
+    const std::lock_guard<std::mutex> reading (passwordReadLock);
+    {
+        const juce::ScopedLock sl (settingsLock);
+        if (passwordLoaded)
+            return password.value_or (juce::String());
+    }
+    // The store may wait on a keyring (an unlock prompt, a service that hangs):
+    // every other setting stays readable meanwhile.
+    juce::String error;
+    std::optional<juce::String> found;
+    const bool ok = credentials->lookup (file.getFullPathName(), found, error);
+    const juce::ScopedLock sl (settingsLock);
+    // A password set meanwhile is newer than what the store held.
+    if (! passwordLoaded)
+    {
+        if (ok)
+            password = found;
+        else
+            log ("ERROR, password could not be read: " + error);
+        passwordLoaded = true;
+        passwordSaved = ok && credentials->isPersistent();
+    }
+    return password.value_or (juce::String());
+}
+
+std::optional<juce::String> UserSettings::getPasswordIfRead() const
+{
+    const juce::ScopedLock sl (settingsLock);
+    if (! passwordLoaded)
+        return std::nullopt;
+    return password.value_or (juce::String());
+}
+
+void UserSettings::readPasswordInBackground()
+{
+    {
+        const juce::ScopedLock sl (settingsLock);
+        if (! passwordLoaded && passwordReader.joinable())
+            return;   // a read is under way; its message will come
+    }
+    if (getPasswordIfRead().has_value())
+    {
+        sendActionMessage (passwordReadMessage);
+        return;
+    }
+    if (passwordReader.joinable())
+        passwordReader.join();
+    passwordReader = std::thread ([this] {
+        readPassword();
+        sendActionMessage (passwordReadMessage);
+    });
 }
 
 int UserSettings::parseLeadingInt (const juce::String& text)

@@ -7,6 +7,8 @@
 #include <juce_events/juce_events.h>
 
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -73,8 +75,17 @@ public:
     // The entry "server" selects; none when the index lies outside the list.
     std::optional<ServerEntry> getSelectedServer() const;
 
-    // False after the password could only be kept for this session.
+    // False while the password can only be kept for this session: no store
+    // that outlives the process, or the store failed to read or keep it.
     bool isPasswordSaved() const;
+
+    // The password once it has been read from the store (or set), without
+    // waiting for the store; none while it is still unknown.
+    std::optional<juce::String> getPasswordIfRead() const;
+    // Reads the password on a thread of its own, so that a locked or hung
+    // keyring never holds the caller; "password read" follows once it is
+    // known (at once when it already is).
+    void readPasswordInBackground();
     juce::File getFile() const { return file; }
 
     // The default value of every setting added at start, in file order.
@@ -88,6 +99,7 @@ public:
     static std::string stripPasswordAttributes (const std::string& text);
 
     static constexpr const char* updatedMessage = "settings updated";
+    static constexpr const char* passwordReadMessage = "password read";
 
 private:
     void load();
@@ -95,6 +107,7 @@ private:
     void keepFileThatCannotBeRead (const juce::String& why);
     void moveLegacyPassword();
     bool storePassword (const juce::String& password);
+    juce::String readPassword() const;
     juce::XmlElement* findServerData (const juce::String& serverName) const;
     static ServerEntry entryFrom (const juce::XmlElement& info);
 
@@ -109,7 +122,11 @@ private:
     DefaultServers defaultServers;
     mutable std::optional<juce::String> password;
     mutable bool passwordLoaded = false;
-    bool passwordSaved = true;
+    mutable bool passwordSaved = true;
+    // One read of the store at a time; the settings lock is never held while
+    // the store is asked.
+    mutable std::mutex passwordReadLock;
+    std::thread passwordReader;
     // Set when a file that cannot be read, or not be parsed and not be kept
     // aside, is found: it is then never overwritten.
     bool fileLocked = false;

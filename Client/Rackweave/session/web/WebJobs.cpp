@@ -19,6 +19,7 @@ void log (const juce::String& text)
     juce::Logger::writeToLog (" " + text);
 }
 
+constexpr const char* cannotConnectPrefix = "Cannot connect to website, ";
 constexpr const char* connectionTimeoutText = "Cannot connect to website, connection timeout";
 constexpr const char* invalidEmailText = "Cannot connect to website, invalid email";
 constexpr const char* invalidResponseText = "Cannot connect to website, invalid response";
@@ -143,6 +144,9 @@ void WebJobs::logIn (const Target& target, const WebService& web)
             return;
         if (! reply.connected)
         {
+            // A missing or refused address is no time-out: the user is told what is wrong.
+            if (reply.refusal.isNotEmpty())
+                return fail (cannotConnectPrefix + reply.refusal);
             log ("user, primary site could not be reached");
             return fail (connectionTimeoutText);
         }
@@ -211,7 +215,7 @@ void WebJobs::createAccount (const Target& target, const WebService& web, const 
         if (! reply.connected)
         {
             log ("user settings, unable to connect to website for user data");
-            target.setAccountStatus (creationFailedText);
+            target.setAccountStatus (reply.refusal.isNotEmpty() ? "Error - " + reply.refusal + "." : creationFailedText);
             return;
         }
         juce::var json;

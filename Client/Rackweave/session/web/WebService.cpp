@@ -138,6 +138,7 @@ WebService::Reply WebService::post (const juce::String& path, const Form& form, 
     if (! WebServiceConfig::isAcceptableAddress (config.baseUrl, reason))
     {
         juce::Logger::writeToLog (" web service, " + reason);
+        reply.refusal = reason;
         return reply;
     }
 

@@ -42,6 +42,9 @@ public:
         bool connected = false;
         // The pool job running the request was asked to exit and the request dropped.
         bool cancelled = false;
+        // Why nothing was sent, when the configured address was refused
+        // ("no web service address configured", ...); empty otherwise.
+        juce::String refusal;
         juce::String body;
     };
 

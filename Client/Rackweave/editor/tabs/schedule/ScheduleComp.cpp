@@ -462,11 +462,16 @@ bool ScheduleComp::isBlocked (const EquipColumn& column, std::int64_t a, std::in
 void ScheduleComp::timerCallback()
 {
     const auto t = now();
-    if (! ScheduleTime::isQuarterTick (t))
-        return;
-    buildTimeRows (t);
-    updateBlocks();
-    startTimer ((int) ScheduleTime::quarterMs);
+    // A tick off the quarter hour (after a sleep, or a clock that was set)
+    // still moves rows that lie in an hour gone by, and the timer is armed
+    // again for one second after the next quarter hour, so the grid never stops.
+    const bool stale = rows.empty() || rows.front().time != ScheduleTime::localHourStart (t);
+    if (ScheduleTime::isQuarterTick (t) || stale)
+    {
+        buildTimeRows (t);
+        updateBlocks();
+    }
+    startTimer (ScheduleTime::firstTickDelayMs (t));
 }
 
 void ScheduleComp::actionListenerCallback (const juce::String& message)

@@ -1,6 +1,7 @@
 #include "ScheduleTime.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -37,7 +38,12 @@ juce::String ScheduleTime::zoneAbbreviation (std::int64_t ms)
 juce::String ScheduleTime::zoneLabelText (std::int64_t ms)
 {
     const juce::Time t (ms);
-    return "Time Zone: " + zoneAbbreviation (ms) + " (UTC" + t.getUTCOffsetString (true) + ")";
+    // The framework writes a zero offset as "Z" and loses the sign of
+    // offsets under an hour west of UTC; the label always reads +hh:mm or -hh:mm.
+    const int offsetMinutes = t.getUTCOffsetSeconds() / 60;
+    const int absolute = std::abs (offsetMinutes);
+    return "Time Zone: " + zoneAbbreviation (ms) + " (UTC" + (offsetMinutes < 0 ? "-" : "+")
+           + juce::String (absolute / 60).paddedLeft ('0', 2) + ":" + juce::String (absolute % 60).paddedLeft ('0', 2) + ")";
 }
 
 std::int64_t ScheduleTime::localHourStart (std::int64_t ms)
