@@ -2,15 +2,19 @@
 # Sets up the machine, builds every configuration and runs the whole test
 # suite in stages: the sanitizer builds (the GUI included under the address
 # sanitizer), the optimised build's full suite, a short run of every
-# benchmark program, then the fuzzers. The builds follow one another in a lane
-# of their own while the tests of the configurations already built run beside
-# them, so that the tests' waiting on the clock hides inside the build time.
+# benchmark program, then the fuzzers. Each stage builds, then tests; with
+# RACKWEAVE_BUILD_BESIDE_TESTS=1 the builds follow one another in a lane of
+# their own while the tests of the configurations already built run beside
+# them.
 # A failing stage does not stop the later ones; the end of the output lists
 # each stage's result with its build and test times, and the optimised
 # suite's ctest summary closes it. Exits non-zero when any stage failed.
 #   RACKWEAVE_JOBS   parallel build jobs (default: number of cores)
 #   RACKWEAVE_FUZZ_SECONDS  time per fuzz harness (default 30)
 #   RACKWEAVE_SKIP_SANITIZERS=1  only the optimised build and the benchmarks
+#   RACKWEAVE_BUILD_BESIDE_TESTS=1  build the next stage while a stage's tests run
+#     (faster; for a machine with room to spare, since the clocked tests under
+#     a sanitizer may then lose their pace)
 #
 # No errexit here: each stage runs in a subshell of its own with errexit, so
 # that its first failing command ends that stage only.
@@ -203,16 +207,25 @@ else
   stages=(optimised benchmarks)
 fi
 rm -f "$build"/stage-*.built "$build"/stage-*.built.part
-build_lane "${stages[@]}" &
-builder=$!
 if [ "${RACKWEAVE_SKIP_SANITIZERS:-0}" = 1 ]; then
   skip_stage asan
   skip_stage tsan
 fi
-for name in "${stages[@]}"; do
-  run_stage "$name"
-done
-wait "$builder"
+if [ "${RACKWEAVE_BUILD_BESIDE_TESTS:-0}" = 1 ]; then
+  build_lane "${stages[@]}" &
+  builder=$!
+  for name in "${stages[@]}"; do
+    run_stage "$name"
+  done
+  wait "$builder"
+else
+  # Each stage's tests on a machine that builds nothing beside them: streams on
+  # the clock under a sanitizer do not keep their pace beside a build.
+  for name in "${stages[@]}"; do
+    build_lane "$name"
+    run_stage "$name"
+  done
+fi
 [ "${RACKWEAVE_SKIP_SANITIZERS:-0}" != 1 ] || skip_stage fuzz
 
 stamp "stage results"
