@@ -9,7 +9,7 @@
 # A failing stage does not stop the later ones; the end of the output lists
 # each stage's result with its build and test times, and the optimised
 # suite's ctest summary closes it. Exits non-zero when any stage failed.
-#   RACKWEAVE_JOBS   parallel build jobs (default: number of cores)
+#   RACKWEAVE_JOBS   parallel build jobs (default: number of cores, at most one per 2 GB of memory)
 #   RACKWEAVE_FUZZ_SECONDS  time per fuzz harness (default 30)
 #   RACKWEAVE_SKIP_SANITIZERS=1  only the optimised build and the benchmarks
 #   RACKWEAVE_BUILD_BESIDE_TESTS=1  build the next stage while a stage's tests run
@@ -24,7 +24,12 @@ cd "$root"
 
 bash Tools/setup.sh || exit 1
 
-jobs="${RACKWEAVE_JOBS:-$(nproc)}"
+# A compiler of JUCE's modules under a sanitizer takes up to 2 GB: no more
+# jobs than the memory holds.
+memory_jobs=$(( $(awk '/^MemTotal:/ { print $2 }' /proc/meminfo) / (2 * 1024 * 1024) ))
+default_jobs=$(nproc)
+[ "$memory_jobs" -ge 1 ] && [ "$memory_jobs" -lt "$default_jobs" ] && default_jobs=$memory_jobs
+jobs="${RACKWEAVE_JOBS:-$default_jobs}"
 fuzz_seconds="${RACKWEAVE_FUZZ_SECONDS:-30}"
 build="${RACKWEAVE_BUILD_ROOT:-$root/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$build/ccache}"
