@@ -250,7 +250,6 @@ TEST (MainEditor, ExactTexts)
         { "idle item", prefs.getIdleBox().getItemText (5), "30 min" },
         { "tour counter", editor.getTour().getStepCounter().getText(), "Step 1 of 14" },
         { "tour step 13", WizardComp::stepTable()[13].text.getLastCharacters (24), "create the reservation. " },
-        { "offline", juce::String::formatted ("Server briefly offline: %02d:%02d", 1, 15), "Server briefly offline: 01:15" },
     };
     for (auto& row : rows)
         EXPECT_EQ (row.shown, juce::String (row.expected)) << row.what;

@@ -78,8 +78,24 @@ TEST (EquipTabView, FourUnitsLaidOutSelectedAndPainted)
     press (tab, { tab.getSlot (0)->getRight() + 2, 100 }, juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (tab.getSelectedSlot(), 2);
 
-    // The 30 ms feed copies levels into the meters.
+    // The 30 ms feed copies the session's levels into every meter, the
+    // output meter included: while nothing plays they read zero, whatever a
+    // meter showed before.
+    for (int i = 0; i < tab.getNumMeters(); ++i)
+    {
+        tab.getMeter (i)->leftMeter.setLevel (0.8f);
+        tab.getMeter (i)->rightMeter.setLevel (0.5f);
+    }
+    MeterComp silent, loud;
+    silent.setLevel (0.0f);
+    loud.setLevel (0.8f);
+    ASSERT_NE (silent.getLevel(), loud.getLevel());
     tab.updateMeters (2);
+    for (int i = 0; i < tab.getNumMeters(); ++i)
+    {
+        EXPECT_EQ (tab.getMeter (i)->leftMeter.getLevel(), silent.getLevel()) << "meter " << i;
+        EXPECT_EQ (tab.getMeter (i)->rightMeter.getLevel(), silent.getLevel()) << "meter " << i;
+    }
 
     tab.getSlot (0)->getTitleStrip()->setVisible (true);
     tab.getSlot (2)->getTitleStrip()->setVisible (false);

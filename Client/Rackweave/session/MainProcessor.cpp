@@ -14,6 +14,9 @@ namespace
 const juce::Identifier stateType ("Rackweave");
 const juce::Identifier settingsType ("settings");
 const juce::Identifier rackType ("rack");
+// The editor's two chains and which of them is active.
+const char* const chainsTag = "chains";
+const char* const chainNames[] = { "RackA", "RackB" };
 
 }
 
@@ -148,8 +151,20 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
     settings.setProperty ("connected", session.isSocketOpen(), nullptr);
     settings.setProperty ("timestamp", juce::Time::currentTimeMillis(), nullptr);
 
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        session.writeEditorState();
+
     if (auto xml = rkw::ParameterState::toXml (parameterState, parameterIndex))
+    {
+        xml->deleteAllChildElementsWithTagName (chainsTag);
+        const auto& state = session.getEditorState();
+        auto* chains = xml->createNewChildElement (chainsTag);
+        chains->setAttribute ("rack_sel", state.getIntAttribute ("rack_sel", 1));
+        for (auto* name : chainNames)
+            if (auto* chain = state.getChildByName (name))
+                chains->addChildElement (new juce::XmlElement (*chain));
         copyXmlToBinary (*xml, destination);
+    }
 }
 
 std::unique_ptr<juce::XmlElement> MainProcessor::stateXml (const void* data, int sizeInBytes)
@@ -187,6 +202,31 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
         // Outside input: keep only known parameters with usable values.
         rkw::ParameterState::restore (parameterState, parameterIndex, *xml);
     }
+    // The chains live in the editor state, not in the parameter tree.
+    for (auto chains = parameterState.state.getChildWithName (chainsTag); chains.isValid();
+         chains = parameterState.state.getChildWithName (chainsTag))
+        parameterState.state.removeChild (chains, nullptr);
+    if (auto* chains = xml->getChildByName (chainsTag))
+        restoreChains (*chains);
 
     parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
+}
+
+void MainProcessor::restoreChains (const juce::XmlElement& chains)
+{
+    auto& state = session.getEditorState();
+    state.setAttribute ("rack_sel", chains.getIntAttribute ("rack_sel", 1) == 2 ? 2 : 1);
+    for (auto* name : chainNames)
+    {
+        auto* target = state.getChildByName (name);
+        if (target == nullptr)
+            target = state.createNewChildElement (name);
+        target->deleteAllChildElements();
+        if (auto* stored = chains.getChildByName (name))
+            for (auto* child : stored->getChildIterator())
+                target->addChildElement (new juce::XmlElement (*child));
+    }
+    // The live rack is emptied below: the active chain comes back from its
+    // description once a server is connected.
+    state.setAttribute (rkw::Session::rackReloadAttribute, 1);
 }

@@ -1,17 +1,41 @@
 #include "OverlayDialog.h"
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
 const juce::Colour amber (0xfffdc714);
 
+std::map<juce::Component*, juce::Component::SafePointer<juce::Component>>& overlayHosts()
+{
+    static std::map<juce::Component*, juce::Component::SafePointer<juce::Component>> hosts;
+    return hosts;
+}
+
+// The top of the parent chain; a detached component with a host continues
+// at its host, so that the dialog lands in the window the user sees.
 juce::Component* topLevelOf (juce::Component* c)
 {
-    while (c->getParentComponent() != nullptr)
-        c = c->getParentComponent();
-    return c;
+    for (int hops = 0;; ++hops)
+    {
+        while (c->getParentComponent() != nullptr)
+            c = c->getParentComponent();
+        auto& hosts = overlayHosts();
+        auto it = hosts.find (c);
+        if (it == hosts.end() || it->second == nullptr || it->second.getComponent() == c || hops > 8)
+            return c;
+        c = it->second.getComponent();
+    }
 }
+}
+
+void setOverlayHost (juce::Component& content, juce::Component* host)
+{
+    if (host == nullptr)
+        overlayHosts().erase (&content);
+    else
+        overlayHosts()[&content] = host;
 }
 
 std::vector<OverlayDialog*>& openOverlayDialogs()
