@@ -295,6 +295,27 @@ TEST (MainEditor, StandaloneTransportAndSpaceBar)
     EXPECT_FALSE (editor.keyPressed (space));
 }
 
+TEST (MainEditor, ThePausedStreamNoticeLeavesTheTransportButtonsFree)
+{
+    EditorRig rig ({ true, true });
+    auto& editor = rig.open();
+    rig.fileStore().uploads = true;
+    rig.tick();
+    auto& paused = editor.getStreamPausedLabel();
+    ASSERT_TRUE (paused.isVisible());
+    ASSERT_TRUE (editor.getStopButton().isVisible());
+    for (juce::Component* other : { (juce::Component*) &editor.getStopButton(), (juce::Component*) &editor.getPlayButton(),
+                                    (juce::Component*) &editor.getTourButton(), (juce::Component*) &editor.getStatusLabel() })
+        EXPECT_FALSE (paused.getBounds().intersects (other->getBounds()))
+            << paused.getBounds().toString() << " over " << other->getBounds().toString();
+    // The whole text fits its place.
+    EXPECT_LE (paused.getFont().getStringWidthFloat (paused.getText()), (float) paused.getWidth());
+    savePicture (editor, "editor-stream-paused");
+    rig.fileStore().uploads = false;
+    rig.tick();
+    EXPECT_FALSE (paused.isVisible());
+}
+
 TEST (MainEditor, PluginHasNoTransport)
 {
     EditorRig rig ({ false, true });

@@ -23,6 +23,7 @@ struct Control
     int equipId = 0;
     int index = -1;
     float value = 0.0f;
+    float normalised = 0.0f;   // the parameter's value once it took the turn (a stepped control snaps)
 };
 
 // Moves one of a unit's parameters as a knob would and waits until its
@@ -46,6 +47,7 @@ Control turn (SimSession& sim, int equipId, int parameter, float normalised)
     }
     const auto before = sim.received (Msg::SET_CONTROL).size();
     params[(size_t) parameter]->setValueNotifyingHost (normalised);
+    c.normalised = params[(size_t) parameter]->getValue();
     const bool arrived = pumpUntil ([&] {
         const auto all = sim.received (Msg::SET_CONTROL);
         for (auto i = before; i < all.size(); ++i)
@@ -127,11 +129,11 @@ TEST (ChainValues, AnEditPushesOnlyTheNewUnitsAndAPresetLoadGivesEachSlotItsOwnV
     EXPECT_EQ (controlsCounts (sim), (std::map<int, int> { { ChainRig::ua1176, 1 } }));
     EXPECT_EQ (rig.rackText(), "14,18,T");
 
-    // A dual-mono pair of the two 1176s and a single unit, each with its own
+    // A dual-mono pair of two units and a single unit, each with its own
     // value, stored as a user preset.
-    rig.setRack ("14/15,18,T");
+    rig.setRack ("14/20,18,T");
     const auto left = turn (sim, ChainRig::ua1176, 1, 0.6f);
-    const auto right = turn (sim, ChainRig::ua1176b, 1, 0.3f);
+    const auto right = turn (sim, ChainRig::offsetDetents, 1, 0.3f);
     const auto single = turn (sim, ChainRig::steppedUnit, 1, 0.8f);
     auto& presets = rig.session().getPresetStore();
     ASSERT_NE (presets.userRackPresets, nullptr);
@@ -142,9 +144,9 @@ TEST (ChainValues, AnEditPushesOnlyTheNewUnitsAndAPresetLoadGivesEachSlotItsOwnV
 
     // The knobs move on, and the chain is rebuilt in the other order.
     turn (sim, ChainRig::ua1176, 1, 0.1f);
-    turn (sim, ChainRig::ua1176b, 1, 0.9f);
+    turn (sim, ChainRig::offsetDetents, 1, 0.9f);
     turn (sim, ChainRig::steppedUnit, 1, 0.2f);
-    rig.setRack ("18,14/15,T");
+    rig.setRack ("18,14/20,T");
     ASSERT_TRUE (rig.flush());
     sim.sim().clearRecords();
 
@@ -152,12 +154,12 @@ TEST (ChainValues, AnEditPushesOnlyTheNewUnitsAndAPresetLoadGivesEachSlotItsOwnV
     rig.tab->fillChainPresetMenu (menu);
     rig.tab->handleMenuResult (EquipTab::userPresetBase + 1, 0);
     ASSERT_TRUE (rig.flush());
-    EXPECT_EQ (rig.rackText(), "14/15,18,T");
-    EXPECT_EQ (configureRows (sim), "14/15,18");
+    EXPECT_EQ (rig.rackText(), "14/20,18,T");
+    EXPECT_EQ (configureRows (sim), "14/20,18");
     // One CONTROLS message for each unit, the pair's two sides each with the
     // value of its own side, and the simulator now holds them.
     EXPECT_EQ (controlsCounts (sim),
-               (std::map<int, int> { { ChainRig::ua1176, 1 }, { ChainRig::ua1176b, 1 }, { ChainRig::steppedUnit, 1 } }));
+               (std::map<int, int> { { ChainRig::ua1176, 1 }, { ChainRig::offsetDetents, 1 }, { ChainRig::steppedUnit, 1 } }));
     for (const auto& c : { left, right, single })
     {
         SCOPED_TRACE (c.equipId);
@@ -278,7 +280,7 @@ TEST (IdleRule, RemovesOnlyItsUnitsAndTheOthersKeepTheirSettings)
         SCOPED_TRACE (c.equipId);
         EXPECT_EQ (sim.sim().unitControl (c.equipId, c.index), c.value);
         const auto& params = rig.session().instanceParams (rig.session().getEquip (c.equipId)->getInstanceName());
-        EXPECT_NEAR (params[1]->getValue(), c.equipId == ChainRig::ua1176b ? 0.65f : 0.15f, 1.0e-6f);
+        EXPECT_EQ (params[1]->getValue(), c.normalised);
     }
     // The user is told.
     ASSERT_EQ ((int) openOverlayDialogs().size(), alertsBefore + 1);

@@ -4,7 +4,8 @@
 # (XTest): the unit row is pressed and released, and the very next click, on
 # the CONNECTION tab's button, must switch the tab every time. Five rounds,
 # each starting from an empty chain ("Clear"). Writes the window after the
-# last round to the pictures folder.
+# last round to the pictures folder. Then the chain must outlive a restart of
+# the program: the restarted program sends it to the server again and shows it.
 #   menu-click-program-test.sh <standalone> <racksim> <xdrive> <shared data> <source root> <pictures folder>
 set -euo pipefail
 program="$1" racksim="$2" xdrive="$3"
@@ -125,6 +126,41 @@ for round in 1 2 3 4 5; do
 done
 "$xdrive" shot "$pictures/menu-click-after-rounds.png" "$wx" "$wy" 1332 928
 [ "$lost" -eq 0 ] || fail "$lost of 5 clicks after a menu choice were lost"
+
+# The chain outlives a restart: one unit in the chain, quit, start again; the
+# program connects by itself and sends the chain to the server once more.
+before=$(inserts)
+"$xdrive" click $((tx + 99)) $((ty + 132))
+wait_until 50 has_popups 1 || fail "the insert menu did not open before the restart"
+read -r _ mx my _ _ <<< "$(popups | head -n 1)"
+"$xdrive" move $((mx + 50)) $((my + 13))
+wait_until 50 has_popups 2 || fail "the Compressors sub-menu did not open before the restart"
+read -r _ sx sy _ _ <<< "$(popups | tail -n 1)"
+"$xdrive" click $((sx + 100)) $((sy + 12))
+wait_until 200 at_least inserts $((before + 1)) || fail "the unit did not reach the simulator before the restart"
+wait_until 50 no_popups || fail "the menu stayed open before the restart"
+kill -TERM "$program_pid"
+timeout 60 tail --pid="$program_pid" -f /dev/null || fail "the program did not quit within 60 s"
+grep -q "filterState" "$RACKWEAVE_USER_DATA/app/app.settings" || fail "the program kept no state"
+
+before=$(inserts)
+gos() { grep -c "recv AUDIO_CMD cmd GO" "$work/sim.log" || true; }
+gos_before=$(gos)
+"$program" >> "$work/program.log" 2>&1 &
+program_pid=$!
+pids+=("$program_pid")
+wait_until 600 main_window_up || fail "the program's window did not come back"
+read -r wx wy <<< "$(main_window)"
+tx=$((wx + 26)) ty=$((wy + 79))
+wait_until 600 at_least gos $((gos_before + 1)) || fail "the restarted program did not connect"
+wait_until 200 at_least inserts $((before + 1)) || fail "the restarted program did not send the chain again"
+back=0
+for _ in $(seq 1 20); do
+  "$xdrive" click $((wx + 271)) $((wy + 61))
+  if wait_until 20 slot_shown; then back=1; break; fi
+done
+[ "$back" = 1 ] || fail "the EQUIPMENT tab does not show the chain after the restart"
+"$xdrive" shot "$pictures/menu-click-after-restart.png" "$wx" "$wy" 1332 928
 
 kill -TERM "$program_pid"
 timeout 60 tail --pid="$program_pid" -f /dev/null || fail "the program did not quit within 60 s"

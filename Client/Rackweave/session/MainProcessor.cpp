@@ -228,5 +228,7 @@ void MainProcessor::restoreChains (const juce::XmlElement& chains)
     }
     // The live rack is emptied below: the active chain comes back from its
     // description once a server is connected.
-    state.setAttribute (rkw::Session::rackReloadAttribute, 1);
+    if (auto* active = state.getChildByName (chainNames[state.getIntAttribute ("rack_sel", 1) == 2 ? 1 : 0]);
+        active != nullptr && active->getNumChildElements() > 0)
+        state.setAttribute (rkw::Session::rackReloadAttribute, 1);
 }

@@ -13,20 +13,30 @@ std::map<juce::Component*, juce::Component::SafePointer<juce::Component>>& overl
     return hosts;
 }
 
-// The top of the parent chain; a detached component with a host continues
-// at its host, so that the dialog lands in the window the user sees.
+// The parent, or for a detached component its host: the chain a dialog's
+// window and keys follow.
+juce::Component* overlayParentOf (juce::Component* c)
+{
+    if (auto* p = c->getParentComponent())
+        return p;
+    auto& hosts = overlayHosts();
+    auto it = hosts.find (c);
+    if (it == hosts.end() || it->second.getComponent() == c)
+        return nullptr;
+    return it->second.getComponent();
+}
+
+// The end of that chain, so that the dialog lands in the window the user sees.
 juce::Component* topLevelOf (juce::Component* c)
 {
-    for (int hops = 0;; ++hops)
+    for (int steps = 0; steps < 10000; ++steps)
     {
-        while (c->getParentComponent() != nullptr)
-            c = c->getParentComponent();
-        auto& hosts = overlayHosts();
-        auto it = hosts.find (c);
-        if (it == hosts.end() || it->second == nullptr || it->second.getComponent() == c || hops > 8)
-            return c;
-        c = it->second.getComponent();
+        auto* next = overlayParentOf (c);
+        if (next == nullptr)
+            break;
+        c = next;
     }
+    return c;
 }
 }
 
@@ -148,7 +158,7 @@ bool OverlayDialog::keyPressed (const juce::KeyPress& key)
     }
     // Keys the window itself handles (the space bar of the standalone
     // program) keep working while a dialog is open.
-    for (auto* c = parent.getComponent(); c != nullptr; c = c->getParentComponent())
+    for (auto* c = parent.getComponent(); c != nullptr; c = overlayParentOf (c))
         if (c != this && c->keyPressed (key))
             return true;
     return false;

@@ -389,8 +389,11 @@ void EquipTab::actionListenerCallback (const juce::String& message)
         // the chain's description before the rack goes, and bring them back
         // with the next connection.
         if (! chainAwaitsReload())
+        {
             writeActiveChain();
-        session.getEditorState().setAttribute (rkw::Session::rackReloadAttribute, 1);
+            if (rack.getNumChildren() > 0)
+                session.getEditorState().setAttribute (rkw::Session::rackReloadAttribute, 1);
+        }
         selectedSlot = -1;
         storeSelection();
         forgetMenuIds();

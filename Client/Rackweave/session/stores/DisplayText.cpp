@@ -14,8 +14,8 @@ bool DisplayText::needsEscape (juce::juce_wchar c) noexcept
 juce::String DisplayText::escapeControls (const juce::String& text)
 {
     bool clean = true;
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        clean = clean && ! needsEscape (p.getAndAdvance());
+    for (auto p = text.getCharPointer(); clean && ! p.isEmpty();)
+        clean = ! needsEscape (p.getAndAdvance());
     if (clean)
         return text;
 
