@@ -143,6 +143,10 @@ kill -TERM "$program_pid"
 timeout 60 tail --pid="$program_pid" -f /dev/null || fail "the program did not quit within 60 s"
 grep -q "filterState" "$RACKWEAVE_USER_DATA/app/app.settings" || fail "the program kept no state"
 
+# Without a Secret Service the password was kept for that session only: the
+# account is written in again so that the new start logs in by itself.
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no"/>\r\n</user>\r\n' \
+  > "$user_xml"
 before=$(inserts)
 gos() { grep -c "recv AUDIO_CMD cmd GO" "$work/sim.log" || true; }
 gos_before=$(gos)
