@@ -102,13 +102,11 @@ for round in 1 2 3 4 5; do
   "$xdrive" move $((mx + 50)) $((my + 13))
   wait_until 50 has_popups 2 || fail "round $round: the Compressors sub-menu did not open"
   read -r _ sx sy _ _ <<< "$(popups | tail -n 1)"
-  "$xdrive" click $((sx + 100)) $((sy + 12))
+  # The row is pressed and released, and the next click, with the first
+  # movement since, goes to the CONNECTION tab at once, as a quick hand does.
+  "$xdrive" move $((sx + 100)) $((sy + 12)) down up move $((wx + 90)) $((wy + 61)) down up
   wait_until 200 at_least inserts $((before + 1)) || fail "round $round: the unit did not reach the simulator"
   wait_until 50 no_popups || fail "round $round: the menu stayed open"
-  wait_until 100 slot_shown || fail "round $round: the chain row did not show the unit"
-
-  # The next click, with the first movement since the choice: the CONNECTION tab.
-  "$xdrive" click $((wx + 90)) $((wy + 61))
   if ! wait_until 30 slot_gone; then
     lost=$((lost + 1))
     echo "menu-click-program-test: round $round: the click on the CONNECTION tab was lost" >&2
