@@ -187,7 +187,17 @@ TEST (ProcessorState, TheSavedStateIsTheStoresTreeAsTheFrameworkWritesIt)
     processor.getParameterState().state.getChildWithName ("rack").appendChild (position, nullptr);
     processor.getParameterState().state.setProperty ("note", 0.125, nullptr);
 
-    const auto saved = savedText (processor);
+    processor.getSession().getEditorState().getChildByName ("RackB")->createNewChildElement ("Single")->setAttribute ("id", 7);
+    auto savedXml = juce::parseXML (savedText (processor));
+    ASSERT_NE (savedXml, nullptr);
+    // The editor's two chains travel beside the store's tree.
+    auto* chains = savedXml->getChildByName ("chains");
+    ASSERT_NE (chains, nullptr);
+    EXPECT_EQ (chains->getIntAttribute ("rack_sel"), 1);
+    ASSERT_NE (chains->getChildByName ("RackB"), nullptr);
+    EXPECT_EQ (chains->getChildByName ("RackB")->getChildElement (0)->getIntAttribute ("id"), 7);
+    savedXml->removeChildElement (chains, true);
+    const auto saved = savedXml->toString();
 
     auto& store = processor.getParameterState();
     auto tree = store.copyState();
