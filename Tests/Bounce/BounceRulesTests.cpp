@@ -168,10 +168,18 @@ TEST (BounceRules, RowsPaintTheirStateProgressAndSelection)
 
     // A file in a sub-folder is indented by 16: its icon starts further right.
     const auto top = paint ({ idle, "Bounces/Mix.wav", false }, 0, false);
-    const auto inner = paint ({ idle, "Bounces/Take/Mix.wav", false }, 0, false);
+    const auto inner = paint ({ idle, "Bounces/Take/Mix.wav", false, true }, 0, false);
     EXPECT_GT (top.getPixelAt (6, 12).getAlpha(), 0);
     EXPECT_EQ (inner.getPixelAt (6, 12).getAlpha(), 0);
     EXPECT_GT (inner.getPixelAt (22, 12).getAlpha(), 0);
+
+    // A "/" inside a result's own name is no sub-folder: the row stays where
+    // the top-level rows are.
+    juce::ValueTree slashed ("file");
+    slashed.setProperty ("name", "Mix/Take 2.wav", nullptr);
+    const auto named = paint ({ slashed, "Bounces/Mix/Take 2.wav", false, false }, 0, false);
+    EXPECT_GT (named.getPixelAt (6, 12).getAlpha(), 0);
+    EXPECT_EQ (named.getPixelAt (22, 12).getAlpha(), top.getPixelAt (22, 12).getAlpha());
 }
 }
 

@@ -399,9 +399,10 @@ TEST (BounceTab, ListsResultsNewestFirstWithOneLevelOfFolders)
 
     juce::StringArray paths;
     for (const auto& entry : rig.tab->getBounceEntries())
-        paths.add (entry.path + (entry.isFolder ? "/" : ""));
+        paths.add (entry.path + (entry.isFolder ? "/" : entry.inSubFolder ? " (in folder)" : ""));
     EXPECT_EQ (paths.joinIntoString (" "),
-               "Bounces/undated.wav Bounces/newer.wav Bounces/old.wav Bounces/Take/ Bounces/Take/b.wav Bounces/Take/a.wav");
+               "Bounces/undated.wav Bounces/newer.wav Bounces/old.wav Bounces/Take/ Bounces/Take/b.wav (in folder) "
+               "Bounces/Take/a.wav (in folder)");
 }
 
 TEST (BounceTab, TheEditorLocksItsOtherTabsWhileTheServerBouncesAndItsTabDownloadsTheResult)

@@ -250,7 +250,6 @@ TEST (MainEditor, ExactTexts)
         { "idle item", prefs.getIdleBox().getItemText (5), "30 min" },
         { "tour counter", editor.getTour().getStepCounter().getText(), "Step 1 of 14" },
         { "tour step 13", WizardComp::stepTable()[13].text.getLastCharacters (24), "create the reservation. " },
-        { "offline", juce::String::formatted ("Server briefly offline: %02d:%02d", 1, 15), "Server briefly offline: 01:15" },
     };
     for (auto& row : rows)
         EXPECT_EQ (row.shown, juce::String (row.expected)) << row.what;
@@ -294,6 +293,27 @@ TEST (MainEditor, StandaloneTransportAndSpaceBar)
     EXPECT_FALSE (editor.getPlayButton().isVisible());
     EXPECT_FALSE (editor.getStopButton().isVisible());
     EXPECT_FALSE (editor.keyPressed (space));
+}
+
+TEST (MainEditor, ThePausedStreamNoticeLeavesTheTransportButtonsFree)
+{
+    EditorRig rig ({ true, true });
+    auto& editor = rig.open();
+    rig.fileStore().uploads = true;
+    rig.tick();
+    auto& paused = editor.getStreamPausedLabel();
+    ASSERT_TRUE (paused.isVisible());
+    ASSERT_TRUE (editor.getStopButton().isVisible());
+    for (juce::Component* other : { (juce::Component*) &editor.getStopButton(), (juce::Component*) &editor.getPlayButton(),
+                                    (juce::Component*) &editor.getTourButton(), (juce::Component*) &editor.getStatusLabel() })
+        EXPECT_FALSE (paused.getBounds().intersects (other->getBounds()))
+            << paused.getBounds().toString() << " over " << other->getBounds().toString();
+    // The whole text fits its place.
+    EXPECT_LE (paused.getFont().getStringWidthFloat (paused.getText()), (float) paused.getWidth());
+    savePicture (editor, "editor-stream-paused");
+    rig.fileStore().uploads = false;
+    rig.tick();
+    EXPECT_FALSE (paused.isVisible());
 }
 
 TEST (MainEditor, PluginHasNoTransport)

@@ -174,8 +174,9 @@ TEST (OverlayDialog, LosingTheConnectionDismissesOnlyTheEditorsDialogs)
 {
     EditorRig rig ({ false, true });
     auto& editor = rig.open();
-    // Only the current tab's content is inside the editor.
-    editor.getTabs().setCurrentTabIndex (2);
+    // The question comes from a tab that is not shown.
+    editor.getTabs().setCurrentTabIndex (0);
+    ASSERT_EQ (editor.getEquipTab().getParentComponent(), nullptr);
     Window elsewhere;
 
     std::vector<bool> editorAnswers, otherAnswers;
@@ -192,5 +193,77 @@ TEST (OverlayDialog, LosingTheConnectionDismissesOnlyTheEditorsDialogs)
     openOverlayDialogs().front()->dismiss();
     flushMessages();
     EXPECT_EQ (otherAnswers, std::vector<bool> ({ false }));
+}
+
+namespace
+{
+// A press and release at the centre of c, through the window's own mouse
+// input, as the display would deliver them (modal blocking included).
+void click (juce::Component& window, juce::Component& c)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto at = window.getLocalPoint (&c, c.getLocalBounds().getCentre()).toFloat();
+    for (const bool down : { true, false })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+}
+
+void pushEmptyConfiguration (EditorRig& rig)
+{
+    ClientAudio::msg_base e;
+    e.set_id (ClientAudio::msg_base::CONFIGURE);
+    e.mutable_configure();
+    rig.simulator().sendEnvelope (e);
+}
+}
+
+TEST (OverlayDialog, AnAlertFromATabThatIsNotShownHoldsTheEditorWhereTheUserCanAnswerIt)
+{
+    EditorRig rig ({ false, true });
+    auto& editor = rig.open();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    auto& bar = editor.getTabs().getTabbedButtonBar();
+    editor.getTabs().setCurrentTabIndex (0);
+    ASSERT_EQ (editor.getEquipTab().getParentComponent(), nullptr);
+    auto* modal = juce::ModalComponentManager::getInstance();
+    const int modalBefore = modal->getNumModalComponents();
+
+    // The server reconfigures the rack while CONNECTION is in front: the
+    // EQUIPMENT tab's alert covers the editor and shows.
+    pushEmptyConfiguration (rig);
+    ASSERT_TRUE (pumpUntil ([] { return ! openOverlayDialogs().empty(); }, 8000));
+    flushMessages();
+    auto* d = newestDialog();
+    EXPECT_EQ (d->getParentComponent(), &editor);
+    EXPECT_EQ (d->getBounds(), editor.getLocalBounds());
+    EXPECT_TRUE (d->isShowing());
+    EXPECT_EQ (d->getMessageLabel().getText(), "Equipment was removed due to reservation conflict or idle period.");
+    savePicture (editor, "editor-alert-from-a-hidden-tab");
+
+    // While it holds the editor a click on a tab goes nowhere...
+    click (editor, *bar.getTabButton (5));
+    EXPECT_EQ (editor.getTabs().getCurrentTabIndex(), 0);
+    // ...its "OK" answers it...
+    click (editor, *d->getButtons()[0]);
+    ASSERT_TRUE (pumpUntil ([] { return openOverlayDialogs().empty(); }, 3000));
+    EXPECT_EQ (modal->getNumModalComponents(), modalBefore);
+    // ...and the next click reaches its tab.
+    click (editor, *bar.getTabButton (5));
+    EXPECT_EQ (editor.getTabs().getCurrentTabIndex(), 5);
+
+    // Losing the connection takes such an alert away as well, modal state and all.
+    pushEmptyConfiguration (rig);
+    ASSERT_TRUE (pumpUntil ([] { return ! openOverlayDialogs().empty(); }, 8000));
+    EXPECT_TRUE (newestDialog()->isShowing());
+    ASSERT_TRUE (rig.disconnect());
+    ASSERT_TRUE (pumpUntil ([] { return openOverlayDialogs().empty(); }, 3000));
+    EXPECT_EQ (modal->getNumModalComponents(), modalBefore);
+    click (editor, *bar.getTabButton (0));
+    click (editor, *bar.getTabButton (5));
+    EXPECT_EQ (editor.getTabs().getCurrentTabIndex(), 5) << "PREFERENCES stays usable while disconnected";
 }
 }

@@ -499,4 +499,27 @@ TEST (ChainPresetForm, AFailedWriteIsLoggedAndShownAndTheChangeIsKept)
     EXPECT_TRUE (keptFile.loadFileAsString().contains ("Keys"));
     blocker.deleteFile();
 }
+
+TEST (ChainPresetForm, TheFormClosesWithItsTab)
+{
+    EquipTabRig rig;
+    addPresets (rig.session().getPresetStore());
+    auto* modal = juce::ModalComponentManager::getInstance();
+    const int modalBefore = modal->getNumModalComponents();
+    juce::PopupMenu menu;
+    rig.tab->fillChainPresetMenu (menu);
+    rig.tab->handleMenuResult (EquipTab::userPresetBase, 0);   // "Add / Remove..."
+    juce::Component::SafePointer<juce::DialogWindow> window (rig.tab->getManageMenuWindow());
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getName(), "Add Cetegory/Preset");
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_EQ (modal->getNumModalComponents(), modalBefore + 1);
+
+    // The editor closes under the open form: no empty window stays, and
+    // nothing holds the program modal.
+    rig.tab.reset();
+    EXPECT_EQ (window, nullptr);
+    pumpGenerations (2);
+    EXPECT_EQ (modal->getNumModalComponents(), modalBefore);
+}
 }

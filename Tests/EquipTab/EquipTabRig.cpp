@@ -19,12 +19,14 @@ void EquipTabRig::script (rkw::sim::Scenario& scenario)
         scenario.chains.front().chainId = 0;
 }
 
-EquipTabRig::EquipTabRig (std::function<void (rkw::sim::Scenario&)> adjust)
-    : sim (false, [adjust] (rkw::sim::Scenario& s) {
-          script (s);
-          if (adjust)
-              adjust (s);
-      })
+EquipTabRig::EquipTabRig (std::function<void (rkw::sim::Scenario&)> adjust, rkw::SessionOptions options)
+    : sim (false,
+           [adjust] (rkw::sim::Scenario& s) {
+               script (s);
+               if (adjust)
+                   adjust (s);
+           },
+           std::move (options))
 {
     EquipmentPanels::install();
     // The tab comes after "server connected" has been delivered, so that

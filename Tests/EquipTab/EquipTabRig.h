@@ -15,7 +15,7 @@ namespace rkw::test
 // last CONFIGURE the simulator received.
 struct EquipTabRig
 {
-    explicit EquipTabRig (std::function<void (rkw::sim::Scenario&)> adjust = {});
+    explicit EquipTabRig (std::function<void (rkw::sim::Scenario&)> adjust = {}, rkw::SessionOptions options = {});
     ~EquipTabRig();
 
     rkw::Session& session() { return sim.session(); }

@@ -1,5 +1,6 @@
 #include "EquipTabRig.h"
 
+#include "DisplayText.h"
 #include "EditorPictures.h"
 #include "EquipPanelComp.h"
 #include "MenuItem.h"
@@ -78,8 +79,24 @@ TEST (EquipTabView, FourUnitsLaidOutSelectedAndPainted)
     press (tab, { tab.getSlot (0)->getRight() + 2, 100 }, juce::ModifierKeys::leftButtonModifier);
     EXPECT_EQ (tab.getSelectedSlot(), 2);
 
-    // The 30 ms feed copies levels into the meters.
+    // The 30 ms feed copies the session's levels into every meter, the
+    // output meter included: while nothing plays they read zero, whatever a
+    // meter showed before.
+    for (int i = 0; i < tab.getNumMeters(); ++i)
+    {
+        tab.getMeter (i)->leftMeter.setLevel (0.8f);
+        tab.getMeter (i)->rightMeter.setLevel (0.5f);
+    }
+    MeterComp silent, loud;
+    silent.setLevel (0.0f);
+    loud.setLevel (0.8f);
+    ASSERT_NE (silent.getLevel(), loud.getLevel());
     tab.updateMeters (2);
+    for (int i = 0; i < tab.getNumMeters(); ++i)
+    {
+        EXPECT_EQ (tab.getMeter (i)->leftMeter.getLevel(), silent.getLevel()) << "meter " << i;
+        EXPECT_EQ (tab.getMeter (i)->rightMeter.getLevel(), silent.getLevel()) << "meter " << i;
+    }
 
     tab.getSlot (0)->getTitleStrip()->setVisible (true);
     tab.getSlot (2)->getTitleStrip()->setVisible (false);
@@ -298,7 +315,7 @@ TEST (EquipTabView, TheSelectorsCopyRowsArePlainRowsThatCopyWhenPressed)
     EXPECT_EQ (juce::Point<int> (w, h), juce::Point<int> (140, 20));
     EXPECT_EQ (selector.getText(), "Chain A");
 
-    // Opened for real, a press on "Copy A to B" chooses it: B becomes A's
+    // Opened for real, a click on "Copy A to B" chooses it: B becomes A's
     // copy and the selector comes back to chain A, which is reloaded.
     rig.tab->setVisible (true);
     rig.tab->addToDesktop (0);
@@ -312,6 +329,7 @@ TEST (EquipTabView, TheSelectorsCopyRowsArePlainRowsThatCopyWhenPressed)
                                   copyAToB, copyAToB, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1,
                                   false);
     copyAToB->mouseDown (press);
+    copyAToB->mouseUp (press.withNewPosition (at));
 
     auto& state = rig.session().getEditorState();
     auto* rackB = state.getChildByName ("RackB");
@@ -413,5 +431,55 @@ TEST (EquipTabView, PopupPressesOpenTheChainAreaAndSlotMenusOnlyWhereTheyBelong)
     press (tab, { 400, 50 }, right);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "the toolbar opened a menu";
     tab.removeFromDesktop();
+}
+}
+
+namespace rkw::test
+{
+namespace
+{
+bool drawsControls (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (DisplayText::needsEscape (p.getAndAdvance()))
+            return true;
+    return false;
+}
+}
+
+TEST (EquipTabView, ServerNamesWithControlCharactersAreDrawnEscaped)
+{
+    EquipTabRig rig ([] (rkw::sim::Scenario& s) {
+        for (auto& unit : s.units)
+            if (unit.equipId == ChainRig::ua1176)
+            {
+                unit.longName = "Limiter\r\nInjected\x1b[2J";
+                unit.shortName = "UA_1176_2";
+                unit.manufacturer = "Maker\r\n";
+            }
+        s.chains.front().name = "Chain \xe2\x80\xae" "desrever";
+    });
+    juce::PopupMenu insert;
+    rig.tab->buildInsertMenu (insert);
+    juce::String unitRow, chainRow;
+    for (juce::PopupMenu::MenuItemIterator it (insert, true); it.next();)
+        if (auto* row = dynamic_cast<MenuItem*> (it.getItem().customComponent.get()))
+        {
+            if (it.getItem().itemID == EquipTab::unitBase + ChainRig::ua1176)
+                unitRow = row->nameLabel.getText();
+            if (it.getItem().itemID == EquipTab::chainBase)
+                chainRow = row->nameLabel.getText();
+        }
+    // One row each, the characters shown for what they are.
+    EXPECT_EQ (unitRow, "Limiter\\r\\nInjected\\x1B[2J");
+    EXPECT_EQ (chainRow, "Chain \\u202Edesrever");
+
+    rig.setRack ("14,T");
+    ASSERT_EQ (rig.tab->getNumSlots(), 1);
+    auto& slot = *rig.tab->getSlot (0);
+    EXPECT_FALSE (drawsControls (slot.nameLabel.getText())) << slot.nameLabel.getText();
+    EXPECT_FALSE (drawsControls (slot.makerLabel.getText())) << slot.makerLabel.getText();
+    EXPECT_TRUE (slot.nameLabel.getText().isNotEmpty() || slot.makerLabel.getText().isNotEmpty());
+    savePicture (*rig.tab, "equiptab-escaped-names");
 }
 }

@@ -1,4 +1,5 @@
 #include "ChainMenuItem.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,43 @@ TEST (MenuRows, AGroupsStatusIsTheFirstRuleThatHolds)
 
 TEST (MenuRows, PlainRowsChooseThemselvesOnlyWhenEnabled)
 {
+    // A real menu on the display with a disabled row and an enabled one,
+    // pressed and released through the menu window's own mouse input.
+    juce::PopupMenu menu;
+    auto disabledRow = std::make_unique<MenuItem> ("Copy B to A");
+    auto enabledRow = std::make_unique<MenuItem> ("Copy A to B");
+    auto* disabled = disabledRow.get();
+    auto* enabled = enabledRow.get();
+    menu.addCustomItem (4, std::move (disabledRow), nullptr, {});
+    menu.addCustomItem (3, std::move (enabledRow), nullptr, {});
+    std::vector<int> results;
+    menu.showMenuAsync (juce::PopupMenu::Options(), [&results] (int r) { results.push_back (r); });
+    ASSERT_NE (enabled->getPeer(), nullptr) << "the menu is not on the display";
+    disabled->setEnabled (false);
+    auto* modal = juce::ModalComponentManager::getInstance();
+    const int modalBefore = modal->getNumModalComponents();
+    ASSERT_GE (modalBefore, 1);
+
+    // No pumping between the steps: the menu's own timers never run, so
+    // only the injected input acts on it.
+    auto mouse = [] (juce::Component& c, bool down) {
+        auto* peer = c.getPeer();
+        const auto at = peer->globalToLocal (c.getScreenBounds().getCentre().toFloat());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+    mouse (*disabled, true);
+    mouse (*disabled, false);
+    EXPECT_EQ (modal->getNumModalComponents(), modalBefore) << "a disabled row closed the menu";
+    mouse (*enabled, true);
+    EXPECT_EQ (modal->getNumModalComponents(), modalBefore) << "the press alone chose the row";
+    mouse (*enabled, false);
+    EXPECT_EQ (modal->getNumModalComponents(), modalBefore - 1) << "the release did not choose the row";
+    ASSERT_TRUE (pumpUntil ([&] { return ! results.empty(); }, failAfterMs));
+    EXPECT_EQ (results, std::vector<int> ({ 3 }));
+
     MenuItem row ("Copy A to B");
     int w = 0, h = 0;
     row.getIdealSize (w, h);

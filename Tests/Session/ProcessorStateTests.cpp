@@ -187,12 +187,22 @@ TEST (ProcessorState, TheSavedStateIsTheStoresTreeAsTheFrameworkWritesIt)
     processor.getParameterState().state.getChildWithName ("rack").appendChild (position, nullptr);
     processor.getParameterState().state.setProperty ("note", 0.125, nullptr);
 
+    processor.getSession().getEditorState().getChildByName ("RackB")->createNewChildElement ("Single")->setAttribute ("id", 7);
     auto& store = processor.getParameterState();
     const auto liveBefore = store.state.createXml()->toString();
-    const auto saved = savedText (processor);
+    auto savedXml = juce::parseXML (savedText (processor));
     // Saving writes nothing into the live tree, which the message thread
     // flushes the parameters into meanwhile.
     EXPECT_EQ (store.state.createXml()->toString(), liveBefore);
+    ASSERT_NE (savedXml, nullptr);
+    // The editor's two chains travel beside the store's tree.
+    auto* chains = savedXml->getChildByName ("chains");
+    ASSERT_NE (chains, nullptr);
+    EXPECT_EQ (chains->getIntAttribute ("rack_sel"), 1);
+    ASSERT_NE (chains->getChildByName ("RackB"), nullptr);
+    EXPECT_EQ (chains->getChildByName ("RackB")->getChildElement (0)->getIntAttribute ("id"), 7);
+    savedXml->removeChildElement (chains, true);
+    const auto saved = savedXml->toString();
 
     auto tree = store.copyState();
     // What the save stamps on the settings.

@@ -127,7 +127,12 @@ MainEditor::MainEditor (MainProcessor& processor, rkw::Session& s)
 
     juce::Component* contents[] = { &connectionTab, &sourceComp, &equipTab, &bounceComp, &scheduleComp, &settings };
     for (int i = 0; i < 6; ++i)
+    {
         tabs.addTab (tabNames[i], juce::Colours::transparentBlack, contents[i], false);
+        // A tab that is not shown is out of the window; what it asks must
+        // still appear over the editor, where the user can answer it.
+        setOverlayHost (*contents[i], this);
+    }
     tabs.setOutline (0);
     tabs.setColour (juce::TabbedComponent::outlineColourId, juce::Colours::transparentBlack);
 
@@ -170,6 +175,10 @@ MainEditor::MainEditor (MainProcessor& processor, rkw::Session& s)
 
 MainEditor::~MainEditor()
 {
+    for (juce::Component* content : { (juce::Component*) &connectionTab, (juce::Component*) &sourceComp,
+                                       (juce::Component*) &equipTab, (juce::Component*) &bounceComp,
+                                       (juce::Component*) &scheduleComp, (juce::Component*) &settings })
+        setOverlayHost (*content, nullptr);
     storeTab();
     stopTimer (statusTimer);
     stopTimer (meterTimer);
@@ -260,7 +269,9 @@ void MainEditor::resized()
     statusLabel.setBounds (w / 2 - 250, h - 34, 500, 30);
     versionLabel.setBounds (w - 100, tabs.getY() + 4, 60, 18);
     tourButton.setBounds (40, h - 32, 60, 25);
-    streamPausedLabel.setBounds (tourButton.getRight() + 20, tourButton.getY(), 130, 25);
+    // Right of the transport buttons, which the standalone program shows
+    // where the label would otherwise begin.
+    streamPausedLabel.setBounds (playButton.getRight() + 10, tourButton.getY(), 130, 25);
     creditsLabel.setBounds (w - 160, h - 32, 120, 25);
     costLabel.setBounds (w - 300, h - 32, 120, 25);
     serverMessageWindow.setBounds ((w - ServerMessageBox::boxWidth) / 2, (h - ServerMessageBox::boxHeight) / 2,

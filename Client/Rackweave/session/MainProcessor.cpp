@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -16,6 +17,9 @@ namespace
 const juce::Identifier stateType ("Rackweave");
 const juce::Identifier settingsType ("settings");
 const juce::Identifier rackType ("rack");
+// The editor's two chains and which of them is active.
+const char* const chainsTag = "chains";
+const char* const chainNames[] = { "RackA", "RackB" };
 
 }
 
@@ -175,6 +179,17 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
     settings->setAttribute ("version", versionCode);
     settings->setAttribute ("connected", session.isSocketOpen() ? "1" : "0");
     settings->setAttribute ("timestamp", juce::String (juce::Time::currentTimeMillis()));
+
+    // The stored chains travel with the project, from the editor state.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        session.writeEditorState();
+    xml->deleteAllChildElementsWithTagName (chainsTag);
+    const auto& state = session.getEditorState();
+    auto* chains = xml->createNewChildElement (chainsTag);
+    chains->setAttribute ("rack_sel", state.getIntAttribute ("rack_sel", 1));
+    for (auto* name : chainNames)
+        if (auto* chain = state.getChildByName (name))
+            chains->addChildElement (new juce::XmlElement (*chain));
     copyXmlToBinary (*xml, destination);
 }
 
@@ -214,9 +229,18 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (version >= oldestRestorableVersion)
         restore = rkw::ParameterState::read (parameterState, parameterIndex, *xml);
 
-    auto applyToTree = [this, rest = restore ? restore->rest : juce::ValueTree()] {
+    std::shared_ptr<const juce::XmlElement> savedChains;
+    if (auto* chains = xml->getChildByName (chainsTag))
+        savedChains = std::make_shared<const juce::XmlElement> (*chains);
+    auto applyToTree = [this, rest = restore ? restore->rest : juce::ValueTree(), savedChains] {
         if (rest.isValid())
             rkw::ParameterState::applyToTree (parameterState, rest);
+        // The chains live in the editor state, not in the parameter tree.
+        for (auto chains = parameterState.state.getChildWithName (chainsTag); chains.isValid();
+             chains = parameterState.state.getChildWithName (chainsTag))
+            parameterState.state.removeChild (chains, nullptr);
+        if (savedChains != nullptr)
+            restoreChains (*savedChains);
         parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
     };
     if (! rkw::MessageThreadPause::run (applyToTree))
@@ -224,8 +248,28 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
         log ("setStateInformation, message thread busy: the rest of the state follows on it");
         session.onMessageThread (applyToTree);
     }
-
     // Setting a parameter is safe from any thread, as the host's automation is.
     if (restore)
         rkw::ParameterState::applyToParameters (parameterState, parameterIndex, *restore);
+}
+
+void MainProcessor::restoreChains (const juce::XmlElement& chains)
+{
+    auto& state = session.getEditorState();
+    state.setAttribute ("rack_sel", chains.getIntAttribute ("rack_sel", 1) == 2 ? 2 : 1);
+    for (auto* name : chainNames)
+    {
+        auto* target = state.getChildByName (name);
+        if (target == nullptr)
+            target = state.createNewChildElement (name);
+        target->deleteAllChildElements();
+        if (auto* stored = chains.getChildByName (name))
+            for (auto* child : stored->getChildIterator())
+                target->addChildElement (new juce::XmlElement (*child));
+    }
+    // The live rack is emptied below: the active chain comes back from its
+    // description once a server is connected.
+    if (auto* active = state.getChildByName (chainNames[state.getIntAttribute ("rack_sel", 1) == 2 ? 1 : 0]);
+        active != nullptr && active->getNumChildElements() > 0)
+        state.setAttribute (rkw::Session::rackReloadAttribute, 1);
 }

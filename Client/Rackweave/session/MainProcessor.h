@@ -67,6 +67,7 @@ public:
 private:
     static BusesProperties stereoBuses();
     static std::unique_ptr<juce::XmlElement> stateXml (const void* data, int sizeInBytes);
+    void restoreChains (const juce::XmlElement& chains);
     void processAudioBlock (juce::AudioBuffer<float>&, bool bypassed);
 
     juce::AudioProcessorValueTreeState parameterState;

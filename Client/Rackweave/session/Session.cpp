@@ -408,6 +408,12 @@ void Session::removeIdlePositions (bool paidUnits)
     const auto rule = paidUnits ? RackModel::IdleRule::paidUnreservedUnits : RackModel::IdleRule::freeUnits;
     if (RackModel::removeIdleUnits (rack, getEquipMap(), rule))
     {
+        // The editor adopts the received rack on "received config": it must
+        // be what the rule left, the kept units with their settings, not the
+        // server's last configuration.
+        rackTree.removeAllChildren (nullptr);
+        for (const auto& position : rack)
+            rackTree.appendChild (position.createCopy(), nullptr);
         sendActionMessage (receivedConfigMessage);
         sendConfiguration();
     }

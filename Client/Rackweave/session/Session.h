@@ -243,8 +243,22 @@ public:
     juce::StringArray channelNames;
     PresetStore& getPresetStore() { return presetStore; }
     // The view state the tabs keep while the plug-in instance lives: "top"
-    // with "RackA", "RackB" and "schedule"; never written to disk.
+    // with "RackA", "RackB" and "schedule". The two chains and "rack_sel"
+    // travel with the processor's state, so that a project or a restarted
+    // program finds them again.
     juce::XmlElement& getEditorState() { return *layoutDocument; }
+    // The open editor brings the chains of the editor state up to date
+    // through this before the processor's state is taken (message thread).
+    // Attribute of the editor state: "1" while the live rack was emptied by a
+    // lost connection or a state load and the active chain's description is
+    // the chain to bring back.
+    static constexpr const char* rackReloadAttribute = "reload_chain";
+    void setEditorStateWriter (std::function<void()> writer) { editorStateWriter = std::move (writer); }
+    void writeEditorState()
+    {
+        if (editorStateWriter)
+            editorStateWriter();
+    }
     FileStoreLink& getFileStore() { return *fileStore; }
     std::shared_ptr<Sender> getSender() const { return sender; }
     int getConnectionState() const { return connectionState.load(); }
@@ -439,6 +453,7 @@ private:
     ClientAudio::msg_splash_screen splashScreen;
     juce::ValueTree rackTree;
     std::unique_ptr<juce::XmlElement> layoutDocument;
+    std::function<void()> editorStateWriter;   // message thread
     std::unique_ptr<FileStoreLink> fileStore;
     std::atomic<LiveUpload*> liveUpload { nullptr };
     std::atomic<bool> audioUsesLiveUpload { false };

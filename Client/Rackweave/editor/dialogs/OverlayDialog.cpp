@@ -1,17 +1,51 @@
 #include "OverlayDialog.h"
 
 #include <algorithm>
+#include <map>
 
 namespace
 {
 const juce::Colour amber (0xfffdc714);
 
+std::map<juce::Component*, juce::Component::SafePointer<juce::Component>>& overlayHosts()
+{
+    static std::map<juce::Component*, juce::Component::SafePointer<juce::Component>> hosts;
+    return hosts;
+}
+
+// The parent, or for a detached component its host: the chain a dialog's
+// window and keys follow.
+juce::Component* overlayParentOf (juce::Component* c)
+{
+    if (auto* p = c->getParentComponent())
+        return p;
+    auto& hosts = overlayHosts();
+    auto it = hosts.find (c);
+    if (it == hosts.end() || it->second.getComponent() == c)
+        return nullptr;
+    return it->second.getComponent();
+}
+
+// The end of that chain, so that the dialog lands in the window the user sees.
 juce::Component* topLevelOf (juce::Component* c)
 {
-    while (c->getParentComponent() != nullptr)
-        c = c->getParentComponent();
+    for (int steps = 0; steps < 10000; ++steps)
+    {
+        auto* next = overlayParentOf (c);
+        if (next == nullptr)
+            break;
+        c = next;
+    }
     return c;
 }
+}
+
+void setOverlayHost (juce::Component& content, juce::Component* host)
+{
+    if (host == nullptr)
+        overlayHosts().erase (&content);
+    else
+        overlayHosts()[&content] = host;
 }
 
 std::vector<OverlayDialog*>& openOverlayDialogs()
@@ -124,7 +158,7 @@ bool OverlayDialog::keyPressed (const juce::KeyPress& key)
     }
     // Keys the window itself handles (the space bar of the standalone
     // program) keep working while a dialog is open.
-    for (auto* c = parent.getComponent(); c != nullptr; c = c->getParentComponent())
+    for (auto* c = parent.getComponent(); c != nullptr; c = overlayParentOf (c))
         if (c != this && c->keyPressed (key))
             return true;
     return false;

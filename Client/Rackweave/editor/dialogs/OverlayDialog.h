@@ -60,6 +60,12 @@ private:
 // Every dialog that exists, in creation order (message thread only).
 std::vector<OverlayDialog*>& openOverlayDialogs();
 
+// Names the component whose window a detached component's dialogs cover: a
+// tab's content is out of the window while another tab is shown, and a
+// question it asks then must still appear over the window that holds it.
+// A null host forgets the entry.
+void setOverlayHost (juce::Component& content, juce::Component* host);
+
 // The general form: the callback receives the result index; nothing happens
 // (and nothing is called) without a parent.
 void showOverlayDialog (juce::Component* parent, const juce::String& title, const juce::String& message,

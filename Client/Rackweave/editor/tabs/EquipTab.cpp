@@ -132,13 +132,36 @@ EquipTab::EquipTab (rkw::Session& s)
                                { "Dunmarrow", "dunm_bg.png" }, { "Quillmoor", "qm_bg.png" } })
         serverBackgrounds[name] = juce::ImageCache::getFromFile (folder.getChildFile (file));
 
+    session.setEditorStateWriter ([this] { saveRackState(); });
     if (! isConnected())
+    {
+        // Opened without a server: the units come back with the chain's
+        // description on the next connection, never as an empty chain
+        // saved over it.
+        if (rack.getNumChildren() > 0)
+            state.setAttribute (rkw::Session::rackReloadAttribute, 1);
         rack.removeAllChildren (nullptr);
+    }
     rebuildChainView();
+    // The link came back while no editor was open.
+    if (isConnected() && chainAwaitsReload())
+        reloadActiveChain();
 }
 
 EquipTab::~EquipTab()
 {
+    // The chain as the user leaves it, for a chain switch, the schedule or
+    // the processor's state after the editor has gone.
+    saveRackState();
+    session.setEditorStateWriter ({});
+    // The form shows the tab's dialog content: it may not outlive the tab
+    // as an empty modal window.
+    if (auto* window = manageWindow.getComponent())
+    {
+        if (window->isCurrentlyModal (false))
+            window->exitModalState (0);
+        delete window;
+    }
     storeSelection();
     session.removeActionListener (this);
     listenToWatchList (watchList, *this, false);
@@ -357,9 +380,20 @@ void EquipTab::actionListenerCallback (const juce::String& message)
         selectedSlot = -1;
         storeSelection();
         forgetMenuIds();
+        if (chainAwaitsReload())
+            reloadActiveChain();
     }
     else if (message == rkw::Session::serverDisconnectedMessage)
     {
+        // The units' panels still hold the chain's settings: keep them in
+        // the chain's description before the rack goes, and bring them back
+        // with the next connection.
+        if (! chainAwaitsReload())
+        {
+            writeActiveChain();
+            if (rack.getNumChildren() > 0)
+                session.getEditorState().setAttribute (rkw::Session::rackReloadAttribute, 1);
+        }
         selectedSlot = -1;
         storeSelection();
         forgetMenuIds();
@@ -936,6 +970,7 @@ void EquipTab::showManageMenuDialog (juce::XmlElement* parent, const PresetPath&
     options.useNativeTitleBar = true;
     options.resizable = false;
     auto* window = options.launchAsync();
+    manageWindow = window;
     juce::Component::SafePointer<EquipTab> safe (this);
     juce::ModalComponentManager::getInstance()->attachCallback (window, juce::ModalCallbackFunction::create ([safe, path] (int) {
         if (safe != nullptr)
@@ -1137,16 +1172,35 @@ void EquipTab::restoreUnitStates (juce::ValueTree tree, const juce::XmlElement* 
 
 void EquipTab::saveRackState()
 {
-    // While disconnected the rack is empty: saving would overwrite the chain
-    // the user built with nothing.
-    if (! isConnected())
+    // While disconnected, or until the chain is back after a lost link or a
+    // restart, the rack is empty: saving would overwrite the chain the user
+    // built with nothing.
+    if (! isConnected() || chainAwaitsReload())
         return;
+    writeActiveChain();
+}
+
+void EquipTab::writeActiveChain()
+{
     auto& state = session.getEditorState();
-    auto* description = state.getChildByName (state.getIntAttribute ("rack_sel", 1) == 1 ? "RackA" : "RackB");
+    const auto name = state.getIntAttribute ("rack_sel", 1) == 1 ? "RackA" : "RackB";
+    auto* description = state.getChildByName (name);
     if (description == nullptr)
-        return;
+        description = state.createNewChildElement (name);
     description->deleteAllChildElements();
     writeChainState (*description);
+}
+
+bool EquipTab::chainAwaitsReload() const
+{
+    return session.getEditorState().getBoolAttribute (rkw::Session::rackReloadAttribute, false);
+}
+
+void EquipTab::reloadActiveChain()
+{
+    auto& state = session.getEditorState();
+    state.removeAttribute (rkw::Session::rackReloadAttribute);
+    reloadChain (state.getIntAttribute ("rack_sel", 1) == 1 ? "RackA" : "RackB");
 }
 
 void EquipTab::reloadChain (const juce::String& name)

@@ -70,6 +70,7 @@ public:
     // longer in the document).
     void applyManageMenuAnswer (const ManageMenuDialog& dialog, juce::XmlElement* parent);
     ManageMenuDialog* getManageMenuDialog() const { return manageDialog.get(); }
+    juce::DialogWindow* getManageMenuWindow() const { return manageWindow.getComponent(); }
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -135,6 +136,12 @@ private:
     void writeUserPresets();
     void closingSteps (const juce::XmlElement* loaded);
     void reloadChain (const juce::String& name);
+    // The active chain's description from the slot panels, unconditionally.
+    void writeActiveChain();
+    // Whether the live rack was emptied by a lost connection or a restart
+    // and the active chain is still to come back from its description.
+    bool chainAwaitsReload() const;
+    void reloadActiveChain();
 
     void setCurrentPresetName (const juce::String& name);
     void showCurrentPresetName();
@@ -157,6 +164,9 @@ private:
     juce::Rectangle<int> chainArea;
     WatchComp watchList;
     std::unique_ptr<ManageMenuDialog> manageDialog;
+    // The window around manageDialog; it deletes itself when it closes, and
+    // the tab closes it when the tab goes first.
+    juce::Component::SafePointer<juce::DialogWindow> manageWindow;
 
     JUCE_DECLARE_NON_COPYABLE (EquipTab)
 };

@@ -15,7 +15,14 @@ MenuItem::MenuItem (const juce::String& name) : juce::PopupMenu::CustomComponent
 
 void MenuItem::mouseDown (const juce::MouseEvent&)
 {
-    if (isEnabled())
+    pressed = isEnabled();
+}
+
+void MenuItem::mouseUp (const juce::MouseEvent& e)
+{
+    const bool chosen = pressed && isEnabled() && getLocalBounds().contains (e.getEventRelativeTo (this).getPosition());
+    pressed = false;
+    if (chosen)
         triggerMenuItem();
 }
 

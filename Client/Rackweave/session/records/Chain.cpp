@@ -1,5 +1,7 @@
 #include "Chain.h"
 
+#include "DisplayText.h"
+
 #include <algorithm>
 
 namespace rkw
@@ -18,7 +20,7 @@ std::vector<std::pair<int, int>> positionsOf (const ClientAudio::chain_info& inf
 
 Chain::Chain (const ClientAudio::chain_info& info, EquipMap map)
     : chainId (info.chain_id()),
-      name (juce::String::fromUTF8 (info.name().data(), static_cast<int> (info.name().size()))),
+      name (DisplayText::escapeControls (juce::String::fromUTF8 (info.name().data(), static_cast<int> (info.name().size())))),
       category (juce::String::fromUTF8 (info.category().data(), static_cast<int> (info.category().size()))),
       positions (positionsOf (info)),
       equipment (std::move (map))

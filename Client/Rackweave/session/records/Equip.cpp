@@ -1,5 +1,6 @@
 #include "Equip.h"
 
+#include "DisplayText.h"
 #include "NumberText.h"
 
 namespace rkw
@@ -11,6 +12,12 @@ using Status = ClientAudio::equip_status;
 juce::String fromUtf8 (const std::string& text)
 {
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
+}
+
+// A text the user interface draws.
+juce::String shownText (const std::string& text)
+{
+    return DisplayText::escapeControls (fromUtf8 (text));
 }
 
 struct Inputs
@@ -95,12 +102,12 @@ Equip::Equip (const ClientAudio::equip_info& info, bool needsUpdateFlag)
       needsUpdate (needsUpdateFlag),
       online (info.online()),
       model (fromUtf8 (info.model())),
-      manufacturer (fromUtf8 (info.manufacturer())),
+      manufacturer (shownText (info.manufacturer())),
       category (fromUtf8 (info.category())),
-      converter (fromUtf8 (info.converter())),
-      format (fromUtf8 (info.format())),
-      instanceName (fromUtf8 (info.short_name())),
-      longName (fromUtf8 (info.long_name())),
+      converter (shownText (info.converter())),
+      format (shownText (info.format())),
+      instanceName (shownText (info.short_name())),
+      longName (shownText (info.long_name())),
       numIndicators (indicatorCount (info.num_indicators())),
       indicatorValues (new std::atomic<double>[static_cast<size_t> (numIndicators)]),
       displayTexts (numDisplayTexts, juce::String (defaultDisplayText)),
@@ -130,7 +137,7 @@ void Equip::updateStatus (const ClientAudio::equip_status& status)
     std::uint64_t key = 0;
     for (const auto& res : status.reservations())
     {
-        received.push_back ({ res.reservation_id(), res.start_ms(), res.end_ms(), fromUtf8 (res.email()) });
+        received.push_back ({ res.reservation_id(), res.start_ms(), res.end_ms(), shownText (res.email()) });
         // Hashed over the bytes as received, so that a text conversion never changes the key.
         key += static_cast<std::uint64_t> (static_cast<std::int64_t> (res.reservation_id()))
              + static_cast<std::uint64_t> (res.start_ms()) + static_cast<std::uint64_t> (res.end_ms())

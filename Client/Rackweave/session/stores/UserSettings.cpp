@@ -3,6 +3,7 @@
 #include "AtomicFileWriter.h"
 #include "BoundedXml.h"
 #include "DataPaths.h"
+#include "DisplayText.h"
 #include "LogText.h"
 #include "NumberText.h"
 #include "Utf8Text.h"
@@ -585,7 +586,8 @@ void UserSettings::removeFromWatchList (const juce::String& serverName, int equi
 
 UserSettings::ServerEntry UserSettings::entryFrom (const juce::XmlElement& info)
 {
-    return { info.getStringAttribute ("name"), info.getStringAttribute ("ipAddr"),
+    // The name is drawn (the server list, the tabs' pictures, the presets' sections).
+    return { DisplayText::escapeControls (info.getStringAttribute ("name")), info.getStringAttribute ("ipAddr"),
              parseLeadingInt (info.getStringAttribute ("port")),
              info.getStringAttribute ("awsAddr"), parseLeadingInt (info.getStringAttribute ("awsPort")) };
 }

@@ -26,7 +26,8 @@ juce::int64 sortKey (const juce::ValueTree& node)
     return created == 0 ? std::numeric_limits<juce::int64>::max() : created;
 }
 
-void appendSortedFiles (const juce::ValueTree& folder, const juce::String& prefix, std::vector<BounceEntry>& entries)
+void appendSortedFiles (const juce::ValueTree& folder, const juce::String& prefix, bool inSubFolder,
+                        std::vector<BounceEntry>& entries)
 {
     std::vector<juce::ValueTree> found;
     for (int i = 0; i < folder.getNumChildren(); ++i)
@@ -35,7 +36,7 @@ void appendSortedFiles (const juce::ValueTree& folder, const juce::String& prefi
     std::stable_sort (found.begin(), found.end(),
                       [] (const juce::ValueTree& a, const juce::ValueTree& b) { return sortKey (a) > sortKey (b); });
     for (const auto& node : found)
-        entries.push_back ({ node, prefix + node.getProperty (nameId).toString(), false });
+        entries.push_back ({ node, prefix + node.getProperty (nameId).toString(), false, inSubFolder });
 }
 
 juce::String quoted (const juce::String& name)
@@ -55,7 +56,7 @@ void BounceComp::rebuildBounceList()
 
     if (bouncesFolder.isValid())
     {
-        appendSortedFiles (bouncesFolder, "Bounces/", bounceEntries);
+        appendSortedFiles (bouncesFolder, "Bounces/", false, bounceEntries);
         for (int i = 0; i < bouncesFolder.getNumChildren(); ++i)
         {
             const auto folder = bouncesFolder.getChild (i);
@@ -63,7 +64,7 @@ void BounceComp::rebuildBounceList()
                 continue;
             const auto folderPath = "Bounces/" + folder.getProperty (nameId).toString();
             bounceEntries.push_back ({ folder, folderPath, true });
-            appendSortedFiles (folder, folderPath + "/", bounceEntries);
+            appendSortedFiles (folder, folderPath + "/", true, bounceEntries);
         }
     }
 

@@ -10,4 +10,7 @@ struct BounceEntry
     juce::ValueTree node;
     juce::String path;   // "Bounces/<name>" or "Bounces/<folder>/<name>"
     bool isFolder = false;
+    // A file inside a sub-folder, drawn indented; known from where the row
+    // was found, since a name may itself hold a "/".
+    bool inSubFolder = false;
 };

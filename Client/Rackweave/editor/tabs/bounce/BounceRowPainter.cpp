@@ -1,6 +1,7 @@
 #include "BounceRowPainter.h"
 
 #include "BounceEstimate.h"
+#include "DisplayText.h"
 
 namespace
 {
@@ -45,7 +46,7 @@ void BounceRowPainter::paintBounceRow (juce::Graphics& g, const BounceEntry& ent
     const auto& node = entry.node;
     const bool folder = entry.isFolder;
     const bool busy = ! folder && isBusy (node);
-    const int indent = ! folder && entry.path.retainCharacters ("/").length() > 1 ? 16 : 0;
+    const int indent = ! folder && entry.inSubFolder ? 16 : 0;
 
     if (folder)
         g.fillAll (juce::Colours::white.withAlpha (0.05f));
@@ -96,7 +97,7 @@ void BounceRowPainter::paintBounceRow (juce::Graphics& g, const BounceEntry& ent
     const juce::Font nameFont (14.0f, folder ? juce::Font::bold : juce::Font::plain);
     g.setFont (nameFont);
     g.setColour (busy ? juce::Colours::white.withAlpha (0.6f) : juce::Colours::white);
-    g.drawText (node.getProperty (nameId).toString(), x, 0, width - x - r, height, juce::Justification::centredLeft, true);
+    g.drawText (rkw::DisplayText::escapeControls (node.getProperty (nameId).toString()), x, 0, width - x - r, height, juce::Justification::centredLeft, true);
 
     if (folder)
         return;

@@ -1,0 +1,292 @@
+#include "EquipTabRig.h"
+
+#include "EquipmentPanels.h"
+#include "MessagePump.h"
+#include "OverlayDialog.h"
+#include "PresetStore.h"
+#include "RackModel.h"
+#include "Session.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace rkw::test
+{
+namespace
+{
+using Msg = ClientAudio::msg_base;
+
+// One control of one unit as the simulator holds it.
+struct Control
+{
+    int equipId = 0;
+    int index = -1;
+    float value = 0.0f;
+    float normalised = 0.0f;   // the parameter's value once it took the turn (a stepped control snaps)
+};
+
+// Moves one of a unit's parameters as a knob would and waits until its
+// SET_CONTROL has reached the simulator: that message names the control and
+// the value the server was given.
+Control turn (SimSession& sim, int equipId, int parameter, float normalised)
+{
+    Control c;
+    c.equipId = equipId;
+    auto unit = sim.session().getEquip (equipId);
+    if (unit == nullptr)
+    {
+        ADD_FAILURE() << "unit " << equipId << " is not listed";
+        return c;
+    }
+    const auto& params = sim.session().instanceParams (unit->getInstanceName());
+    if ((int) params.size() <= parameter)
+    {
+        ADD_FAILURE() << "unit " << equipId << " has " << params.size() << " controls";
+        return c;
+    }
+    const auto before = sim.received (Msg::SET_CONTROL).size();
+    params[(size_t) parameter]->setValueNotifyingHost (normalised);
+    c.normalised = params[(size_t) parameter]->getValue();
+    const bool arrived = pumpUntil ([&] {
+        const auto all = sim.received (Msg::SET_CONTROL);
+        for (auto i = before; i < all.size(); ++i)
+            if (all[i]->set_control().equip_id() == equipId)
+            {
+                c.index = all[i]->set_control().control_index();
+                c.value = all[i]->set_control().value();
+                return true;
+            }
+        return false;
+    }, failAfterMs);
+    EXPECT_TRUE (arrived) << "no SET_CONTROL for unit " << equipId;
+    return c;
+}
+
+// How many CONTROLS messages each unit received, and the value of one control
+// in the newest one of a unit.
+std::map<int, int> controlsCounts (SimSession& sim)
+{
+    std::map<int, int> counts;
+    for (auto& m : sim.received (Msg::CONTROLS))
+        ++counts[m->controls().equip_id()];
+    return counts;
+}
+
+float newestControlsValue (SimSession& sim, const Control& c)
+{
+    const auto all = sim.received (Msg::CONTROLS);
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->controls().equip_id() == c.equipId)
+            for (auto& control : (*it)->controls().controls())
+                if (control.control_index() == c.index)
+                    return control.value();
+    return -1000.0f;
+}
+
+juce::String configureRows (SimSession& sim)
+{
+    const auto all = sim.received (Msg::CONFIGURE);
+    if (all.empty())
+        return "<none>";
+    juce::StringArray parts;
+    for (auto& row : all.back()->configure().rows())
+        parts.add (row.right() == row.left() || row.right() == 200 ? juce::String (row.left())
+                                                                   : juce::String (row.left()) + "/" + juce::String (row.right()));
+    return parts.joinIntoString (",");
+}
+
+struct Heard : juce::ActionListener
+{
+    explicit Heard (juce::ActionBroadcaster& b) : broadcaster (b) { broadcaster.addActionListener (this); }
+    ~Heard() override { broadcaster.removeActionListener (this); }
+    void actionListenerCallback (const juce::String& m) override { messages.add (m); }
+    int count (const juce::String& m) const
+    {
+        int n = 0;
+        for (auto& s : messages)
+            n += s == m ? 1 : 0;
+        return n;
+    }
+    juce::ActionBroadcaster& broadcaster;
+    juce::StringArray messages;
+};
+}
+
+TEST (ChainValues, AnEditPushesOnlyTheNewUnitsAndAPresetLoadGivesEachSlotItsOwnValues)
+{
+    EquipTabRig rig;
+    auto& sim = rig.sim;
+
+    // A chain edit pushes the current values of the unit it adds, once, and
+    // nothing for the units already in the rack.
+    rig.tab->handleMenuResult (EquipTab::unitBase + ChainRig::steppedUnit, rig.tab->appendIndex());
+    ASSERT_TRUE (rig.flush());
+    EXPECT_EQ (controlsCounts (sim), (std::map<int, int> { { ChainRig::steppedUnit, 1 } }));
+    sim.sim().clearRecords();
+    rig.tab->handleMenuResult (EquipTab::unitBase + ChainRig::ua1176, 0);
+    ASSERT_TRUE (rig.flush());
+    EXPECT_EQ (controlsCounts (sim), (std::map<int, int> { { ChainRig::ua1176, 1 } }));
+    EXPECT_EQ (rig.rackText(), "14,18,T");
+
+    // A dual-mono pair of two units and a single unit, each with its own
+    // value, stored as a user preset.
+    rig.setRack ("14/20,18,T");
+    const auto left = turn (sim, ChainRig::ua1176, 1, 0.6f);
+    const auto right = turn (sim, ChainRig::offsetDetents, 1, 0.3f);
+    const auto single = turn (sim, ChainRig::steppedUnit, 1, 0.8f);
+    auto& presets = rig.session().getPresetStore();
+    ASSERT_NE (presets.userRackPresets, nullptr);
+    presets.userRackPresets->deleteAllChildElements();
+    auto* stored = presets.userRackPresets->createNewChildElement ("Preset");
+    stored->setAttribute ("name", "Pair and one");
+    rig.tab->writeChainState (*stored);
+
+    // The knobs move on, and the chain is rebuilt in the other order.
+    turn (sim, ChainRig::ua1176, 1, 0.1f);
+    turn (sim, ChainRig::offsetDetents, 1, 0.9f);
+    turn (sim, ChainRig::steppedUnit, 1, 0.2f);
+    rig.setRack ("18,14/20,T");
+    ASSERT_TRUE (rig.flush());
+    sim.sim().clearRecords();
+
+    juce::PopupMenu menu;
+    rig.tab->fillChainPresetMenu (menu);
+    rig.tab->handleMenuResult (EquipTab::userPresetBase + 1, 0);
+    ASSERT_TRUE (rig.flush());
+    EXPECT_EQ (rig.rackText(), "14/20,18,T");
+    EXPECT_EQ (configureRows (sim), "14/20,18");
+    // One CONTROLS message for each unit, the pair's two sides each with the
+    // value of its own side, and the simulator now holds them.
+    EXPECT_EQ (controlsCounts (sim),
+               (std::map<int, int> { { ChainRig::ua1176, 1 }, { ChainRig::offsetDetents, 1 }, { ChainRig::steppedUnit, 1 } }));
+    for (const auto& c : { left, right, single })
+    {
+        SCOPED_TRACE (c.equipId);
+        EXPECT_EQ (newestControlsValue (sim, c), c.value);
+        EXPECT_EQ (sim.sim().unitControl (c.equipId, c.index), c.value);
+    }
+    EXPECT_NE (left.value, right.value);
+}
+
+TEST (ChainSurvival, TheChainComesBackAfterALostLinkAndAfterARestart)
+{
+    juce::MemoryBlock savedState;
+    Control first, second;
+    {
+        EquipTabRig rig;
+        auto& sim = rig.sim;
+        rig.tab->handleMenuResult (EquipTab::unitBase + ChainRig::ua1176, rig.tab->appendIndex());
+        rig.tab->handleMenuResult (EquipTab::unitBase + ChainRig::steppedUnit, rig.tab->appendIndex());
+        first = turn (sim, ChainRig::ua1176, 1, 0.7f);
+        second = turn (sim, ChainRig::steppedUnit, 1, 0.35f);
+        rig.rack().getChild (0).setProperty (RackModel::gainLeft, 4.5, nullptr);
+        ASSERT_EQ (configureRows (sim), "14,18");
+
+        // The simulator drops the link: the tab empties its row, and nothing
+        // that saves the chain while the rack is empty stores that emptiness.
+        sim.sim().closeConnection();
+        ASSERT_TRUE (pumpUntil ([&] { return rig.session().getConnectionState() == 0 && rig.rack().getNumChildren() == 0; },
+                                failAfterMs));
+        rig.tab->saveRackState();
+        ASSERT_NE (rig.session().getEditorState().getChildByName ("RackA"), nullptr);
+        EXPECT_EQ (rig.session().getEditorState().getChildByName ("RackA")->getNumChildElements(), 5)
+            << "two units and three \"Audio\" rows";
+
+        // The server forgot the values meanwhile.
+        sim.sim().setUnitControl (ChainRig::ua1176, first.index, 0.0f);
+        sim.sim().setUnitControl (ChainRig::steppedUnit, second.index, 0.0f);
+        sim.sim().clearRecords();
+
+        ASSERT_TRUE (sim.connect());
+        ASSERT_TRUE (pumpUntil ([&] { return configureRows (sim) == "14,18" && rig.tab->getNumSlots() == 2; }, failAfterMs));
+        ASSERT_TRUE (rig.flush());
+        EXPECT_EQ (rig.rackText(), "14,18,T");
+        EXPECT_EQ ((double) rig.rack().getChild (0)[RackModel::gainLeft], 4.5);
+        for (const auto& c : { first, second })
+        {
+            SCOPED_TRACE (c.equipId);
+            EXPECT_EQ (newestControlsValue (sim, c), c.value);
+            EXPECT_EQ (sim.sim().unitControl (c.equipId, c.index), c.value);
+        }
+
+        // The program quits: the host (or the standalone program) keeps the
+        // processor's state.
+        sim.plugin().getStateInformation (savedState);
+    }
+
+    // The program starts again with that state, its editor opens before the
+    // server answers, and it connects to a server that knows nothing yet.
+    ScopedSharedData pack { packSharedData() };
+    SimSession again (false, EquipTabRig::script);
+    again.plugin().setStateInformation (savedState.getData(), (int) savedState.getSize());
+    EquipTab tab (again.session());
+    EXPECT_EQ (tab.getNumSlots(), 0);
+    ASSERT_TRUE (again.connect());
+    ASSERT_TRUE (pumpUntil ([&] { return configureRows (again) == "14,18" && tab.getNumSlots() == 2; }, failAfterMs));
+    ASSERT_TRUE (again.flush());
+    EXPECT_EQ ((double) again.session().getLiveRack().getChild (0)[RackModel::gainLeft], 4.5);
+    for (const auto& c : { first, second })
+    {
+        SCOPED_TRACE (c.equipId);
+        EXPECT_EQ (newestControlsValue (again, c), c.value);
+        EXPECT_EQ (again.sim().unitControl (c.equipId, c.index), c.value);
+    }
+}
+
+TEST (IdleRule, RemovesOnlyItsUnitsAndTheOthersKeepTheirSettings)
+{
+    // Unit 14 costs nothing, 15 costs credits, 18 is reserved by the user:
+    // the rule for units that cost nothing takes only 14.
+    SessionOptions options;
+    options.idleRemovalMs = 1500;
+    EquipTabRig rig (
+        [] (rkw::sim::Scenario& s) {
+            for (auto& unit : s.units)
+            {
+                if (unit.equipId == ChainRig::ua1176b)
+                    unit.status.minutesPerCredit = 6.0;
+                if (unit.equipId == ChainRig::steppedUnit)
+                {
+                    unit.status.minutesPerCredit = 6.0;
+                    unit.status.state = 4;
+                }
+            }
+        },
+        options);
+    auto& sim = rig.sim;
+    ASSERT_TRUE (pumpUntil ([&] {
+        auto paid = rig.session().getEquip (ChainRig::ua1176b);
+        return paid != nullptr && paid->minutesPerCredit.load() > 0.0f;
+    }, failAfterMs));
+    Heard heard (rig.session());
+
+    rig.tab->handleMenuResult (EquipTab::unitBase + ChainRig::ua1176, rig.tab->appendIndex());
+    rig.tab->handleMenuResult (EquipTab::unitBase + ChainRig::ua1176b, rig.tab->appendIndex());
+    rig.tab->handleMenuResult (EquipTab::unitBase + ChainRig::steppedUnit, rig.tab->appendIndex());
+    const auto paid = turn (sim, ChainRig::ua1176b, 1, 0.65f);
+    const auto reserved = turn (sim, ChainRig::steppedUnit, 1, 0.15f);
+    rig.rack().getChild (1).setProperty (RackModel::mix, 0.4, nullptr);
+    const int alertsBefore = (int) openOverlayDialogs().size();
+
+    ASSERT_TRUE (pumpUntil ([&] { return heard.count (Session::receivedConfigMessage) > 0; }, failAfterMs));
+    ASSERT_TRUE (pumpUntil ([&] { return configureRows (sim) == "15,18"; }, failAfterMs)) << configureRows (sim).toStdString();
+    ASSERT_TRUE (rig.flush());
+    EXPECT_EQ (rig.rackText(), "15,18,T");
+    EXPECT_EQ (rig.tab->getNumSlots(), 2);
+    EXPECT_EQ ((double) rig.rack().getChild (0)[RackModel::mix], 0.4);
+    for (const auto& c : { paid, reserved })
+    {
+        SCOPED_TRACE (c.equipId);
+        EXPECT_EQ (sim.sim().unitControl (c.equipId, c.index), c.value);
+        const auto& params = rig.session().instanceParams (rig.session().getEquip (c.equipId)->getInstanceName());
+        EXPECT_EQ (params[1]->getValue(), c.normalised);
+    }
+    // The user is told.
+    ASSERT_EQ ((int) openOverlayDialogs().size(), alertsBefore + 1);
+    EXPECT_EQ (openOverlayDialogs().back()->getMessageLabel().getText(),
+               "Equipment was removed due to reservation conflict or idle period.");
+    openOverlayDialogs().back()->dismiss();
+    pumpGenerations (2);
+}
+}
