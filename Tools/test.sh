@@ -85,6 +85,7 @@ benchmarks=(
   "Tools/BenchLink/rackweave-bench-link"
   "Tools/BenchProcess/rackweave-bench-process"
   "Tools/BenchProcess/rackweave-soak"
+  "Tools/BenchFileTree/rackweave-bench-filetree"
 )
 stage_benchmarks() {
   stamp "benchmark programs (optimised build)"

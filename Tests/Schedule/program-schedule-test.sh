@@ -114,7 +114,7 @@ shot program-connected
 until_shown "the SCHEDULE tab" '[ "$(pixel 270 96)$(pixel 270 300)$(pixel 150 560)" = 000000000000000000 ]' \
   '"$xdrive" click $(editor 446 34)'
 # The equipment list's entries, 30 pixels apart: the server's chain, then the
-# units by name: 5500 Dual Equalizer, AD/DA Converter, Distressor (unit 2).
+# units by name: the equaliser, the converter, the distortion compressor (unit 2).
 until_shown "the unit list" '[ "$(ink 80 $((107 + 30 * 3)) 150)" -gt 5 ]' 'true'
 # Ticked, the unit gets a column, whose quarter that has begun is black.
 until_shown "the unit's column" '[ "$(pixel 600 $(( $(row_y 0) + 10 )))" = 000000 ]' \

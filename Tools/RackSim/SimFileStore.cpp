@@ -130,6 +130,12 @@ void SimFileStore::setShowUploading (bool show)
     showUploading = show;
 }
 
+void SimFileStore::setKeepUploads (bool keep)
+{
+    std::lock_guard<std::mutex> g (lock);
+    keepUploads = keep;
+}
+
 void SimFileStore::changed() const
 {
     ++generation;
@@ -760,6 +766,14 @@ void SimFileStore::finishUpload (std::int32_t id, Outbox& out)
                      + std::to_string (upload.audio.frames());
     decoders.erase (id);
 
+    if (! keepUploads)
+    {
+        log ("file store: upload of \"" + upload.path + "\" taken and not kept");
+        detach (upload.path);
+        finishedUploads.push_back (std::move (upload));
+        queueStatus (out);
+        return;
+    }
     if (upload.error.empty() && find (upload.path) == nullptr)
     {
         auto node = std::make_unique<Node>();
@@ -835,7 +849,7 @@ void SimFileStore::serveDownload (const std::string& path, Outbox& out)
     const auto chunk = std::max<std::size_t> (1, faultFor.chunkBytes);
 
     out.push_back (fileCmd (Cmd::START_TRANSFER, id, faultFor.startName.empty() ? path : faultFor.startName,
-                            node->audio->frames()));
+                            faultFor.unknownLength ? 0 : node->audio->frames()));
     auto due = std::max (now, lastDownloadDue);
     for (std::size_t at = 0; at < sent; at += chunk)
     {

@@ -45,6 +45,7 @@ public:
         double chunkDelayMs = 0.0;        // pause before each data message: a slow stream
         double sendFraction = 1.0;        // below 1: the stream ends early, the complete command still follows
         std::string startName;            // when set, the start command names this path instead
+        bool unknownLength = false;       // the start command announces no length (0 samples)
     };
 
     struct Upload
@@ -112,6 +113,9 @@ public:
     void setClockOffsetMs (std::int64_t offsetMs);
     // Whether an upload shows as "uploading" while it arrives (default on).
     void setShowUploading (bool show);
+    // Whether a finished upload is stored and listed (default on); off, the
+    // server takes the upload and its tree never shows the file.
+    void setKeepUploads (bool keep);
 
     // --- what happened --------------------------------------------------------------
     std::vector<std::string> downloadRequests() const;
@@ -180,6 +184,7 @@ private:
     Node root;
     bool statusOnConnect = true;
     bool showUploading = true;
+    bool keepUploads = true;
     std::int64_t clockOffsetMs = 0;
     std::map<std::string, DownloadFaults> downloadFaults;
     std::int32_t nextTransferId = 1000;

@@ -268,6 +268,8 @@ void Session::onTimer (int timerId)
     {
         case statusTimer:
             sendQueueSize();
+            checkLiveUploadDelivery();
+            fileStore->checkTimeouts();
             if (isPlaying.load())
             {
                 if (bufferState.load() == CLIENT_PLAYING && ! fileStore->isBouncing())

@@ -106,6 +106,8 @@ void Session::onConnectionMade()
     configurationSent.store (false);
     connectionState.store (1);
     serverResetTime.store (0);
+    // Nothing of an earlier connection may wait for answers on this one.
+    fileStore->reset();
     sender->start();
     sendConnectionRequest();
 }
@@ -155,6 +157,8 @@ void Session::onConnectionLost()
     if (! shuttingDown.load())
         reset (true);
     fileStore->reset();
+    // The server will not list what it may not have received.
+    endLiveUploadDelivery ("connection lost");
 
     rebuildCapture();
 
