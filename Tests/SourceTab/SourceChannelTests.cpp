@@ -436,3 +436,35 @@ TEST (SourceChannels, TransfersWhileDisconnectedGetAnAlert)
     ASSERT_TRUE (rig.connectWithTree());
     EXPECT_FALSE (rig.session().isFileStoreBusy());
 }
+
+// A new name the store refuses (a home-folder "~", a backslash, a "/")
+// tells the user as well as the log, and changes nothing.
+TEST (SourceChannels, ARefusedNewNameGetsAnAlert)
+{
+    SourceRig rig;
+    ASSERT_TRUE (rig.open());
+    auto& tree = rig.tab->treeComp.callbacks;
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* name;
+    } cases[] = {
+        { "rename to a home folder", [&] { tree.onRename (SourceRig::mono, "~take.wav"); }, "~take.wav" },
+        { "rename with a backslash", [&] { tree.onRename (SourceRig::mono, "a\\b.wav"); }, "a\\b.wav" },
+        { "new folder with a slash", [&] { tree.onNewFolder ("Songs", "a/b"); }, "a/b" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.act();
+        ASSERT_NE (lastDialog(), nullptr);
+        EXPECT_EQ (lastDialog()->getTitleLabel().getText(), "Invalid Name");
+        EXPECT_EQ (lastDialog()->getMessageLabel().getText(), CFSMgr::refusedNameMessage (c.name));
+        EXPECT_TRUE (lastDialog()->getMessageLabel().getText().startsWith (juce::String ("\"") + c.name + "\" cannot be used"));
+        closeAllDialogs();
+    }
+    EXPECT_TRUE (rig.files().getNode (SourceRig::mono).isValid());
+    EXPECT_TRUE (rig.simulator->recordedMessages (ClientAudio::msg_base::AUDIO_FILE_RENAME).empty());
+    EXPECT_TRUE (rig.simulator->recordedMessages (ClientAudio::msg_base::AUDIO_FILE_NEW_DIR).empty());
+}
