@@ -154,13 +154,17 @@ TEST_F (LargeTreeTest, AStatusOfManyFilesLetsOtherThreadsTakeTheLockWhileItMerge
         second += "<file name=\"f" + std::to_string (i) + ".wav\" size=\"2\"/>";
     second += "<file name=\"last.wav\" size=\"2\"/></tree>";
 
+    // A reader that finds the first file merged and the last one not yet
+    // has taken the lock in the middle of the merge.
     std::atomic<bool> merging { false }, done { false };
     std::atomic<int> takenWhileMerging { 0 };
     std::thread reader ([&] {
         while (! done.load())
         {
             const juce::ScopedLock l (manager->getLock());
-            if (merging.load())
+            const auto tree = manager->getTree();
+            if (merging.load() && (int) tree.getChild (0).getProperty ("size") == 2
+                && (int) tree.getChild (files - 1).getProperty ("size") == 1)
                 ++takenWhileMerging;
         }
     });
