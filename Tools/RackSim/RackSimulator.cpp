@@ -87,6 +87,7 @@ RackSimulator::RackSimulator (Scenario s)
                                             : SimAudio::tone (f.channels, f.sampleRate, f.bits, isFloat, frames, f.frequencyHz),
                         f.createdAtMs);
     }
+    files->setPeaksWithStatus (scenario.peakPoints);
     if (scenario.bounceSeconds > 0.0)
         files->setBounce (SimAudio::tone (2, 48000, 24, false, std::int64_t (scenario.bounceSeconds * 48000), 261.63), 10,
                           300.0);

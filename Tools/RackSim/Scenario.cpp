@@ -276,7 +276,8 @@ Scenario readScenario (const Reader& r, const ptree& root)
     }
     if (const auto fs = root.get_child_optional ("file_store"))
     {
-        r.onlyKeys (*fs, { "folders", "files", "bounce_seconds" }, "file_store");
+        r.onlyKeys (*fs, { "folders", "files", "bounce_seconds", "peak_points" }, "file_store");
+        r.get (*fs, "peak_points", s.peakPoints, "file_store");
         r.forEach (*fs, "folders", "file_store", [&] (const ptree& e, const std::string& w) {
             if (! e.empty() || e.data().empty())
                 r.fail (w, "expected a folder path");

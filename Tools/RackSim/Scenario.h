@@ -123,6 +123,8 @@ struct Scenario
     // What a bounce stores when it ends (a tone of this length, stereo 24 bit
     // at 48000 Hz); 0 keeps the store's default.
     double bounceSeconds = 0.0;
+    // Above 0: peaks of that many points follow each status for new files.
+    int peakPoints = 0;
 
     // Throws std::runtime_error with the file, the key and the reason.
     static Scenario fromFile (const std::string& path);

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -92,6 +93,10 @@ public:
     void sendStatus();
     void sendProperty (const std::string& path, const std::string& property, const std::string& value);
     void sendPeaks (const std::string& path, int numPoints);
+    // Above 0: every status is followed by the peaks (of that many points)
+    // of each file not sent before on this connection, as a server does for
+    // what it lists.
+    void setPeaksWithStatus (int numPoints);
     // Sends the tree on every granted connection (default on).
     void setStatusOnConnect (bool send);
     void setDownloadFaults (const std::string& path, DownloadFaults faults);
@@ -160,6 +165,8 @@ private:
     void finishBounce (const std::string& path, Outbox& out);
     void floodOnce (Outbox& out);
     void queueStatus (Outbox& out);
+    void queuePeaks (const std::string& path, int numPoints, Outbox& out);
+    void queueNewPeaks (const Node& node, const std::string& path, Outbox& out);
     Node* find (const std::string& path) const;
     Node* makeFolders (const std::string& path);
     // Detaches the node of path from its parent.
@@ -185,6 +192,8 @@ private:
     bool statusOnConnect = true;
     bool showUploading = true;
     bool keepUploads = true;
+    int peaksWithStatus = 0;
+    std::set<std::string> peaksSent;
     std::int64_t clockOffsetMs = 0;
     std::map<std::string, DownloadFaults> downloadFaults;
     std::int32_t nextTransferId = 1000;
