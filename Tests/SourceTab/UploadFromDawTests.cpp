@@ -204,7 +204,7 @@ TEST (UploadFromDaw, AnUnendedDeliveryStopsTheStreamOnlyForAWhile)
         // The host plays again and its audio reaches the rack.
         const auto before = rig.simulator->recordedMessages (Id::AUDIO).size();
         hostPlays = true;
-        EXPECT_TRUE (pumpUntil ([&] { return rig.simulator->recordedMessages (Id::AUDIO).size() > before + 20; }, 10000));
+        EXPECT_TRUE (pumpUntil ([&] { return rig.simulator->recordedMessages (Id::AUDIO).size() > before + 20; }, 20000));
         driver.stop();
         if (rig.tab != nullptr)
         {

@@ -77,7 +77,7 @@ public:
     // Ends a requested download the server has not started in time.
     void checkTimeouts() override;
     void setDownloadStartTimeoutMs (int ms) { downloadStartTimeoutMs.store (ms); }
-    static constexpr int defaultDownloadStartTimeoutMs = 15000;
+    static constexpr int defaultDownloadStartTimeoutMs = 60000;
 
     // --- any thread, lock-free -------------------------------------------------------
     bool isBouncing() const override { return bouncing.load(); }
