@@ -3,7 +3,8 @@
 # and the stand-in of the service's web site on loopback, and starts the
 # standalone program configured for both with a demo account. Press Connect
 # (or set RACKWEAVE_AUTOCONNECT=0 to skip the automatic log-in).
-#   RACKWEAVE_BUILD_ROOT  build folder (default: ./build)
+#   RACKWEAVE_BUILD_ROOT      build folder (default: ./build)
+#   RACKWEAVE_DEMO_SCENARIO   the rack's scenario (default: Tools/RackSim/scenarios/demo.json)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -34,7 +35,8 @@ wait_for_line() { # file, pattern
   echo "run-demo: '$2' never appeared in $1" >&2; cat "$1" >&2; return 1
 }
 
-"$build/Tools/RackSim/rackweave-racksim" --scenario "$root/Tools/RackSim/scenarios/default.json" --port 0 \
+scenario="${RACKWEAVE_DEMO_SCENARIO:-$root/Tools/RackSim/scenarios/demo.json}"
+"$build/Tools/RackSim/rackweave-racksim" --scenario "$scenario" --port 0 \
   > "$demo/logs/racksim.log" 2>&1 &
 pids+=($!)
 sim_port=$(wait_for_line "$demo/logs/racksim.log" "listening on" | sed -E 's/.*port ([0-9]+).*/\1/')
@@ -49,9 +51,12 @@ web_port=$(wait_for_line "$demo/logs/web.log" "^port " | sed -E 's/^port ([0-9]+
 # moves into the credential store (or is kept for the session only) the first
 # time the program reads this file.
 settings_file="$RACKWEAVE_USER_DATA/Application Support/Tallowmere/Rackweave/user.xml"
+# Downloads (a bounce's result among them) go to the demo's own folder.
+mkdir -p "$demo/downloads"
 if [ ! -s "$settings_file" ]; then
   mkdir -p "$(dirname "$settings_file")"
-  printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0"/>\r\n</user>\r\n' > "$settings_file"
+  printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" recorderWavDir="%s"/>\r\n</user>\r\n' \
+    "$demo/downloads" > "$settings_file"
 fi
 
 export RACKWEAVE_WEB_URL="http://127.0.0.1:$web_port/"
@@ -64,5 +69,5 @@ if ! grep -qE '^ *[0-9]+ \[' /proc/asound/cards 2> /dev/null; then
   echo "no sound card found: playing through the device without hardware"
 fi
 echo "rack simulator on 127.0.0.1:$sim_port, web stand-in on 127.0.0.1:$web_port"
-echo "logs in $demo/logs"
+echo "logs in $demo/logs, downloads in $demo/downloads"
 "$build/Client/Rackweave/Builds/Rackweave_artefacts/Release/Standalone/Rackweave"

@@ -94,6 +94,7 @@ benchmarks=(
   "Tools/BenchLink/rackweave-bench-link"
   "Tools/BenchProcess/rackweave-bench-process"
   "Tools/BenchProcess/rackweave-soak"
+  "Tools/BenchFileTree/rackweave-bench-filetree"
 )
 build_benchmarks() {
   [ -f "$build/release/build.ninja" ] || configure "$build/release"

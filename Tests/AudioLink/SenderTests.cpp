@@ -216,25 +216,34 @@ TEST (Sender, ClearAudioAndFileDataPurges)
     sender.push (rkw::makeEnvelope (msg_base::OFFLINE_AUDIO));
     sender.push (audio (0));
     sender.push (fileData (5, 2));
-    ASSERT_EQ (sender.queueSize(), 14u);
+    // Commands of both transfers, as an upload's start and end leave.
+    for (const int transfer : { 4, 5 })
+    {
+        auto command = rkw::makeEnvelope (msg_base::AUDIO_FILE_CMD);
+        command->mutable_audio_file_cmd()->set_id (transfer);
+        sender.push (command);
+    }
+    ASSERT_EQ (sender.queueSize(), 16u);
 
     EXPECT_EQ (sender.countQueuedFileData(), 4);
-    sender.purgeFileData (4);
+    // A cancelled transfer leaves nothing behind, its commands included.
+    sender.purgeTransfer (4);
     EXPECT_EQ (sender.countQueuedFileData(), 2);
-    EXPECT_EQ (sender.queueSize(), 12u);
+    EXPECT_EQ (sender.queueSize(), 13u);
 
     sender.clearAudio();
-    EXPECT_TRUE (log.contains (":0 sender, clear audio - items in queue: 12"));
-    EXPECT_EQ (sender.queueSize(), 4u);
+    EXPECT_TRUE (log.contains (":0 sender, clear audio - items in queue: 13"));
+    EXPECT_EQ (sender.queueSize(), 5u);
     EXPECT_EQ (sender.countQueuedFileData(), 2);
 
-    sender.purgeFileData (77);   // unknown transfer: nothing changes
-    EXPECT_EQ (sender.queueSize(), 4u);
+    sender.purgeTransfer (77);   // unknown transfer: nothing changes
+    EXPECT_EQ (sender.queueSize(), 5u);
 
     // What is left leaves in its original order once the peer reads.
-    const auto got = stalled.pair.peer.readAtLeast (5, rkw::test::failAfterMs);
-    ASSERT_EQ (got.size(), 5u);
-    EXPECT_EQ (idsOf (got), (std::vector<int> { 52, 7, 52, 7, 52 }));
+    const auto got = stalled.pair.peer.readAtLeast (6, rkw::test::failAfterMs);
+    ASSERT_EQ (got.size(), 6u);
+    EXPECT_EQ (idsOf (got), (std::vector<int> { 52, 7, 52, 7, 52, 51 }));
+    EXPECT_EQ (got[5]->audio_file_cmd().id(), 5);
     EXPECT_EQ (got[1]->set_control().equip_id(), 1);
     EXPECT_EQ (got[2]->audio_file_data().id(), 5);
     EXPECT_EQ (got[2]->audio_file_data().data(), std::string (16, char (1)));

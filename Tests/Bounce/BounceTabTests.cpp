@@ -6,6 +6,7 @@
 #include "MainEditor.h"
 #include "MessagePump.h"
 #include "OverlayDialog.h"
+#include "SourceComp.h"
 #include "TestPictures.h"
 #include "XErrors.h"
 
@@ -832,3 +833,52 @@ TEST (BounceTab, ARebuildKeepsTheLastSelectedFileAloneAndForgetsAVanishedOne)
 }
 }
 
+
+namespace rkw::test
+{
+// The BOUNCE tab's loaded files are the SOURCE tab's channels as it shows
+// them: a file loaded there is bounced; after a lost connection (SOURCE
+// empty) nothing is; a restored SOURCE tab, which sends no configuration,
+// offers its files at once.
+TEST (BounceTab, BouncesWhatTheSourceTabHasLoaded)
+{
+    BounceRig rig;
+    const char* take = "Takes/Vocals.wav";
+    rig.server().addFile (take, SimAudio::noise (2, 48000, 24, false, 4800, 3));
+    rig.server().setBounce (SimAudio::noise (2, 48000, 24, false, 4800, 4), 2, 20.0);
+    ASSERT_TRUE (rig.connectWithTree());
+    rig.server().sendPeaks (take, 100);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.files().getPeaks (take).getNumChannels() == 2; }, failAfterMs));
+
+    auto source = std::make_unique<SourceComp> (rig.session());
+    source->setSize (1330, 850);
+    source->loadFileToChannel (0, take);
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().size() == 1; }));
+    rig.press();
+    ASSERT_TRUE (rig.simulator->waitForReceived (Id::START_BOUNCE, 1, failAfterMs));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getBounceCompleteCount() == 1; }, failAfterMs));
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.showsIdle(); }));
+
+    // Lost: SOURCE shows no channels, and BOUNCE has nothing to bounce.
+    rig.simulator->closeConnection();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.session().getConnectionState() == 0; }, failAfterMs));
+    ASSERT_TRUE (pumpUntil ([&] { source->update (1); return source->getChannelFile (0).isEmpty(); }, failAfterMs));
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().empty(); }));
+    rig.press();
+    EXPECT_EQ (rig.tab->getStatusText(), "No file loaded");
+    EXPECT_EQ (countMessages (rig, Id::START_BOUNCE), 1);
+
+    // Restored: a new SOURCE tab from the saved state of one that had the file.
+    ASSERT_TRUE (rig.connectWithTree());
+    rig.server().sendPeaks (take, 100);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.files().getPeaks (take).getNumChannels() == 2; }, failAfterMs));
+    source->loadFileToChannel (0, take);
+    source.reset();
+    rig.session().setChannelFileNames ({});   // a new instance has sent no configuration yet
+    source = std::make_unique<SourceComp> (rig.session());
+    ASSERT_EQ (source->getChannelFile (0), take);
+    ASSERT_TRUE (rig.tickUntil ([&] { return rig.tab->getSourceFiles().size() == 1; }));
+    rig.picture ("loaded-from-the-source-tab");
+    source.reset();
+}
+}

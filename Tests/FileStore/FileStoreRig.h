@@ -38,11 +38,11 @@ inline SessionOptions withFileStore()
 // downloads go to the folder "dl" of a temporary folder.
 struct FileStoreRig : TempFolder, SessionRig
 {
-    FileStoreRig()
+    explicit FileStoreRig (SessionOptions options = withFileStore())
         : SessionRig (48000.0,
                       { { "delaySize", 2 }, { "format", 2 }, { "enableIdleTimeout", "no" },
                         { "recorderWavDir", TempFolder::folder.getChildFile ("dl").getFullPathName() } },
-                      {}, withFileStore())
+                      {}, std::move (options))
     {
     }
 

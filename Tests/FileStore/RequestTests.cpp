@@ -135,7 +135,8 @@ TEST_F (RequestTest, ASecondStartOfTheSameIdReplacesTheFirst)
     manager->handleMessage (fileData (8, join (encodeBlocks (mono16, 48000, makeInterleaved (mono16, 100, 1)))));
     serve (8, "a.wav", audio);
     EXPECT_TRUE (readAudioFile (folder.getChildFile ("a.wav")).interleaved == audio);
-    EXPECT_TRUE (log.mentions ("partial upload"));
+    // The first, replaced before its completion, was thrown away.
+    EXPECT_TRUE (log.mentions ("ended before its completion (100 samples)"));
 }
 
 TEST_F (RequestTest, ServerNamesNeverLeaveTheDownloadFolder)

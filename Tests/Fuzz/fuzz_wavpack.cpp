@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     bool failed = false;
     {
         rkw::AudioFileReceive receive (target, 1234, total);
+        receive.setComplete();
         FuzzRecords::Record record;
         while (input.next (record))
         {

@@ -1,4 +1,8 @@
+#include "RackSimulator.h"
 #include "Scenario.h"
+
+#include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,57 @@ TEST (Scenario, DefaultFileOffersTheThreeSimulatedUnitsAndAChain)
     ASSERT_EQ (s.chains.size(), 1u);
     EXPECT_EQ (s.chains[0].rows.size(), 2u);
     EXPECT_FALSE (s.immediatePacing);
+}
+
+// The demo's rack: units in every insert-menu category it shows, free,
+// reserved and out-of-repair ones, two chains, and a file store that the
+// simulator fills with listenable audio.
+TEST (Scenario, TheDemoRackShowsTheProduct)
+{
+    const auto path = Scenario::defaultPath();
+    const auto demo = path.substr (0, path.rfind ('/') + 1) + "demo.json";
+    const auto s = Scenario::fromFile (demo);
+    EXPECT_EQ (s.units.size(), 10u);
+    std::set<std::string> tokens, states;
+    int free = 0, reserved = 0, repair = 0;
+    for (const auto& u : s.units)
+    {
+        for (std::size_t at = 0, next; at <= u.category.size(); at = next + 1)
+        {
+            next = std::min (u.category.find ('/', at), u.category.size());
+            tokens.insert (u.category.substr (at, next - at));
+        }
+        free += u.status.state == 5 ? 1 : 0;
+        reserved += u.status.state == 4 ? 1 : 0;
+        repair += u.status.state == 7 ? 1 : 0;
+        EXPECT_EQ (u.shortName, u.model + "_1");
+    }
+    for (const char* t : { "compressor", "limiter", "equalizer", "saturation", "reverb", "utility" })
+        EXPECT_EQ (tokens.count (t), 1u) << t;
+    EXPECT_GE (free, 1);
+    EXPECT_EQ (reserved, 1);
+    EXPECT_EQ (repair, 1);
+    EXPECT_EQ (s.chains.size(), 2u);
+    EXPECT_GE (s.storedFiles.size(), 5u);
+    EXPECT_GT (s.bounceSeconds, 0.0);
+
+    RackSimulator sim (s);
+    for (const char* p : { "Sessions/Demo Session/Take 1 - Drums.wav", "Songs/Demo Song Mix.wav", "Bounces/Earlier Bounce.wav" })
+    {
+        const auto audio = sim.fileStore().fileAudio (p);
+        EXPECT_GT (audio.frames(), 48000) << p;
+    }
+}
+
+TEST (Scenario, AFileStoreEntryMustBeComplete)
+{
+    EXPECT_THROW (Scenario::fromJson (R"({ "file_store": { "files": [ { "channels": 2 } ] } })"), std::runtime_error);
+    EXPECT_THROW (Scenario::fromJson (R"({ "file_store": { "files": [ { "path": "a.wav", "signal": "hum" } ] } })"), std::runtime_error);
+    EXPECT_THROW (Scenario::fromJson (R"({ "file_store": { "files": [ { "path": "a.wav", "bits": 20 } ] } })"), std::runtime_error);
+    EXPECT_THROW (Scenario::fromJson (R"({ "file_store": { "extra": 1 } })"), std::runtime_error);
+    const auto s = Scenario::fromJson (R"({ "file_store": { "folders": [ "A/B" ], "files": [ { "path": "A/x.wav", "seconds": 1 } ] } })");
+    ASSERT_EQ (s.storedFiles.size(), 1u);
+    EXPECT_EQ (s.storedFolders, std::vector<std::string> { "A/B" });
 }
 
 TEST (Scenario, ReadsEveryKindOfValue)

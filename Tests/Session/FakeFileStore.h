@@ -33,7 +33,13 @@ public:
         }
         frames += numSamples;
     }
-    void setStartPosition (std::int64_t samples) override { start = samples; }
+    void setStartPosition (std::int64_t samples) override
+    {
+        // What the upload's thread would read once it sees the start.
+        skipAtStart = skip.load();
+        silenceAtStart = silence.load();
+        start = samples;
+    }
     void setSkipFrames (int f) override { skip = f; }
     void setSilenceFrames (int f) override { silence = f; }
     void setFinished() override { finished = true; }
@@ -44,7 +50,7 @@ public:
 
     std::atomic<std::int64_t> frames { 0 }, start { -1 };
     std::atomic<bool> holdNextPush { false }, inPush { false }, letGo { false };
-    std::atomic<int> skip { 0 }, silence { 0 };
+    std::atomic<int> skip { 0 }, silence { 0 }, skipAtStart { -1 }, silenceAtStart { -1 };
     std::atomic<bool> finished { false };
 };
 

@@ -214,6 +214,9 @@ TEST_P (SessionUploadAlignment, TheLiveUploadStartsWhereTheHostRuleSays)
     EXPECT_EQ (upload->start.load(), c.start);
     EXPECT_EQ (upload->skip.load(), c.skip);
     EXPECT_EQ (upload->silence.load(), c.silence);
+    // Both are in place before the start position tells the upload to begin.
+    EXPECT_EQ (upload->skipAtStart.load(), c.skip);
+    EXPECT_EQ (upload->silenceAtStart.load(), c.silence);
     rig.block (c.startedAt + 512, true);
     EXPECT_EQ (upload->frames.load(), 1024) << "the upload is fed while the host plays";
     rig.session().finishAudioStreamSend();

@@ -67,6 +67,24 @@ public:
 
     bool containsPrefix (const std::string& prefix) const { return countPrefix (prefix) > 0; }
 
+    // Some line holds the text anywhere.
+    bool contains (const std::string& part) const
+    {
+        std::lock_guard<std::mutex> g (lock);
+        for (const auto& l : lines)
+            if (l.find (part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::string text() const
+    {
+        std::string out;
+        for (const auto& l : snapshot())
+            out += l + "\n";
+        return out;
+    }
+
     int countPrefix (const std::string& prefix) const
     {
         std::lock_guard<std::mutex> g (lock);

@@ -343,3 +343,128 @@ TEST (SourceChannels, SeveralUploadsShowTheirCounter)
         stored += u.completed && juce::String (u.path).startsWith ("Songs/part") ? 1 : 0;
     EXPECT_EQ (stored, 3);
 }
+
+// A channel count from the server that is 0, empty or no number makes the
+// file unplayable: a double-click or a drop on it tells the user and loads
+// nothing (with no peak data to read, loading it read past an empty list).
+TEST (SourceChannels, AFileWithoutAUsableChannelCountIsNotLoaded)
+{
+    SourceRig rig;
+    ASSERT_TRUE (rig.open());
+    auto& tab = *rig.tab;
+    const char* odd = "Songs/odd.wav";
+    rig.server().addFile (odd, sim::SimAudio::noise (1, 48000, 16, false, 4800, 9));
+    rig.server().sendStatus();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.files().getNode (odd).isValid(); }, 5000));
+    // The server's peaks of it carry no channel.
+    rig.server().sendPeaks (odd, 0);
+
+    for (const char* count : { "0", "", "two", "-1", "1.5" })
+    {
+        SCOPED_TRACE (juce::String ("num_channels \"") + count + "\"");
+        rig.server().sendProperty (odd, "num_channels", count);
+        ASSERT_TRUE (pumpUntil ([&] { return rig.files().getNode (odd).getProperty ("num_channels").toString() == count; }, 5000));
+        for (const bool drop : { false, true })
+        {
+            if (drop)
+                tab.loadFileToChannel (4, odd);
+            else
+                tab.treeComp.callbacks.onDoubleClick (odd, false);
+            ASSERT_NE (lastDialog(), nullptr);
+            EXPECT_EQ (lastDialog()->getTitleLabel().getText(), "Unable to Load File");
+            EXPECT_EQ (lastDialog()->getMessageLabel().getText(),
+                       "\"odd.wav\" cannot be played: the server gives it no usable channel count.");
+            closeAllDialogs();
+            EXPECT_EQ (joined (rig.channelFiles()), joined (times (16, "-")));
+        }
+    }
+    EXPECT_EQ (rig.configCount(), 0u);
+
+    // A count above two occupies one channel, as a mono file does.
+    for (const char* count : { "6", "1" })
+    {
+        rig.server().sendProperty (odd, "num_channels", count);
+        ASSERT_TRUE (pumpUntil ([&] { return rig.files().getNode (odd).getProperty ("num_channels").toString() == count; }, 5000));
+        rig.server().sendPeaks (odd, 50);
+        ASSERT_TRUE (pumpUntil ([&] { return rig.files().getPeaks (odd).getNumChannels() > 0; }, 5000));
+        tab.loadFileToChannel (0, odd);
+        EXPECT_EQ (lastDialog(), nullptr);
+        EXPECT_EQ (rig.channelFiles()[0], "odd.wav");
+        EXPECT_EQ (rig.channelFiles()[1], "-");
+        tab.clearChannel (0);
+    }
+}
+
+// While no server is connected, a download or an upload is refused with an
+// alert and nothing waits for the next connection, which is not busy.
+TEST (SourceChannels, TransfersWhileDisconnectedGetAnAlert)
+{
+    SourceRig rig;
+    ASSERT_TRUE (rig.open());
+    const SampleFormat format { 1, 16, false };
+    const auto local = rig.folder.getChildFile ("take.wav");
+    writeAudioFile (local, format, 48000.0, makeInterleaved (format, 1000, 3));
+    rig.simulator->closeConnection();
+    ASSERT_TRUE (pumpUntil ([&] {
+        return rig.session().getConnectionState() == 0
+            && rig.log->countPrefix ("connection lost complete") >= rig.log->countPrefix ("connection made");
+    }, 5000));
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* message;
+    } cases[] = {
+        { "download", [&] { rig.tab->downloadFile (SourceRig::keys); }, "Connect to a rack server to download files." },
+        { "several downloads", [&] { rig.tab->treeComp.callbacks.onDownloadMany ({ SourceRig::keys, SourceRig::mono }); },
+          "Connect to a rack server to download files." },
+        { "drop on the tree", [&] { rig.tab->treeComp.callbacks.onUploadFile (local.getFullPathName(), ""); },
+          "Connect to a rack server to upload files." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.act();
+        ASSERT_NE (lastDialog(), nullptr);
+        EXPECT_EQ (lastDialog()->getTitleLabel().getText(), "Not Connected");
+        EXPECT_EQ (lastDialog()->getMessageLabel().getText(), c.message);
+        closeAllDialogs();
+        EXPECT_FALSE (rig.files().hasPendingDownloads());
+        EXPECT_FALSE (rig.files().hasPendingUploads());
+    }
+    ASSERT_TRUE (rig.connectWithTree());
+    EXPECT_FALSE (rig.session().isFileStoreBusy());
+}
+
+// A new name the store refuses (a home-folder "~", a backslash, a "/")
+// tells the user as well as the log, and changes nothing.
+TEST (SourceChannels, ARefusedNewNameGetsAnAlert)
+{
+    SourceRig rig;
+    ASSERT_TRUE (rig.open());
+    auto& tree = rig.tab->treeComp.callbacks;
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* name;
+    } cases[] = {
+        { "rename to a home folder", [&] { tree.onRename (SourceRig::mono, "~take.wav"); }, "~take.wav" },
+        { "rename with a backslash", [&] { tree.onRename (SourceRig::mono, "a\\b.wav"); }, "a\\b.wav" },
+        { "new folder with a slash", [&] { tree.onNewFolder ("Songs", "a/b"); }, "a/b" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.act();
+        ASSERT_NE (lastDialog(), nullptr);
+        EXPECT_EQ (lastDialog()->getTitleLabel().getText(), "Invalid Name");
+        EXPECT_EQ (lastDialog()->getMessageLabel().getText(), CFSMgr::refusedNameMessage (c.name));
+        EXPECT_TRUE (lastDialog()->getMessageLabel().getText().startsWith (juce::String ("\"") + c.name + "\" cannot be used"));
+        closeAllDialogs();
+    }
+    EXPECT_TRUE (rig.files().getNode (SourceRig::mono).isValid());
+    EXPECT_TRUE (rig.simulator->recordedMessages (ClientAudio::msg_base::AUDIO_FILE_RENAME).empty());
+    EXPECT_TRUE (rig.simulator->recordedMessages (ClientAudio::msg_base::AUDIO_FILE_NEW_DIR).empty());
+}

@@ -31,7 +31,8 @@ struct SourceRig : WrapperAs, FileStoreRig
 
     std::unique_ptr<SourceComp> tab;
 
-    explicit SourceRig (bool standalone = false) : WrapperAs (standalone)
+    explicit SourceRig (bool standalone = false, SessionOptions options = withFileStore())
+        : WrapperAs (standalone), FileStoreRig (std::move (options))
     {
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         server().addFile (stereo, sim::SimAudio::noise (2, 48000, 24, false, 48000, 1));

@@ -131,3 +131,85 @@ TEST (UploadFromDaw, ALoadedFilePlaysAtTheRackWhileTheHostPlays)
         << "playing " << rig.simulator->channels().isPlaying() << ", frames " << rig.simulator->channels().renderedFileFrames();
     driver.stop();
 }
+
+// A finished live upload keeps the stream off only while its delivery can
+// still end: a server that never lists the file (time-out), a connection
+// lost on the way, or the tab closed, each end it, and the host's audio
+// streams again without the user pressing anything.
+TEST (UploadFromDaw, AnUnendedDeliveryStopsTheStreamOnlyForAWhile)
+{
+    using Id = ClientAudio::msg_base;
+    enum class End { timeOut, connectionLost, tabClosed };
+    const struct
+    {
+        const char* what;
+        End end;
+        const char* logged;
+    } cases[] = {
+        { "the server never lists the file", End::timeOut, "the server did not list it within 400 ms" },
+        { "the connection is lost during the delivery", End::connectionLost, "(connection lost)" },
+        { "the tab is closed", End::tabClosed, "(editor closed)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto options = withFileStore();
+        options.liveUploadDeliveryMs = c.end == End::timeOut ? 400 : 600000;
+        SourceRig rig (false, std::move (options));
+        // The server takes the upload and never shows it.
+        rig.server().setShowUploading (false);
+        rig.server().setKeepUploads (false);
+        ASSERT_TRUE (rig.open());
+        auto& tab = *rig.tab;
+        tab.buttonClicked (&tab.uploadFromDawButton);
+
+        std::atomic<bool> hostPlays { true };
+        AudioDriver driver (*rig.processor, 2);
+        driver.beforeBlock = [&rig, &hostPlays] (std::int64_t t) {
+            rig.playHead.position = t;
+            rig.playHead.playing = hostPlays.load();
+        };
+        driver.start ({ 512 }, 48000.0, 48000 * 30);
+        ASSERT_TRUE (pumpUntil ([&] {
+            tab.update (1);
+            return rig.simulator->recordedMessages (Id::AUDIO_FILE_DATA).size() > 4;
+        }, 10000));
+        hostPlays = false;
+        ASSERT_TRUE (pumpUntil ([&] {
+            tab.update (1);
+            for (const auto& u : rig.server().uploads())
+                if (u.completed)
+                    return rig.session().getLiveUploadName().isNotEmpty();
+            return false;
+        }, 10000));
+        EXPECT_TRUE (rig.session().isFileStoreBusy());
+
+        if (c.end == End::connectionLost)
+        {
+            rig.simulator->closeConnection();
+            ASSERT_TRUE (pumpUntil ([&] { return rig.session().getConnectionState() == 0; }, 5000));
+            ASSERT_TRUE (rig.connect());
+        }
+        if (c.end == End::tabClosed)
+            rig.tab.reset();
+
+        ASSERT_TRUE (pumpUntil ([&] {
+            if (rig.tab != nullptr)
+                rig.tab->update (1);
+            return ! rig.session().isFileStoreBusy();
+        }, 10000));
+        EXPECT_TRUE (rig.session().getLiveUploadName().isEmpty());
+        EXPECT_TRUE (rig.log->contains (c.logged)) << rig.log->text();
+
+        // The host plays again and its audio reaches the rack.
+        const auto before = rig.simulator->recordedMessages (Id::AUDIO).size();
+        hostPlays = true;
+        EXPECT_TRUE (pumpUntil ([&] { return rig.simulator->recordedMessages (Id::AUDIO).size() > before + 20; }, 20000));
+        driver.stop();
+        if (rig.tab != nullptr)
+        {
+            rig.tab->update (1);
+            EXPECT_FALSE (rig.tab->uploadStatusLabel.isVisible());
+        }
+    }
+}

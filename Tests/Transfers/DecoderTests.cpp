@@ -86,6 +86,7 @@ TEST_F (DownloadTest, CutPointsDoNotChangeTheFile)
             const auto target = folder.getChildFile (juce::String (cut.name) + ".wav");
             {
                 AudioFileReceive receive (target, 123456789, frames);
+                receive.setComplete();
                 cut.feed (receive, blocks);
                 EXPECT_EQ (receive.getSamplesWritten(), frames);
             }
@@ -120,6 +121,7 @@ TEST_F (DownloadTest, GroupsDecodeOnlyWhenComplete)
         const auto sub = folder.getChildFile (describe (format));
         ASSERT_TRUE (sub.createDirectory());
         AudioFileReceive receive (sub.getChildFile ("g.wav"), 0, 0);
+        receive.setComplete();
         const auto lastBlock = blocks[groupBlocks - 1];
 
         // Everything but the final block's last byte: nothing decoded yet.
@@ -137,14 +139,18 @@ TEST_F (DownloadTest, GroupsDecodeOnlyWhenComplete)
 
 TEST_F (DownloadTest, CompletenessRule)
 {
-    struct Case { const char* name; juce::int64 total; int framesSent; bool keepsFile; const char* line; };
+    // completed: the server's complete command arrived before the end.
+    struct Case { const char* name; juce::int64 total; int framesSent; bool completed; bool keepsFile; const char* line; };
     const std::vector<Case> cases {
-        { "unknownLength", 0, 500, true, "complete" },
-        { "exact", 1000, 1000, true, "complete" },
-        { "more", 1000, 1500, true, "complete" },
-        { "oneShort", 1000, 999, false, "partial" },
-        { "nothingUnknown", 0, 0, false, "complete" },
-        { "nothingKnown", 1000, 0, false, "partial" },
+        { "unknownLength", 0, 500, true, true, "complete" },
+        { "exact", 1000, 1000, true, true, "complete" },
+        { "more", 1000, 1500, true, true, "complete" },
+        { "oneShort", 1000, 999, true, false, "partial" },
+        { "nothingUnknown", 0, 0, true, false, "complete" },
+        { "nothingKnown", 1000, 0, true, false, "partial" },
+        // Ended by a reset: neither an unknown nor a reached length makes it whole.
+        { "cutUnknownLength", 0, 500, false, false, "cut" },
+        { "cutAtItsLength", 1000, 1000, false, false, "cut" },
     };
 
     for (const auto& c : cases)
@@ -153,6 +159,8 @@ TEST_F (DownloadTest, CompletenessRule)
         const auto target = folder.getChildFile (juce::String (c.name) + ".wav");
         {
             AudioFileReceive receive (target, 0, c.total);
+            if (c.completed)
+                receive.setComplete();
             if (c.framesSent > 0)
                 pushAll (receive, join (encodeBlocks (stereo16, 48000, makeInterleaved (stereo16, c.framesSent, 1))));
         }
@@ -161,6 +169,11 @@ TEST_F (DownloadTest, CompletenessRule)
         if (std::string (c.line) == "complete")
         {
             EXPECT_TRUE (log.contains (" audio file receive, complete: " + path));
+        }
+        else if (std::string (c.line) == "cut")
+        {
+            EXPECT_TRUE (log.contains (" audio file receive, ended before its completion (" + std::to_string (c.framesSent)
+                                       + " samples), deleting: " + path));
         }
         else
         {
@@ -201,6 +214,7 @@ TEST_F (DownloadTest, ExistingTargetReplacedOnlyWhenComplete)
         // Even without an announced length, a stream found malformed is
         // partial: the reset after the error keeps nothing of it.
         AudioFileReceive broken (target, 0, 0);
+        broken.setComplete();
         pushAll (broken, blocks[0]);
         EXPECT_GT (broken.getSamplesWritten(), 0);
         EXPECT_EQ (throwText ([&] { broken.push ("garbage-garbage-garbage-garbage!", 32); }),
@@ -210,6 +224,7 @@ TEST_F (DownloadTest, ExistingTargetReplacedOnlyWhenComplete)
 
     {
         AudioFileReceive complete (target, 42, 1000);
+        complete.setComplete();
         pushAll (complete, stream);
     }
     const auto decoded = readAudioFile (target);
@@ -261,6 +276,7 @@ TEST_F (DownloadTest, InvalidStreamsRaiseTheError)
         const auto target = folder.getChildFile (juce::String (c.name) + ".wav");
         {
             AudioFileReceive receive (target, 0, 0);
+            receive.setComplete();
             EXPECT_EQ (throwText ([&] { pushAll (receive, c.bytes); }), WavPackStreamDecoder::invalidStreamText);
             // Later data does not revive a broken stream.
             EXPECT_EQ (throwText ([&] { pushAll (receive, valid); }), WavPackStreamDecoder::invalidStreamText);
@@ -270,6 +286,7 @@ TEST_F (DownloadTest, InvalidStreamsRaiseTheError)
     // A valid header that promises a block just under the limit is buffered,
     // never decoded from half-filled memory.
     AudioFileReceive receive (folder.getChildFile ("waiting.wav"), 0, 0);
+    receive.setComplete();
     auto big = header (16u * 1024 * 1024 - 2);
     EXPECT_NO_THROW (pushAll (receive, big));
     EXPECT_EQ (receive.getSamplesWritten(), 0);
@@ -289,6 +306,7 @@ TEST_F (DownloadTest, RatesBeyondTheFileHeaderAreRefused)
         const auto stream = join (encodeBlocks (c.format, c.rate, makeInterleaved (c.format, 64, 5)));
         {
             AudioFileReceive receive (target, 0, 0);
+            receive.setComplete();
             EXPECT_EQ (throwText ([&] { pushAll (receive, stream); }).empty(), c.written);
         }
         EXPECT_EQ (target.loadFileAsString() == "before", ! c.written);
@@ -304,6 +322,7 @@ TEST_F (DownloadTest, LaterGroupOfAnotherFormatIsSkipped)
     const std::vector<SampleFormat> others { { 6, 16, false }, { 1, 16, false }, { 2, 24, false }, { 2, 32, true } };
     {
         AudioFileReceive receive (target, 0, 0);
+        receive.setComplete();
         pushAll (receive, join (encodeBlocks (stereo16, 48000, first)));
         for (const auto& other : others)
             pushAll (receive, join (encodeBlocks (other, 48000, makeInterleaved (other, 8000, 2))));
@@ -335,6 +354,7 @@ TEST_F (DownloadTest, TargetExtensionChoosesTheFormat)
         const auto target = folder.getChildFile (c.file);
         {
             AudioFileReceive receive (target, 99, 0);
+            receive.setComplete();
             const auto error = throwText ([&] { pushAll (receive, stream); });
             EXPECT_EQ (error, c.error == nullptr ? "" : c.error);
             if (c.error != nullptr)    // the next group tries again and fails again
@@ -356,6 +376,7 @@ TEST_F (DownloadTest, UnwritableFolderRaisesTheCreateError)
 {
     const auto target = folder.getChildFile ("missing").getChildFile ("x.wav");
     AudioFileReceive receive (target, 0, 0);
+    receive.setComplete();
     EXPECT_EQ (throwText ([&] { pushAll (receive, join (encodeBlocks (stereo16, 48000, makeInterleaved (stereo16, 100, 1)))); }),
                "WavPackStreamDecoder: cannot create output file: " + target.getFullPathName().toStdString());
 }
@@ -378,6 +399,7 @@ TEST_F (DownloadTest, ThirtyTwoBitStreams)
                                                   std::tuple { floatAif, float32, floats } })
     {
         AudioFileReceive receive (target, 0, 3000);
+        receive.setComplete();
         pushAll (receive, join (encodeBlocks (format, 48000, source)));
     }
 
@@ -427,6 +449,7 @@ TEST_F (DownloadTest, OddBitDepthsUseWholeBytes)
         const auto target = folder.getChildFile ("bits" + juce::String (c.bits) + ".wav");
         {
             AudioFileReceive receive (target, 0, 5000);
+            receive.setComplete();
             pushAll (receive, join (blocks));
         }
         const auto decoded = readAudioFile (target);

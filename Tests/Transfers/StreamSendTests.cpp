@@ -105,6 +105,7 @@ DecodedAudio decodeMessages (const std::vector<EnvelopePtr>& messages, const juc
 {
     {
         AudioFileReceive receive (target, 0, 0);
+        receive.setComplete();
         for (const auto& m : messages)
             if (m->id() == Id::AUDIO_FILE_DATA)
                 receive.push (m->audio_file_data().data().data(), (int) m->audio_file_data().data().size());

@@ -138,6 +138,7 @@ TEST_F (UploadTest, RoundTripsAreBitExact)
         const auto pieces = folder.getChildFile ("pieces.wav");
         {
             AudioFileReceive receive (whole, 777, frames);
+            receive.setComplete();
             for (size_t i = 1; i + 1 < messages.size(); ++i)
             {
                 const auto& data = messages[i]->audio_file_data().data();
@@ -146,6 +147,7 @@ TEST_F (UploadTest, RoundTripsAreBitExact)
         }
         {
             AudioFileReceive receive (pieces, 777, frames);
+            receive.setComplete();
             std::mt19937 rng (3);
             for (size_t pos = 0; pos < stream.size();)
             {

@@ -75,6 +75,22 @@ RackSimulator::RackSimulator (Scenario s)
     loop.setMaxQueueSeconds (scenario.maxQueueSeconds);
     files = std::make_unique<SimFileStore> ([this] (const SimFileStore::Envelope& e) { sendEnvelope (*e); },
                                             [this] (const std::string& line) { log (line); });
+    for (const auto& folder : scenario.storedFolders)
+        files->addFolder (folder);
+    for (const auto& f : scenario.storedFiles)
+    {
+        const auto frames = std::int64_t (f.seconds * f.sampleRate);
+        // 32 bits are float samples, as a bounce or a live upload stores them.
+        const bool isFloat = f.bits == 32;
+        files->addFile (f.path,
+                        f.signal == "noise" ? SimAudio::noise (f.channels, f.sampleRate, f.bits, isFloat, frames, 1)
+                                            : SimAudio::tone (f.channels, f.sampleRate, f.bits, isFloat, frames, f.frequencyHz),
+                        f.createdAtMs);
+    }
+    files->setPeaksWithStatus (scenario.peakPoints);
+    if (scenario.bounceSeconds > 0.0)
+        files->setBounce (SimAudio::tone (2, 48000, 24, false, std::int64_t (scenario.bounceSeconds * 48000), 261.63), 10,
+                          300.0);
     playback = std::make_unique<SimChannels> ([this] (const std::string& path) -> std::shared_ptr<const SimAudio> {
         auto audio = files->fileAudio (path);
         return audio.interleaved.empty() ? nullptr : std::make_shared<const SimAudio> (std::move (audio));

@@ -198,7 +198,7 @@ Scenario readScenario (const Reader& r, const ptree& root)
 {
     Scenario s;
     const std::string top = "scenario";
-    r.onlyKeys (root, { "server_name", "connection", "credits", "credit_rate", "units", "chains", "configure_answer", "audio", "timers", "network", "faults" }, top);
+    r.onlyKeys (root, { "server_name", "connection", "credits", "credit_rate", "units", "chains", "configure_answer", "audio", "timers", "network", "faults", "file_store" }, top);
     r.getString (root, "server_name", s.serverName, top);
     if (const auto c = root.get_child_optional ("connection"))
     {
@@ -273,6 +273,37 @@ Scenario readScenario (const Reader& r, const ptree& root)
         r.get (*nw, "ping_delay_ms", s.pingDelayMs, "network");
         if (s.networkDelayMs < 0.0 || s.networkJitterMs < 0.0 || s.pingDelayMs < 0.0)
             r.fail ("network", "delays and jitter cannot be negative");
+    }
+    if (const auto fs = root.get_child_optional ("file_store"))
+    {
+        r.onlyKeys (*fs, { "folders", "files", "bounce_seconds", "peak_points" }, "file_store");
+        r.get (*fs, "peak_points", s.peakPoints, "file_store");
+        r.forEach (*fs, "folders", "file_store", [&] (const ptree& e, const std::string& w) {
+            if (! e.empty() || e.data().empty())
+                r.fail (w, "expected a folder path");
+            s.storedFolders.push_back (e.data());
+        });
+        r.forEach (*fs, "files", "file_store", [&] (const ptree& e, const std::string& w) {
+            r.onlyKeys (e, { "path", "channels", "sample_rate", "bits", "seconds", "signal", "frequency_hz", "created_at" }, w);
+            Scenario::StoredFile f;
+            r.getString (e, "path", f.path, w);
+            r.get (e, "channels", f.channels, w);
+            r.get (e, "sample_rate", f.sampleRate, w);
+            r.get (e, "bits", f.bits, w);
+            r.get (e, "seconds", f.seconds, w);
+            r.getString (e, "signal", f.signal, w);
+            r.get (e, "frequency_hz", f.frequencyHz, w);
+            r.get (e, "created_at", f.createdAtMs, w);
+            if (f.path.empty())
+                r.fail (w + ".path", "a file needs a path");
+            if (f.signal != "tone" && f.signal != "noise")
+                r.fail (w + ".signal", "expected \"tone\" or \"noise\", found \"" + f.signal + "\"");
+            if (f.channels < 1 || f.channels > 8 || f.sampleRate < 8000 || f.sampleRate > 192000
+                || (f.bits != 16 && f.bits != 24 && f.bits != 32) || ! (f.seconds > 0.0 && f.seconds <= 600.0))
+                r.fail (w, "channels 1 to 8, sample_rate 8000 to 192000, bits 16, 24 or 32, seconds above 0 up to 600");
+            s.storedFiles.push_back (f);
+        });
+        r.get (*fs, "bounce_seconds", s.bounceSeconds, "file_store");
     }
     r.forEach (root, "faults", "", [&] (const ptree& e, const std::string& w) {
         SimFault f;

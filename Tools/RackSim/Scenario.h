@@ -106,6 +106,26 @@ struct Scenario
 
     std::vector<SimFault> faults;  // armed afresh for every connection
 
+    // The file store's tree at start: folders, and files of generated audio.
+    struct StoredFile
+    {
+        std::string path;
+        int channels = 2;
+        int sampleRate = 48000;
+        int bits = 24;
+        double seconds = 4.0;
+        std::string signal = "tone";   // "tone" or "noise"
+        double frequencyHz = 220.0;
+        std::int64_t createdAtMs = 1;
+    };
+    std::vector<std::string> storedFolders;
+    std::vector<StoredFile> storedFiles;
+    // What a bounce stores when it ends (a tone of this length, stereo 24 bit
+    // at 48000 Hz); 0 keeps the store's default.
+    double bounceSeconds = 0.0;
+    // Above 0: peaks of that many points follow each status for new files.
+    int peakPoints = 0;
+
     // Throws std::runtime_error with the file, the key and the reason.
     static Scenario fromFile (const std::string& path);
     static Scenario fromJson (const std::string& text, const std::string& origin = "scenario");

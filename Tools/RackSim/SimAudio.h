@@ -20,5 +20,10 @@ struct SimAudio
     // Deterministic noise over the full range of the format.
     static SimAudio noise (int numChannels, int sampleRate, int bitsPerSample, bool isFloat, std::int64_t frames,
                            std::uint32_t seed);
+    // Something to listen to: a soft chord on frequencyHz (a plucked note
+    // every half second, the right channel a fifth above the left), at
+    // about a quarter of full scale.
+    static SimAudio tone (int numChannels, int sampleRate, int bitsPerSample, bool isFloat, std::int64_t frames,
+                          double frequencyHz);
 };
 }

@@ -130,6 +130,12 @@ void SimFileStore::setShowUploading (bool show)
     showUploading = show;
 }
 
+void SimFileStore::setKeepUploads (bool keep)
+{
+    std::lock_guard<std::mutex> g (lock);
+    keepUploads = keep;
+}
+
 void SimFileStore::changed() const
 {
     ++generation;
@@ -391,6 +397,8 @@ void SimFileStore::queueStatus (Outbox& out)
     e->mutable_audio_file_status()->set_status (xml + "</files>");
     out.push_back (std::move (e));
     ++counters.statusesSent;
+    if (peaksWithStatus > 0)
+        queueNewPeaks (root, {}, out);
 }
 
 //==============================================================================
@@ -414,39 +422,60 @@ void SimFileStore::sendProperty (const std::string& path, const std::string& pro
 
 void SimFileStore::sendPeaks (const std::string& path, int numPoints)
 {
-    post ([=] (Outbox& out) {
-        const auto* node = find (path);
-        if (node == nullptr || node->audio == nullptr || numPoints <= 0)
-            return;
-        const auto& a = *node->audio;
-        auto e = envelopeOf (msg_base::AUDIO_FILE_PEAKS);
-        auto* body = e->mutable_audio_file_peaks();
-        body->set_file_name (path);
-        body->set_num_points (numPoints);
-        body->set_num_channels (a.numChannels);
-        const auto frames = a.frames();
-        const double scale = a.isFloat ? 1.0 : 1.0 / double (std::int64_t (1) << (a.bitsPerSample - 1));
-        for (int p = 0; p < numPoints; ++p)
-            for (int c = 0; c < a.numChannels; ++c)
+    post ([=] (Outbox& out) { queuePeaks (path, numPoints, out); });
+}
+
+void SimFileStore::queuePeaks (const std::string& path, int numPoints, Outbox& out)
+{
+    const auto* node = find (path);
+    if (node == nullptr || node->audio == nullptr || numPoints <= 0)
+        return;
+    const auto& a = *node->audio;
+    auto e = envelopeOf (msg_base::AUDIO_FILE_PEAKS);
+    auto* body = e->mutable_audio_file_peaks();
+    body->set_file_name (path);
+    body->set_num_points (numPoints);
+    body->set_num_channels (a.numChannels);
+    const auto frames = a.frames();
+    const double scale = a.isFloat ? 1.0 : 1.0 / double (std::int64_t (1) << (a.bitsPerSample - 1));
+    for (int p = 0; p < numPoints; ++p)
+        for (int c = 0; c < a.numChannels; ++c)
+        {
+            float lo = 0.0f, hi = 0.0f;
+            const auto from = frames * p / numPoints, to = std::max (from + 1, frames * (p + 1) / numPoints);
+            for (auto f = from; f < to && f < frames; ++f)
             {
-                float lo = 0.0f, hi = 0.0f;
-                const auto from = frames * p / numPoints, to = std::max (from + 1, frames * (p + 1) / numPoints);
-                for (auto f = from; f < to && f < frames; ++f)
-                {
-                    const auto raw = a.interleaved[std::size_t (f * a.numChannels + c)];
-                    float v;
-                    if (a.isFloat)
-                        std::memcpy (&v, &raw, sizeof (v));
-                    else
-                        v = float (raw * scale);
-                    lo = std::min (lo, v);
-                    hi = std::max (hi, v);
-                }
-                body->add_peaks (lo);
-                body->add_peaks (hi);
+                const auto raw = a.interleaved[std::size_t (f * a.numChannels + c)];
+                float v;
+                if (a.isFloat)
+                    std::memcpy (&v, &raw, sizeof (v));
+                else
+                    v = float (raw * scale);
+                lo = std::min (lo, v);
+                hi = std::max (hi, v);
             }
-        out.push_back (std::move (e));
-    });
+            body->add_peaks (lo);
+            body->add_peaks (hi);
+        }
+    out.push_back (std::move (e));
+}
+
+void SimFileStore::setPeaksWithStatus (int numPoints)
+{
+    std::lock_guard<std::mutex> g (lock);
+    peaksWithStatus = numPoints;
+}
+
+void SimFileStore::queueNewPeaks (const Node& node, const std::string& path, Outbox& out)
+{
+    for (const auto& child : node.children)
+    {
+        const auto childPath = path.empty() ? child->name : path + "/" + child->name;
+        if (child->isDir)
+            queueNewPeaks (*child, childPath, out);
+        else if (child->audio != nullptr && child->state.empty() && peaksSent.insert (childPath).second)
+            queuePeaks (childPath, peaksWithStatus, out);
+    }
 }
 
 void SimFileStore::setStatusOnConnect (bool sendIt)
@@ -579,6 +608,7 @@ void SimFileStore::connectionStarted()
         activeUploads.clear();
         decoders.clear();
         cancelledIds.clear();
+        peaksSent.clear();
         if (statusOnConnect)
             queueStatus (out);
     });
@@ -760,6 +790,14 @@ void SimFileStore::finishUpload (std::int32_t id, Outbox& out)
                      + std::to_string (upload.audio.frames());
     decoders.erase (id);
 
+    if (! keepUploads)
+    {
+        log ("file store: upload of \"" + upload.path + "\" taken and not kept");
+        detach (upload.path);
+        finishedUploads.push_back (std::move (upload));
+        queueStatus (out);
+        return;
+    }
     if (upload.error.empty() && find (upload.path) == nullptr)
     {
         auto node = std::make_unique<Node>();
@@ -835,7 +873,7 @@ void SimFileStore::serveDownload (const std::string& path, Outbox& out)
     const auto chunk = std::max<std::size_t> (1, faultFor.chunkBytes);
 
     out.push_back (fileCmd (Cmd::START_TRANSFER, id, faultFor.startName.empty() ? path : faultFor.startName,
-                            node->audio->frames()));
+                            faultFor.unknownLength ? 0 : node->audio->frames()));
     auto due = std::max (now, lastDownloadDue);
     for (std::size_t at = 0; at < sent; at += chunk)
     {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,7 @@ public:
         double chunkDelayMs = 0.0;        // pause before each data message: a slow stream
         double sendFraction = 1.0;        // below 1: the stream ends early, the complete command still follows
         std::string startName;            // when set, the start command names this path instead
+        bool unknownLength = false;       // the start command announces no length (0 samples)
     };
 
     struct Upload
@@ -91,6 +93,10 @@ public:
     void sendStatus();
     void sendProperty (const std::string& path, const std::string& property, const std::string& value);
     void sendPeaks (const std::string& path, int numPoints);
+    // Above 0: every status is followed by the peaks (of that many points)
+    // of each file not sent before on this connection, as a server does for
+    // what it lists.
+    void setPeaksWithStatus (int numPoints);
     // Sends the tree on every granted connection (default on).
     void setStatusOnConnect (bool send);
     void setDownloadFaults (const std::string& path, DownloadFaults faults);
@@ -112,6 +118,9 @@ public:
     void setClockOffsetMs (std::int64_t offsetMs);
     // Whether an upload shows as "uploading" while it arrives (default on).
     void setShowUploading (bool show);
+    // Whether a finished upload is stored and listed (default on); off, the
+    // server takes the upload and its tree never shows the file.
+    void setKeepUploads (bool keep);
 
     // --- what happened --------------------------------------------------------------
     std::vector<std::string> downloadRequests() const;
@@ -156,6 +165,8 @@ private:
     void finishBounce (const std::string& path, Outbox& out);
     void floodOnce (Outbox& out);
     void queueStatus (Outbox& out);
+    void queuePeaks (const std::string& path, int numPoints, Outbox& out);
+    void queueNewPeaks (const Node& node, const std::string& path, Outbox& out);
     Node* find (const std::string& path) const;
     Node* makeFolders (const std::string& path);
     // Detaches the node of path from its parent.
@@ -180,6 +191,9 @@ private:
     Node root;
     bool statusOnConnect = true;
     bool showUploading = true;
+    bool keepUploads = true;
+    int peaksWithStatus = 0;
+    std::set<std::string> peaksSent;
     std::int64_t clockOffsetMs = 0;
     std::map<std::string, DownloadFaults> downloadFaults;
     std::int32_t nextTransferId = 1000;

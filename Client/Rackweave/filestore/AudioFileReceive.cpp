@@ -13,6 +13,15 @@ AudioFileReceive::~AudioFileReceive()
     const auto total = getTotalSamples();
     const auto written = getSamplesWritten();
 
+    // Without its complete command the length is unknown even when the
+    // server announced none: a cut stream must not pass as a whole one.
+    if (! completeCommandSeen)
+    {
+        finishOutput (false);
+        juce::Logger::writeToLog (" audio file receive, ended before its completion (" + juce::String (written)
+                                  + " samples), deleting: " + target.getFullPathName());
+        return;
+    }
     if ((total > 0 && written < total) || hasFailed())
     {
         finishOutput (false);

@@ -5,13 +5,16 @@
 #include "LogText.h"
 #include "MessageIds.h"
 #include "SafeServerPath.h"
+#include "TreeMerge.h"
 #include "Sender.h"
 #include "UserSettings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
+#include <thread>
 
 namespace rkw
 {
@@ -86,6 +89,13 @@ void CFSMgr::handleMessage (const EnvelopePtr& envelope)
     if (envelope == nullptr)
         return;
 
+    // A status is merged in slices, each under the lock of its own.
+    if (envelope->id() == Id::AUDIO_FILE_STATUS)
+    {
+        handleFileStatus (envelope->audio_file_status());
+        return;
+    }
+
     const Change change (*this);
     switch (envelope->id())
     {
@@ -112,6 +122,13 @@ juce::File CFSMgr::targetFor (const juce::String& path) const
     const auto target = SafeServerPath::resolve (folder, name);
     if (target == juce::File() || ! target.isAChildOf (downloads))
         return {};
+    // The text says inside; a folder link on the way may still lead out.
+    if (! SafeServerPath::isReallyInside (downloads, target))
+    {
+        log ("ERROR, cfs mgr, the download's folder leads outside the download folder (a link?): "
+             + target.getParentDirectory().getFullPathName());
+        return {};
+    }
     return target;
 }
 
@@ -126,9 +143,12 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
         // make the client write a file it did not request.
         if (path != currentDownload || currentDownload.isEmpty())
         {
+            // Its data and completion are ignored with it.
             log ("ERROR, cfs mgr, start of a download not requested, ignored: " + LogText::outside (path));
+            ignoredTransfers.insert (id);
             return;
         }
+        currentDownloadRequestedMs = 0;
 
         const auto target = targetFor (path);
         receivers.erase (id);
@@ -142,8 +162,13 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
         if (! target.hasFileExtension ("wav;bwf;aif;aiff"))
         {
             // Only WAV and AIFF files can be written; anything else would
-            // fail inside the receiver and end the connection.
+            // fail inside the receiver.
             log ("ERROR, cfs mgr, not a WAV or AIFF file name, download skipped: " + LogText::outside (path));
+            return;
+        }
+        if (target.getFileName().getNumBytesAsUTF8() > (size_t) WavPackStreamDecoder::maxFileNameBytes)
+        {
+            log ("ERROR, cfs mgr, file name longer than a local file name can be, download skipped: " + path);
             return;
         }
         receivers[id] = std::make_unique<AudioFileReceive> (target, cmd.time_reference(), cmd.num_samples());
@@ -156,6 +181,8 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
 
 void CFSMgr::finishDownload (int id)
 {
+    if (ignoredTransfers.erase (id) != 0)
+        return;
     const auto known = downloadPaths.find (id);
     if (known != downloadPaths.end())
     {
@@ -172,7 +199,11 @@ void CFSMgr::finishDownload (int id)
     }
 
     // The receiver's destructor completes or discards the local file.
-    receivers.erase (id);
+    if (const auto receiver = receivers.find (id); receiver != receivers.end())
+    {
+        receiver->second->setComplete();
+        receivers.erase (receiver);
+    }
     countDownloadDone();
     startNextDownload();
 }
@@ -184,7 +215,19 @@ void CFSMgr::handleFileData (const ClientAudio::msg_audio_file_data& data)
         return;
 
     auto& receiver = *found->second;
-    receiver.push (data.data().data(), (int) data.data().size());
+    try
+    {
+        receiver.push (data.data().data(), (int) data.data().size());
+    }
+    catch (const std::exception& e)
+    {
+        // This download is lost, the connection and the queue are not: its
+        // completion still counts it done and starts the next one.
+        const auto path = downloadPaths.count (data.id()) != 0 ? downloadPaths.at (data.id()) : juce::String();
+        log ("ERROR, cfs mgr, download of " + path + " failed and is skipped: " + e.what());
+        receivers.erase (found);
+        return;
+    }
 
     const auto path = downloadPaths.find (data.id());
     if (path == downloadPaths.end())
@@ -201,17 +244,71 @@ void CFSMgr::handleFileData (const ClientAudio::msg_audio_file_data& data)
 void CFSMgr::handleFileStatus (const ClientAudio::msg_audio_file_status& status)
 {
     juce::ValueTree received;
-    // The server's tree is outside input: read only when the parser can read it safely.
-    if (auto xml = rkw::BoundedXml::parse (juce::String::fromUTF8 (status.status().c_str())))
+    const auto& text = status.status();
+    // The server's tree is outside input: read only when the parser can read
+    // it safely, and read all of it (a NUL must not end it early as a C
+    // string would, leaving a shorter document that may still parse). One
+    // that cannot be read merges as an empty tree, as the server would have
+    // no files.
+    const auto bytes = juce::String ((juce::int64) text.size());
+    if (text.find ('\0') != std::string::npos)
+        log ("ERROR, cfs mgr, file status holds a NUL character and cannot be read (" + bytes + " bytes)");
+    else if (auto xml = rkw::BoundedXml::parse (juce::String::fromUTF8 (text.data(), (int) text.size())))
         received = juce::ValueTree::fromXml (*xml);
+    else if (! text.empty())
+        log ("ERROR, cfs mgr, file status cannot be read (" + bytes + " bytes)");
 
-    if (fileTree.isValid())
-        mergeTree (fileTree, received);
-    else if (received.isValid())
-        fileTree = received;
-
-    checkPendingUploads();
+    mergeInSlices (received);
+    {
+        const Change change (*this);
+        checkPendingUploads();
+    }
     sendActionMessage (fileTreeUpdatedMessage);
+}
+
+void CFSMgr::mergeInSlices (const juce::ValueTree& received)
+{
+    juce::ValueTree live;
+    std::uint64_t editsSeen = 0;
+    {
+        const Change change (*this);
+        if (! fileTree.isValid())
+        {
+            if (received.isValid())
+                fileTree = received;
+            return;
+        }
+        live = fileTree;
+        editsSeen = localEdits;
+    }
+
+    // A request that reshapes the live tree between two slices (rename,
+    // move, delete, new folder) can stale the merge's indexes: it starts
+    // again, and after a few such restarts finishes in one go.
+    constexpr int restartsBeforeOneGo = 3;
+    int restarts = 0;
+    auto merge = std::make_unique<TreeMerge> (live, received);
+    for (;;)
+    {
+        {
+            const Change change (*this);
+            if (fileTree != live)
+                return;
+            if (localEdits != editsSeen)
+            {
+                editsSeen = localEdits;
+                ++restarts;
+                merge = std::make_unique<TreeMerge> (live, received);
+            }
+            if (merge->step (restarts >= restartsBeforeOneGo ? std::numeric_limits<double>::infinity() : mergeSliceMs))
+                return;
+        }
+        if (merge->hasCopyPending())
+            merge->copyPending();
+        else
+            // Long enough for a thread waiting on the lock to take it.
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
 }
 
 void CFSMgr::handleFileProperty (const ClientAudio::msg_audio_file_property& message)
@@ -259,32 +356,7 @@ void CFSMgr::handleFilePeaks (const ClientAudio::msg_audio_file_peaks& message)
 
 void CFSMgr::mergeTree (juce::ValueTree local, const juce::ValueTree& remote)
 {
-    for (int i = 0; i < remote.getNumProperties(); ++i)
-    {
-        const auto name = remote.getPropertyName (i);
-        const auto& value = remote.getProperty (name);
-        if (! local.hasProperty (name) || local.getProperty (name) != value)
-            local.setProperty (name, value, nullptr);
-    }
-    for (int i = local.getNumProperties(); --i >= 0;)
-    {
-        const auto name = local.getPropertyName (i);
-        if (! remote.hasProperty (name))
-            local.removeProperty (name, nullptr);
-    }
-
-    for (int i = local.getNumChildren(); --i >= 0;)
-        if (! childNamed (remote, local.getChild (i).getProperty (nameId)).isValid())
-            local.removeChild (i, nullptr);
-
-    for (int i = 0; i < remote.getNumChildren(); ++i)
-    {
-        const auto theirs = remote.getChild (i);
-        if (auto ours = childNamed (local, theirs.getProperty (nameId)); ours.isValid())
-            mergeTree (ours, theirs);
-        else
-            local.appendChild (theirs.createCopy(), nullptr);
-    }
+    TreeMerge::mergeAll (std::move (local), remote);
 }
 
 juce::ValueTree CFSMgr::childNamed (const juce::ValueTree& parent, const juce::var& name)
@@ -394,11 +466,44 @@ void CFSMgr::reset()
     uploadQueue.clear();
     downloadQueue.clear();
     currentDownload.clear();
+    currentDownloadRequestedMs = 0;
+    ignoredTransfers.clear();
     localFolders.clear();
     peaks.clear();
     uploadWatch.clear();
     nextUploadId = 0;
     uploadsQueued = uploadsDone = downloadsQueued = downloadsDone = 0;
+}
+
+void CFSMgr::checkTimeouts()
+{
+    const Change change (*this);
+    if (currentDownload.isEmpty() || currentDownloadRequestedMs == 0
+        || juce::Time::getMillisecondCounter() - currentDownloadRequestedMs < (juce::uint32) downloadStartTimeoutMs.load())
+        return;
+
+    // The server never started what was asked for (or started it under
+    // another name): give it up, so the store is not busy for ever.
+    const auto path = currentDownload;
+    log ("ERROR, cfs mgr, the server did not start the download of " + path + " within "
+         + juce::String (downloadStartTimeoutMs.load()) + " ms, skipped");
+    if (auto node = findNode (fileTree, path); fileTree.isValid() && node.isValid())
+    {
+        node.removeProperty (stateId, nullptr);
+        node.removeProperty (progressId, nullptr);
+    }
+    currentDownload.clear();
+    currentDownloadRequestedMs = 0;
+    localFolders.erase (path);
+    countDownloadDone();
+    try
+    {
+        startNextDownload();
+    }
+    catch (const std::exception& e)
+    {
+        log ("ERROR, cfs mgr, next download not requested: " + juce::String (e.what()));
+    }
 }
 
 juce::File CFSMgr::getDownloadFolder() const
@@ -431,8 +536,18 @@ void CFSMgr::push (EnvelopePtr envelope)
         sender->push (std::move (envelope));
 }
 
+bool CFSMgr::canTransfer() const
+{
+    return sender == nullptr || sender->isConnected();
+}
+
 void CFSMgr::queueDownload (const juce::String& path)
 {
+    if (! canTransfer())
+    {
+        log ("ERROR, cfs mgr, not connected, download of " + path + " refused");
+        return;
+    }
     try
     {
         const Change change (*this);
@@ -466,6 +581,7 @@ void CFSMgr::startNextDownload()
     const auto path = downloadQueue.front();
     downloadQueue.pop_front();
     currentDownload = path;
+    currentDownloadRequestedMs = juce::Time::getMillisecondCounter() | 1;
     auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree();
     if (node.isValid())
         node.setProperty (stateId, "downloading", nullptr);
@@ -482,6 +598,7 @@ void CFSMgr::startNextDownload()
     {
         // Not requested after all: it waits at the head of the queue.
         currentDownload.clear();
+        currentDownloadRequestedMs = 0;
         downloadQueue.push_front (path);
         if (node.isValid())
             node.setProperty (stateId, "pending", nullptr);
@@ -491,6 +608,11 @@ void CFSMgr::startNextDownload()
 
 void CFSMgr::queueDownloadInto (const juce::String& path, const juce::String& subFolder)
 {
+    if (! canTransfer())
+    {
+        log ("ERROR, cfs mgr, not connected, download of " + path + " refused");
+        return;
+    }
     {
         const Change change (*this);
         const auto folder = SafeServerPath::resolve (getDownloadFolder(), subFolder);
@@ -507,6 +629,11 @@ void CFSMgr::queueDownloadInto (const juce::String& path, const juce::String& su
 
 void CFSMgr::queueFolderDownload (const juce::String& folderPath)
 {
+    if (! canTransfer())
+    {
+        log ("ERROR, cfs mgr, not connected, download of folder " + folderPath + " refused");
+        return;
+    }
     juce::StringArray paths;
     {
         const Change change (*this);
@@ -539,6 +666,11 @@ void CFSMgr::queueFolderDownload (const juce::String& folderPath)
 
 void CFSMgr::queueUpload (const juce::File& localFile, const juce::String& serverPath)
 {
+    if (! canTransfer())
+    {
+        log ("ERROR, cfs mgr, not connected, upload of " + serverPath + " refused");
+        return;
+    }
     try
     {
         const Change change (*this);
@@ -657,12 +789,13 @@ void CFSMgr::cancelUpload (const juce::String& serverPath)
         {
             const auto id = running->first;
             // The thread is stopped first, so that nothing of this upload
-            // is queued after the purge; the cancel goes ahead of the queue.
+            // is queued after the purge, its start command included; the
+            // cancel goes ahead of the queue.
             running->second->signalThreadShouldExit();
             uploads.erase (running);
             if (sender != nullptr)
             {
-                sender->purgeFileData (id);
+                sender->purgeTransfer (id);
                 body->set_id (id);
                 sender->sendNow (cancel);
             }
@@ -685,6 +818,7 @@ void CFSMgr::moveEntity (const juce::String& sourcePath, const juce::String& des
 {
     {
         const Change change (*this);
+        ++localEdits;
         auto source = fileTree.isValid() ? findNode (fileTree, sourcePath) : juce::ValueTree();
         auto destination = fileTree.isValid() ? findNode (fileTree, destinationFolderPath) : juce::ValueTree();
         if (source.isValid() && destination.isValid() && source.getParent().isValid())
@@ -714,6 +848,7 @@ void CFSMgr::deleteEntity (const juce::String& path)
 {
     {
         const Change change (*this);
+        ++localEdits;
         auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree();
         if (node.isValid() && node.getParent().isValid())
             node.getParent().removeChild (node, nullptr);
@@ -731,16 +866,17 @@ void CFSMgr::deleteEntity (const juce::String& path)
     }
 }
 
-void CFSMgr::renameEntity (const juce::String& path, const juce::String& newName)
+bool CFSMgr::renameEntity (const juce::String& path, const juce::String& newName)
 {
     if (! SafeServerPath::isSafeSegment (newName))
     {
         log ("ERROR, cfs mgr, rename of " + LogText::outside (describeEntity (path)) + " refused, not a single name: \"" + LogText::outside (newName) + "\"");
-        return;
+        return false;
     }
 
     {
         const Change change (*this);
+        ++localEdits;
         if (auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree(); node.isValid())
             node.setProperty (nameId, newName, nullptr);
 
@@ -765,18 +901,20 @@ void CFSMgr::renameEntity (const juce::String& path, const juce::String& newName
     {
         log ("ERROR, cfs mgr, rename of " + LogText::outside (describeEntity (path)) + " not sent: " + LogText::ofException (e));
     }
+    return true;
 }
 
-void CFSMgr::newFolder (const juce::String& parentPath, const juce::String& name)
+bool CFSMgr::newFolder (const juce::String& parentPath, const juce::String& name)
 {
     if (! SafeServerPath::isSafeSegment (name))
     {
         log ("ERROR, cfs mgr, new folder refused, not a single name: \"" + LogText::outside (name) + "\"");
-        return;
+        return false;
     }
 
     {
         const Change change (*this);
+        ++localEdits;
         auto parent = fileTree.isValid() ? findNode (fileTree, parentPath) : juce::ValueTree();
         if (parent.isValid())
         {
@@ -797,6 +935,7 @@ void CFSMgr::newFolder (const juce::String& parentPath, const juce::String& name
     {
         log ("ERROR, cfs mgr, new folder " + LogText::outside (name) + " not sent: " + LogText::ofException (e));
     }
+    return true;
 }
 
 void CFSMgr::duplicateEntity (const juce::String& path)

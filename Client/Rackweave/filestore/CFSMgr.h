@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace rkw
 {
@@ -73,6 +74,10 @@ public:
     // Ids 51 to 55; any other id throws "cfs mgr, unknown message: " and the id.
     void handleMessage (const EnvelopePtr& envelope) override;
     void reset() override;
+    // Ends a requested download the server has not started in time.
+    void checkTimeouts() override;
+    void setDownloadStartTimeoutMs (int ms) { downloadStartTimeoutMs.store (ms); }
+    static constexpr int defaultDownloadStartTimeoutMs = 60000;
 
     // --- any thread, lock-free -------------------------------------------------------
     bool isBouncing() const override { return bouncing.load(); }
@@ -83,6 +88,15 @@ public:
                                                   std::function<void (int uploadId)> onComplete) override;
 
     // --- requests (message thread) -----------------------------------------------------
+    // Transfers are refused while no server is connected (logged): the send
+    // queue would drop their requests and the store would wait for answers
+    // that never come. The tabs tell the user with notConnectedTitle.
+    static constexpr const char* notConnectedTitle = "Not Connected";
+    static juce::String notConnectedMessage (const juce::String& what)
+    {
+        return "Connect to a rack server to " + what + ".";
+    }
+    bool canTransfer() const;
     void queueDownload (const juce::String& path);
     void queueDownloadInto (const juce::String& path, const juce::String& subFolder);
     void queueFolderDownload (const juce::String& folderPath);
@@ -90,8 +104,16 @@ public:
     void cancelUpload (const juce::String& serverPath);
     void moveEntity (const juce::String& sourcePath, const juce::String& destinationFolderPath);
     void deleteEntity (const juce::String& path);
-    void renameEntity (const juce::String& path, const juce::String& newName);
-    void newFolder (const juce::String& parentPath, const juce::String& name);
+    // False, logged, when the name is not one plain name (refusedNameMessage
+    // tells the user why); nothing changes then.
+    bool renameEntity (const juce::String& path, const juce::String& newName);
+    bool newFolder (const juce::String& parentPath, const juce::String& name);
+    static constexpr const char* refusedNameTitle = "Invalid Name";
+    static juce::String refusedNameMessage (const juce::String& name)
+    {
+        return "\"" + name + "\" cannot be used: a name may not be empty, \".\" or \"..\", begin with \"~\", "
+               "or hold \"/\", \"\\\" or control characters.";
+    }
     void duplicateEntity (const juce::String& path);
 
     // --- getters ------------------------------------------------------------------------
@@ -111,8 +133,11 @@ public:
     // The node below start named by the "/"-separated path; the empty path
     // is start itself. Invalid when a segment matches no child.
     static juce::ValueTree findNode (const juce::ValueTree& start, const juce::String& path);
-    // Makes local hold exactly what remote holds, changing only what differs.
+    // Makes local hold exactly what remote holds, changing only what differs
+    // (in one go; a received status is merged in slices of mergeSliceMs,
+    // each under the lock, so the message thread never waits long for it).
     static void mergeTree (juce::ValueTree local, const juce::ValueTree& remote);
+    static constexpr double mergeSliceMs = 4.0;
 
 private:
     // Holds the lock for one operation and publishes the busy tests at its end.
@@ -121,6 +146,7 @@ private:
     void handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd);
     void handleFileData (const ClientAudio::msg_audio_file_data& data);
     void handleFileStatus (const ClientAudio::msg_audio_file_status& status);
+    void mergeInSlices (const juce::ValueTree& received);
     void handleFileProperty (const ClientAudio::msg_audio_file_property& property);
     void handleFilePeaks (const ClientAudio::msg_audio_file_peaks& peaks);
 
@@ -148,6 +174,15 @@ private:
     std::deque<UploadRequest> uploadQueue;
     std::deque<juce::String> downloadQueue;
     juce::String currentDownload;
+    // When currentDownload was requested (millisecond counter, never 0
+    // while waiting); 0 once its start command has come.
+    juce::uint32 currentDownloadRequestedMs = 0;
+    // Transfers the server started without being asked: their data and
+    // completion count for nothing.
+    std::set<std::int32_t> ignoredTransfers;
+    std::atomic<int> downloadStartTimeoutMs { defaultDownloadStartTimeoutMs };
+    // Counts the requests that reshape the live tree (under the lock).
+    std::uint64_t localEdits = 0;
     std::int32_t uploadsQueued = 0;
     std::int32_t uploadsDone = 0;
     std::int32_t downloadsQueued = 0;

@@ -1,5 +1,8 @@
 #include "SafeServerPath.h"
 
+#include <climits>
+#include <cstdlib>
+
 namespace rkw
 {
 bool SafeServerPath::isSafeSegment (const juce::String& segment)
@@ -49,5 +52,29 @@ juce::File SafeServerPath::resolve (const juce::File& folder, const juce::String
     if (! result.getFullPathName().startsWith (prefix))
         return {};
     return result;
+}
+
+namespace
+{
+// The path with every link followed; empty when it does not exist.
+juce::String realPathOf (const juce::File& file)
+{
+    char resolved[PATH_MAX];
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return {};
+    return juce::String::fromUTF8 (resolved);
+}
+}
+
+bool SafeServerPath::isReallyInside (const juce::File& folder, const juce::File& target)
+{
+    const auto base = realPathOf (folder);
+    const auto parent = realPathOf (target.getParentDirectory());
+    if (base.isEmpty() || parent.isEmpty())
+        return false;
+    if (parent == base)
+        return true;
+    const auto prefix = base.endsWithChar ('/') ? base : base + "/";
+    return parent.startsWith (prefix);
 }
 }

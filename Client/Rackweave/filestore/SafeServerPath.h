@@ -21,5 +21,10 @@ public:
     // elements. Returns juce::File() when an element is unsafe or the result
     // would not lie inside folder.
     static juce::File resolve (const juce::File& folder, const juce::String& relativePath);
+
+    // True when target's parent folder, with every link on the way followed,
+    // lies in folder (links followed too) or is folder itself. False when
+    // the parent does not exist.
+    static bool isReallyInside (const juce::File& folder, const juce::File& target);
 };
 }

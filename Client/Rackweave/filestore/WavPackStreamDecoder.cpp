@@ -273,7 +273,7 @@ void WavPackStreamDecoder::openOutput()
     tempFile.reset();
 
     // The user's file is replaced only once the download is known complete.
-    auto temp = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
+    auto temp = std::make_unique<juce::TemporaryFile> (target, temporaryFileFor (target));
     auto stream = std::make_unique<juce::FileOutputStream> (temp->getFile(), 32768);
     if (! stream->openedOk())
         throw std::runtime_error (("WavPackStreamDecoder: cannot create output file: " + target.getFullPathName()).toStdString());
@@ -317,6 +317,24 @@ void WavPackStreamDecoder::openOutput()
     stream.release();   // the writer owns it now
     tempFile = std::move (temp);
     writer = std::move (created);
+}
+
+juce::File WavPackStreamDecoder::temporaryFileFor (const juce::File& target)
+{
+    const auto extension = target.getFileExtension();
+    auto stem = target.getFileNameWithoutExtension();
+    for (int attempt = 0;; ++attempt)
+    {
+        const auto suffix = "_temp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt() & 0x7fffffff)
+                                          .paddedLeft ('0', 8)
+                          + extension;
+        const auto room = (size_t) maxFileNameBytes - 1 - suffix.getNumBytesAsUTF8();
+        while (stem.isNotEmpty() && stem.getNumBytesAsUTF8() > room)
+            stem = stem.dropLastCharacters (1);
+        const auto candidate = target.getSiblingFile ("." + stem + suffix);
+        if (! candidate.exists() || attempt >= 100)
+            return candidate;
+    }
 }
 
 bool WavPackStreamDecoder::finishOutput (bool keep)

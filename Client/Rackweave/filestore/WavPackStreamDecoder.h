@@ -43,6 +43,12 @@ public:
     static constexpr juce::int64 maxBytesPerSecond = 0x7fffffff;
 
     static const char* const invalidStreamText;
+    // The longest file name (in UTF-8 bytes) a local folder takes.
+    static constexpr int maxFileNameBytes = 255;
+    // The hidden file beside target the audio is written to first:
+    // ".<name>_temp<8 hex digits><extension>", the name shortened (by whole
+    // characters) so that any name that fits fits with it.
+    static juce::File temporaryFileFor (const juce::File& target);
 
 protected:
     // Closes the writer. With keep, the temporary file is renamed over the

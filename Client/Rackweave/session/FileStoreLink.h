@@ -23,6 +23,9 @@ public:
     virtual void handleMessage (const EnvelopePtr& envelope) = 0;
     // Drops the tree, the transfers, the queues and the stored peaks.
     virtual void reset() = 0;
+    // On the "Session" thread a few times a second while connected: the
+    // store gives up what the server has not answered in time.
+    virtual void checkTimeouts() {}
 
     // Callable from any thread, the audio thread included: they read atomics.
     virtual bool isBouncing() const = 0;

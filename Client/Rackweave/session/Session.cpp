@@ -282,6 +282,8 @@ void Session::onTimer (int timerId)
     {
         case statusTimer:
             sendQueueSize();
+            checkLiveUploadDelivery();
+            fileStore->checkTimeouts();
             if (isPlaying.load())
             {
                 if (bufferState.load() == CLIENT_PLAYING && ! fileStore->isBouncing())

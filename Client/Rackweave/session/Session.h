@@ -71,6 +71,9 @@ struct SessionOptions
     int rackReleaseWaitMs = 100;
     // Pause detection after this many block durations.
     int pauseBlocks = 3;
+    // A finished live upload keeps the store busy until the server lists
+    // it, but no longer than this once its last data has left the queue.
+    int liveUploadDeliveryMs = 15000;
     // The host as the session's host rules see it; unset: what the framework
     // identifies. The path stands in for the host application's path when not empty.
     std::optional<juce::PluginHostType::HostType> hostType;
@@ -219,9 +222,13 @@ public:
     // --- live upload ------------------------------------------------------------
     void startAudioStreamSend();
     void finishAudioStreamSend();
+    // Ends the watch of a finished live upload's delivery: the store is no
+    // longer busy with it and the stream resumes.
     void clearLiveUploadName();
+    // The same, with a log line giving the reason (any thread).
+    void endLiveUploadDelivery (const juce::String& why);
     juce::String getLiveUploadName() const;
-    int getLiveUploadPendingCount() const { return liveUploadPendingCount; }
+    int getLiveUploadPendingCount() const { return liveUploadPendingCount.load(); }
     // The running live upload, null when none (message thread).
     LiveUpload* getLiveUpload() const { return liveUploadOwner.get(); }
     // The sources tab's 16 channel slots as last sent in CHANNEL_CONFIG (a
@@ -435,6 +442,8 @@ private:
     bool isGraceRunning() const;
     bool isSilenceRunning() const;
     bool isTransferBusy() const;
+    // "Session" thread: gives up a delivery the server has not listed in time.
+    void checkLiveUploadDelivery();
     void publishEquipIndex();
 
     void startSessionTimer (int timerId, int periodMs);
@@ -460,7 +469,9 @@ private:
     std::unique_ptr<LiveUpload> liveUploadOwner;   // message thread
     juce::String liveUploadName;
     std::atomic<bool> liveUploadDraining { false };
-    int liveUploadPendingCount = 0;
+    std::atomic<int> liveUploadPendingCount { 0 };
+    // When the send queue last held file data of the delivery being watched.
+    std::atomic<std::int64_t> liveUploadQueueSeenMs { 0 };
     juce::StringArray channelFileNames;   // guarded by textLock
     juce::String connectionStatusText { "Not Connected" };
     juce::String accountStatusText;

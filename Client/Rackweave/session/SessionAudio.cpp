@@ -881,16 +881,18 @@ void Session::startPlayback (std::int64_t p)
     if (auto* upload = liveUpload.load())
     {
         const int latency = latencySamples.load();
+        // The upload's thread reads the frames to add or drop once it sees
+        // the start position: they are stored first.
         if (hostIsLogic && latency > 0)
         {
             const int h = std::min (int (sampleRate.load()), latency);
-            upload->setStartPosition (p - h);
             upload->setSilenceFrames (h);
+            upload->setStartPosition (p - h);
         }
         else if (back > 0 && back < latency)
         {
-            upload->setStartPosition (lastPlayPosition);
             upload->setSkipFrames (int (back));
+            upload->setStartPosition (lastPlayPosition);
         }
         else
         {
@@ -1025,8 +1027,9 @@ void Session::finishAudioStreamSend()
         std::lock_guard<std::mutex> g (textLock);
         liveUploadName = liveUploadOwner->getFileName();
     }
+    liveUploadPendingCount.store (sender->countQueuedFileData());
+    liveUploadQueueSeenMs.store (nowMs());
     liveUploadDraining.store (true);
-    liveUploadPendingCount = sender->countQueuedFileData();
     // Withdrawn from the audio thread first; it is deleted here, once the
     // audio thread no longer uses it.
     liveUpload.store (nullptr);
@@ -1041,8 +1044,27 @@ void Session::clearLiveUploadName()
         std::lock_guard<std::mutex> g (textLock);
         liveUploadName.clear();
     }
-    liveUploadPendingCount = 0;
+    liveUploadPendingCount.store (0);
     liveUploadDraining.store (false);
+}
+
+void Session::endLiveUploadDelivery (const juce::String& why)
+{
+    if (! liveUploadDraining.load())
+        return;
+    log ("live upload, " + getLiveUploadName() + " no longer watched (" + why + "), streaming resumes");
+    clearLiveUploadName();
+}
+
+void Session::checkLiveUploadDelivery()
+{
+    if (! liveUploadDraining.load())
+        return;
+    const auto now = nowMs();
+    if (sender->countQueuedFileData() > 0)
+        liveUploadQueueSeenMs.store (now);
+    else if (now - liveUploadQueueSeenMs.load() > options.liveUploadDeliveryMs)
+        endLiveUploadDelivery ("the server did not list it within " + juce::String (options.liveUploadDeliveryMs) + " ms");
 }
 
 void Session::setChannelFileNames (const juce::StringArray& names)

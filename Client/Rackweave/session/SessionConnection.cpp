@@ -161,6 +161,8 @@ void Session::onConnectionMade()
     }
     connectionState.store (1);
     serverResetTime.store (0);
+    // Nothing of an earlier connection may wait for answers on this one.
+    fileStore->reset();
     sender->start();
     sendConnectionRequest();
     // Checked often enough that either time-out ends within a tenth of itself.
@@ -222,6 +224,8 @@ void Session::onConnectionLost (CloseCause cause)
     if (! shuttingDown.load())
         reset (true);
     fileStore->reset();
+    // The server will not list what it may not have received.
+    endLiveUploadDelivery ("connection lost");
 
     rebuildCapture();
 

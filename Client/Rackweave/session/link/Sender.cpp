@@ -213,12 +213,14 @@ int Sender::countQueuedFileData() const
                                [] (const EnvelopePtr& e) { return e->id() == Id::AUDIO_FILE_DATA; }));
 }
 
-void Sender::purgeFileData (std::int32_t transferId)
+void Sender::purgeTransfer (std::int32_t transferId)
 {
     std::lock_guard<std::mutex> g (queueLock);
     queue.erase (std::remove_if (queue.begin(), queue.end(),
-                                 [transferId] (const EnvelopePtr& e)
-                                 { return e->id() == Id::AUDIO_FILE_DATA && e->audio_file_data().id() == transferId; }),
+                                 [transferId] (const EnvelopePtr& e) {
+                                     return (e->id() == Id::AUDIO_FILE_DATA && e->audio_file_data().id() == transferId)
+                                         || (e->id() == Id::AUDIO_FILE_CMD && e->audio_file_cmd().id() == transferId);
+                                 }),
                  queue.end());
 }
 

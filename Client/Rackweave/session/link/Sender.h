@@ -48,8 +48,10 @@ public:
     // Removes queued audio, meter and level messages; others keep their order.
     void clearAudio();
     int countQueuedFileData() const;
-    // Removes queued AUDIO_FILE_DATA of one transfer; others keep their order.
-    void purgeFileData (std::int32_t transferId);
+    // Removes queued AUDIO_FILE_DATA and AUDIO_FILE_CMD of one transfer, so
+    // that nothing of a cancelled transfer follows its cancel; others keep
+    // their order.
+    void purgeTransfer (std::int32_t transferId);
     std::size_t queueSize() const;
     void clearQueue();
 

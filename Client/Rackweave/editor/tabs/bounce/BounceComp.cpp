@@ -316,10 +316,11 @@ void BounceComp::showStatus (const juce::String& text)
 
 juce::StringArray BounceComp::loadedFiles() const
 {
-    // The SOURCE tab records the server file of each playback channel as it
-    // sends the channel configuration; an empty entry is a channel without one.
+    // The SOURCE tab's channel table as it shows now (not the configuration
+    // last sent, which outlives a disconnect and misses a restored project);
+    // an empty entry is a channel without a file.
     juce::StringArray loaded;
-    for (const auto& path : session.getChannelFileNames())
+    for (const auto& path : session.channelNames)
         if (path.isNotEmpty())
             loaded.addIfNotAlreadyThere (path);
     return loaded;
@@ -619,7 +620,7 @@ void BounceComp::followLoadedFiles()
 
     // Mono only for a mono file alone in channel 1; a channel count the
     // server leaves out counts as mono.
-    const auto names = session.getChannelFileNames();
+    const auto names = session.channelNames;
     bool onlyFirst = names.size() > 0 && names[0].isNotEmpty();
     for (int i = 1; i < names.size(); ++i)
         onlyFirst = onlyFirst && names[i].isEmpty();

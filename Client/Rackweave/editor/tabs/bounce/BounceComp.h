@@ -120,6 +120,8 @@ private:
     // and an item was chosen; null otherwise.
     const BounceEntry* menuEntry (int row, const juce::String& clickedPath, int result, bool folder) const;
     juce::String nameOf (const BounceEntry& entry) const;
+    // False, with an alert, while no server is connected to transfer with.
+    bool connectedFor (const juce::String& what);
     // Asks with Cancel beside action; runs then on action while the tab lives.
     void confirmThen (const juce::String& title, const juce::String& question, const juce::String& action,
                       std::function<void()> then);

@@ -266,6 +266,14 @@ juce::String BounceComp::nameOf (const BounceEntry& entry) const
     return entry.node.getProperty (nameId).toString();
 }
 
+bool BounceComp::connectedFor (const juce::String& what)
+{
+    if (files == nullptr || files->canTransfer())
+        return true;
+    showAlert (this, rkw::CFSMgr::notConnectedTitle, rkw::CFSMgr::notConnectedMessage (what), [] (int) {});
+    return false;
+}
+
 void BounceComp::confirmThen (const juce::String& title, const juce::String& question, const juce::String& action,
                               std::function<void()> then)
 {
@@ -285,6 +293,8 @@ void BounceComp::handleFileMenuResult (int row, const juce::String& clickedPath,
     const auto path = entry->path;
     const auto name = nameOf (*entry);
     auto* store = files;
+    if (result == 1 && ! connectedFor ("download files"))
+        return;
     if (result == 1)
     {
         if (localTarget (name).existsAsFile())
@@ -308,6 +318,8 @@ void BounceComp::handleFolderMenuResult (int row, const juce::String& clickedPat
     const auto path = entry->path;
     const auto name = nameOf (*entry);
     auto* store = files;
+    if (result == 1 && ! connectedFor ("download files"))
+        return;
     if (result == 1)
     {
         if (localTarget (name).isDirectory())
@@ -329,6 +341,8 @@ void BounceComp::handleMultiMenuResult (const juce::StringArray& paths, int resu
     if (files == nullptr)
         return;
     auto* store = files;
+    if (result == 1 && ! connectedFor ("download files"))
+        return;
     if (result == 1)
     {
         for (const auto& path : paths)
@@ -438,8 +452,8 @@ void BounceComp::commitRename()
     if (renameEditor == nullptr || files == nullptr)
         return;
     const auto name = BounceRename::nameToSend (renameOldName, renameEditor->getText());
-    if (name.isNotEmpty())
-        files->renameEntity (renamePath, name);
+    if (name.isNotEmpty() && ! files->renameEntity (renamePath, name))
+        showAlert (this, rkw::CFSMgr::refusedNameTitle, rkw::CFSMgr::refusedNameMessage (name), [] (int) {});
 }
 
 void BounceComp::closeRenameEditor()

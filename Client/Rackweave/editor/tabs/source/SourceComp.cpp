@@ -148,12 +148,12 @@ SourceComp::SourceComp (rkw::Session& s)
             f->deleteEntity (path);
     };
     c.onRename = [this] (const juce::String& path, const juce::String& name) {
-        if (auto* f = fileStore())
-            f->renameEntity (path, name);
+        if (auto* f = fileStore(); f != nullptr && ! f->renameEntity (path, name))
+            showAlert (this, rkw::CFSMgr::refusedNameTitle, rkw::CFSMgr::refusedNameMessage (name), [] (int) {});
     };
     c.onNewFolder = [this] (const juce::String& parent, const juce::String& name) {
-        if (auto* f = fileStore())
-            f->newFolder (parent, name);
+        if (auto* f = fileStore(); f != nullptr && ! f->newFolder (parent, name))
+            showAlert (this, rkw::CFSMgr::refusedNameTitle, rkw::CFSMgr::refusedNameMessage (name), [] (int) {});
     };
     c.onDuplicate = [this] (const juce::String& path) {
         if (auto* f = fileStore())
@@ -170,7 +170,7 @@ SourceComp::SourceComp (rkw::Session& s)
     };
     c.onDeleteMany = [this] (const std::vector<juce::String>& paths) { confirmDeleteFiles (paths); };
     c.onDownloadMany = [this] (const std::vector<juce::String>& paths) {
-        if (auto* f = fileStore())
+        if (auto* f = fileStore(); f != nullptr && connectedFor ("download files"))
             for (auto& p : paths)
                 f->queueDownload (p);
     };
@@ -183,6 +183,10 @@ SourceComp::SourceComp (rkw::Session& s)
 SourceComp::~SourceComp()
 {
     saveState();
+    // Nobody watches a delivery once the tab is gone; a stream still running
+    // hands its own end to the session's time-out.
+    if (session.getLiveUpload() == nullptr)
+        session.endLiveUploadDelivery ("editor closed");
     session.removeActionListener (this);
     if (auto* files = fileStore())
         files->removeActionListener (this);
@@ -355,7 +359,15 @@ void SourceComp::loadFileToChannel (int start, const juce::String& path)
         const auto node = rkw::CFSMgr::findNode (files->getTree(), path);
         if (! node.isValid())
             return;
-        n = node.hasProperty (numChannelsId) ? (int) node[numChannelsId] : 1;
+        n = channelsToLoad (node);
+    }
+    if (n == 0)
+    {
+        juce::Logger::writeToLog (" ERROR, source, file with no usable channel count not loaded: " + path);
+        showAlert (this, "Unable to Load File",
+                   quoted (serverName (path)) + " cannot be played: the server gives it no usable channel count.",
+                   [] (int) {});
+        return;
     }
     if (n == 2 && start == numChannels - 1)
         return;
@@ -386,6 +398,17 @@ void SourceComp::loadFileToChannel (int start, const juce::String& path)
     repaint();
 }
 
+int SourceComp::channelsToLoad (const juce::ValueTree& node)
+{
+    if (! node.hasProperty (numChannelsId))
+        return 1;
+    // The server's text: a positive whole number, else the file cannot play.
+    const auto text = node[numChannelsId].toString().trim();
+    if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 6 || text.getIntValue() < 1)
+        return 0;
+    return text.getIntValue() == 2 ? 2 : 1;
+}
+
 int SourceComp::nextFreeChannel (const juce::String& path, bool toNextFree) const
 {
     if (! toNextFree)
@@ -395,8 +418,8 @@ int SourceComp::nextFreeChannel (const juce::String& path, bool toNextFree) cons
     {
         const juce::ScopedLock l (files->getLock());
         const auto node = rkw::CFSMgr::findNode (files->getTree(), path);
-        if (node.isValid() && node.hasProperty (numChannelsId))
-            n = (int) node[numChannelsId];
+        if (node.isValid())
+            n = channelsToLoad (node);
     }
     const int last = n == 2 ? numChannels - 2 : numChannels - 1;
     for (int c = 0; c <= last; ++c)
@@ -806,7 +829,7 @@ bool SourceComp::checkReadable (const juce::String& localPath)
 void SourceComp::uploadLocalFile (const juce::String& localPath, const juce::String& folder, bool fromBrowser)
 {
     auto* files = fileStore();
-    if (files == nullptr || ! checkReadable (localPath))
+    if (files == nullptr || ! connectedFor ("upload files") || ! checkReadable (localPath))
         return;
     if (fromBrowser)
         session.getUserSettings().setValue ("sourceWavDir", juce::File (localPath).getParentDirectory().getFullPathName());
@@ -839,10 +862,19 @@ void SourceComp::openLocalBrowser (const juce::String& folder)
     localBrowser.toFront (false);
 }
 
+bool SourceComp::connectedFor (const juce::String& what)
+{
+    auto* files = fileStore();
+    if (files == nullptr || files->canTransfer())
+        return true;
+    showAlert (this, rkw::CFSMgr::notConnectedTitle, rkw::CFSMgr::notConnectedMessage (what), [] (int) {});
+    return false;
+}
+
 void SourceComp::downloadFile (const juce::String& path)
 {
     auto* files = fileStore();
-    if (files == nullptr)
+    if (files == nullptr || ! connectedFor ("download files"))
         return;
     const auto name = serverName (path);
     const auto local = files->getDownloadFolder().getChildFile (name);

@@ -62,6 +62,12 @@ public:
     // --- transfers --------------------------------------------------------------------
     void uploadLocalFile (const juce::String& localPath, const juce::String& folder, bool fromBrowser = false);
     bool checkReadable (const juce::String& localPath);
+    // The channels a file occupies: 2 for a stereo file, 1 for any other
+    // (and when the server gives no count), 0 when its count is not a
+    // positive number and it cannot be played.
+    static int channelsToLoad (const juce::ValueTree& node);
+    // False, with an alert, while no server is connected to transfer with.
+    bool connectedFor (const juce::String& what);
     void openLocalBrowser (const juce::String& folder);
     void downloadFile (const juce::String& path);
     void confirmDeleteFiles (const std::vector<juce::String>& paths);

@@ -1,0 +1,147 @@
+// Merging a received file tree into the live one, for trees of 1,000 to
+// 100,000 files, beside a plain copy of the same tree measured in the same
+// run. A second row sends the status through the file store manager as the
+// session thread does (parsing, the merge in slices, the busy tests) while a
+// probe thread takes the manager lock every half millisecond, as the message
+// thread's views do, and prints the longest it waited.
+#include "CFSMgr.h"
+#include "Envelope.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double msSince (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+// A status of n files in folders of 1,000; every file's size is `size`;
+// with `changed`, one file in a hundred is gone and another is new.
+std::string statusXml (int n, int size, bool changed)
+{
+    std::string xml = "<tree>";
+    const int perFolder = 1000;
+    for (int folder = 0; folder * perFolder < n; ++folder)
+    {
+        xml += "<dir name=\"Session " + std::to_string (folder) + "\">";
+        for (int i = folder * perFolder; i < std::min (n, (folder + 1) * perFolder); ++i)
+        {
+            const bool swapped = changed && i % 100 == 7;
+            xml += "<file name=\"" + std::string (swapped ? "new " : "take ") + std::to_string (i)
+                 + ".wav\" size=\"" + std::to_string (size) + "\" sample_rate=\"48000\" bit_depth=\"24\""
+                   " num_channels=\"2\" duration_ms=\"1000\" created_at=\"1\"/>";
+        }
+        xml += "</dir>";
+    }
+    return xml + "</tree>";
+}
+
+juce::ValueTree parse (const std::string& xml)
+{
+    return juce::ValueTree::fromXml (xml);
+}
+
+// The median of a few runs of work.
+template <typename Work>
+double medianMs (int repetitions, Work&& work)
+{
+    std::vector<double> times;
+    for (int r = 0; r < repetitions; ++r)
+        times.push_back (work());
+    std::sort (times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+rkw::EnvelopePtr statusMessage (const std::string& xml)
+{
+    auto e = rkw::makeEnvelope (ClientAudio::msg_base::AUDIO_FILE_STATUS);
+    e->mutable_audio_file_status()->set_status (xml);
+    return e;
+}
+}
+
+int main (int argc, char** argv)
+{
+    bool quick = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--short") == 0)
+            quick = true;
+        else
+        {
+            std::printf ("usage: rackweave-bench-filetree [--short]\n"
+                         "  --short  one repetition of 1,000 and 10,000 files: checks that every row runs\n");
+            return std::strcmp (argv[i], "--help") == 0 ? 0 : 2;
+        }
+    }
+    const std::vector<int> sizes = quick ? std::vector<int> { 1000, 10000 } : std::vector<int> { 1000, 10000, 100000 };
+    const int repetitions = quick ? 1 : 5;
+
+    std::printf ("file tree merge: a second status (every size changed, 1%% of the files replaced) into the live tree\n");
+    std::printf ("%8s  %12s  %12s  %8s  %16s  %18s\n", "files", "copy ms", "merge ms", "ratio", "status ms", "longest lock wait");
+    for (const int n : sizes)
+    {
+        const auto first = parse (statusXml (n, 1, false));
+        const auto second = parse (statusXml (n, 2, true));
+
+        const double copyMs = medianMs (repetitions, [&] {
+            const auto start = Clock::now();
+            auto copy = second.createCopy();
+            return msSince (start);
+        });
+        const double mergeMs = medianMs (repetitions, [&] {
+            auto live = first.createCopy();
+            const auto start = Clock::now();
+            rkw::CFSMgr::mergeTree (live, second);
+            return msSince (start);
+        });
+
+        // The whole status through the manager, with the lock probed.
+        const auto firstText = statusXml (n, 1, false);
+        const auto secondText = statusXml (n, 2, true);
+        double statusMs = 0.0, longestWaitMs = 0.0;
+        for (int r = 0; r < repetitions; ++r)
+        {
+            rkw::CFSMgr manager (nullptr, nullptr);
+            manager.handleMessage (statusMessage (firstText));
+            std::atomic<bool> done { false };
+            double longest = 0.0;
+            std::thread probe ([&] {
+                while (! done.load())
+                {
+                    const auto start = Clock::now();
+                    {
+                        const juce::ScopedLock l (manager.getLock());
+                    }
+                    longest = std::max (longest, msSince (start));
+                    std::this_thread::sleep_for (std::chrono::microseconds (500));
+                }
+            });
+            const auto start = Clock::now();
+            manager.handleMessage (statusMessage (secondText));
+            const double took = msSince (start);
+            done = true;
+            probe.join();
+            statusMs += took / repetitions;
+            longestWaitMs = std::max (longestWaitMs, longest);
+        }
+        std::printf ("%8d  %12.2f  %12.2f  %8.2f  %16.2f  %15.2f ms\n", n, copyMs, mergeMs, mergeMs / std::max (copyMs, 1e-6),
+                     statusMs, longestWaitMs);
+    }
+    std::printf ("copy: createCopy of the received tree; merge: CFSMgr::mergeTree in one go;\n"
+                 "status: AUDIO_FILE_STATUS handled by the manager (parse and merge in slices);\n"
+                 "longest lock wait: of a thread taking the manager lock meanwhile, over all repetitions\n");
+    return 0;
+}
