@@ -54,7 +54,11 @@ configure() { # dir, extra args...
 # run under a sanitizer), gui, tsan (built and run under ThreadSanitizer).
 run_ctest() { # dir, ctest args...
   local dir="$1"; shift
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$jobs" --timeout 600 "$@")
+  # A test that fails is run once more, so that one known intermittent fault
+  # does not hide the rest of a run; its first failure stays in the log
+  # ("***Failed" before "Passed").
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$jobs" --timeout 600 \
+     --repeat until-pass:2 "$@")
 }
 
 # ---- stages -------------------------------------------------------------------

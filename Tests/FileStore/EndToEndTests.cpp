@@ -149,8 +149,12 @@ TEST (FileStoreEndToEnd, HostileNamesWriteNothingOutsideTheDownloadFolder)
     ASSERT_TRUE (rig.server().waitFor ([&] { return rig.server().stats().downloadsSent == 6; }, 10000));
     EXPECT_TRUE (pumpUntil ([&] { return rig.log->containsPrefix ("ERROR, cfs mgr, start of a download not requested"); }, 5000));
 
-    // The two whose last element is a plain name land in the download folder itself.
-    EXPECT_EQ (filesBelow (rig.folder).joinIntoString (","), "dl/x.aif,dl/x.wav");
+    // The two whose last element is a plain name land in the download folder
+    // itself; the store may still be writing the last of them.
+    EXPECT_TRUE (pumpUntil ([&] {
+        return filesBelow (rig.folder).joinIntoString (",") == "dl/x.aif,dl/x.wav"
+               && rig.log->countPrefix ("ERROR, cfs mgr, unsafe file name from the server") == 2;
+    }, 5000)) << filesBelow (rig.folder).joinIntoString (",");
     EXPECT_FALSE (rig.folder.getParentDirectory().getChildFile ("escape.wav").exists());
     EXPECT_EQ (rig.log->countPrefix ("ERROR, cfs mgr, unsafe file name from the server"), 2);
 }

@@ -8,14 +8,18 @@ bool DisplayText::needsEscape (juce::juce_wchar c) noexcept
         || c == 0x061c || c == 0x200e || c == 0x200f    // direction marks
         || (c >= 0x202a && c <= 0x202e)                 // embeddings and overrides
         || (c >= 0x2066 && c <= 0x2069)                 // isolates
-        || c == 0x2028 || c == 0x2029;                  // line and paragraph separators
+        || c == 0x2028 || c == 0x2029                   // line and paragraph separators
+        || c == 0xfeff;                                 // a stray byte-order mark
 }
 
-juce::String DisplayText::escapeControls (const juce::String& text)
+juce::String DisplayText::escape (const juce::String& text, bool doubleBackslashes)
 {
+    const auto escaped = [doubleBackslashes] (juce::juce_wchar c) {
+        return needsEscape (c) || (doubleBackslashes && c == '\\');
+    };
     bool clean = true;
     for (auto p = text.getCharPointer(); clean && ! p.isEmpty();)
-        clean = ! needsEscape (p.getAndAdvance());
+        clean = ! escaped (p.getAndAdvance());
     if (clean)
         return text;
 
@@ -24,8 +28,10 @@ juce::String DisplayText::escapeControls (const juce::String& text)
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (! needsEscape (c))
+        if (! escaped (c))
             out << juce::String::charToString (c);
+        else if (c == '\\')
+            out << "\\\\";
         else if (c == '\r')
             out << "\\r";
         else if (c == '\n')

@@ -12,8 +12,12 @@ namespace rkw
 class DisplayText
 {
 public:
-    static juce::String escapeControls (const juce::String& text);
+    static juce::String escapeControls (const juce::String& text) { return escape (text, false); }
     // True for the characters escapeControls replaces.
     static bool needsEscape (juce::juce_wchar c) noexcept;
+
+    // The one escaping rule; the log also doubles every backslash, so that no
+    // outside text can pose as one of its escapes.
+    static juce::String escape (const juce::String& text, bool doubleBackslashes);
 };
 }

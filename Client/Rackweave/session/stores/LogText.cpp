@@ -1,5 +1,6 @@
 #include "LogText.h"
 
+#include "DisplayText.h"
 #include "Utf8Text.h"
 
 #include <cstring>
@@ -26,44 +27,12 @@ juce::String fromWire (const char* bytes, std::size_t size)
 
 bool LogText::needsEscape (juce::juce_wchar c)
 {
-    const auto u = std::uint32_t (c);
-    return u < 0x20 || (u >= 0x7f && u <= 0x9f)      // C0, DEL, C1
-           || u == 0x2028 || u == 0x2029             // line and paragraph separators
-           || (u >= 0x202a && u <= 0x202e)           // embeddings and overrides
-           || (u >= 0x2066 && u <= 0x2069)           // isolates
-           || u == 0x200e || u == 0x200f || u == 0x061c   // direction marks
-           || u == 0xfeff;                           // a stray byte-order mark
+    return DisplayText::needsEscape (c);
 }
 
 juce::String LogText::outside (const juce::String& text)
 {
-    bool plain = true;
-    for (auto p = text.getCharPointer(); ! p.isEmpty() && plain; ++p)
-        plain = *p != '\\' && ! needsEscape (*p);
-    if (plain)
-        return text;
-
-    juce::String out;
-    out.preallocateBytes (text.getNumBytesAsUTF8() + 16);
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (c == '\\')
-            out << "\\\\";
-        else if (c == '\r')
-            out << "\\r";
-        else if (c == '\n')
-            out << "\\n";
-        else if (c == '\t')
-            out << "\\t";
-        else if (! needsEscape (c))
-            out += c;
-        else if (std::uint32_t (c) <= 0xff)
-            out << "\\x" << juce::String::toHexString (int (c)).paddedLeft ('0', 2).toUpperCase();
-        else
-            out << "\\u" << juce::String::toHexString (int (c)).paddedLeft ('0', 4).toUpperCase();
-    }
-    return out;
+    return DisplayText::escape (text, true);
 }
 
 juce::String LogText::outside (const std::string& bytes)
