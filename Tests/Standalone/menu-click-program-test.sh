@@ -13,61 +13,25 @@ export RACKWEAVE_SHARED_DATA="$4"
 root="$5" pictures="$6"
 export RACKWEAVE_DUMMY_AUDIO=1
 work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+rig_name=menu-click-program-test rig_remove_work=1
+source "$root/Tools/XDrive/program-rig.sh"
 mkdir -p "$pictures"
 
-fail() {
-  echo "menu-click-program-test: $*" >&2
-  for f in sim.log web.log program.log; do echo "--- $f" >&2; tail -n 30 "$work/$f" >&2 || true; done
-  exit 1
-}
+rig_start_rack "$racksim" "$root/Tools/RackSim/scenarios/equipment-tab.json"
 
-# Polls a condition every 100 ms until it holds; only a failure waits the whole deadline.
-wait_until() { # deadline in tenths of a second, command...
-  local tenths="$1"; shift
-  for _ in $(seq 1 "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-"$racksim" --scenario "$root/Tools/RackSim/scenarios/equipment-tab.json" --port 0 > "$work/sim.log" 2>&1 &
-pids+=($!)
-wait_until 200 grep -q "listening on" "$work/sim.log" || fail "the simulator did not start"
-sim_port=$(grep -m1 "listening on" "$work/sim.log" | sed -E 's/.*port ([0-9]+).*/\1/')
-
-python3 "$root/Tools/WebStandIn/web_standin.py" --script "$root/Tools/WebStandIn/demo-accounts.json" \
-  --set RACKSIM_PORT="$sim_port" --port 0 > "$work/web.log" 2>&1 &
-pids+=($!)
-wait_until 200 grep -q "^port " "$work/web.log" || fail "the web stand-in did not start"
-web_port=$(grep -m1 "^port " "$work/web.log" | sed -E 's/^port ([0-9]+).*/\1/')
+rig_start_web "$root/Tools/WebStandIn"
 
 export RACKWEAVE_USER_DATA="$work/user"
-user_xml="$RACKWEAVE_USER_DATA/Application Support/Tallowmere/Rackweave/user.xml"
-mkdir -p "$(dirname "$user_xml")" "$RACKWEAVE_USER_DATA/app"
-printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no"/>\r\n</user>\r\n' \
-  > "$user_xml"
+rig_demo_user "$RACKWEAVE_USER_DATA"
+mkdir -p "$RACKWEAVE_USER_DATA/app"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="windowX" val="20"/>\n  <VALUE name="windowY" val="20"/>\n</PROPERTIES>\n' \
   > "$RACKWEAVE_USER_DATA/app/app.settings"
 export RACKWEAVE_WEB_URL="http://127.0.0.1:$web_port/" RACKWEAVE_DEFAULT_SERVER_ADDR=127.0.0.1 \
        RACKWEAVE_DEFAULT_AWS_ADDR=127.0.0.1 RACKWEAVE_AUTOCONNECT=1
 "$program" > "$work/program.log" 2>&1 &
 program_pid=$!
-pids+=("$program_pid")
+rig_pids+=("$program_pid")
 
-main_window() { "$xdrive" windows | awk '$4 >= 1300 { print $2, $3; exit }'; }
-popups() { "$xdrive" windows | awk '$4 < 1300'; }
-popup_count() { popups | wc -l; }
-has_popups() { [ "$(popup_count)" -ge "$1" ]; }
-no_popups() { [ "$(popup_count)" -eq 0 ]; }
-main_window_up() { [ -n "$(main_window)" ]; }
 wait_until 600 main_window_up || fail "the program's window did not appear"
 read -r wx wy <<< "$(main_window)"
 tx=$((wx + 26)) ty=$((wy + 79))
@@ -104,7 +68,12 @@ for round in 1 2 3 4 5; do
   read -r _ sx sy _ _ <<< "$(popups | tail -n 1)"
   # The row is pressed and released, and the next click, with the first
   # movement since, goes to the CONNECTION tab at once, as a quick hand does.
-  "$xdrive" move $((sx + 100)) $((sy + 12)) down up move $((wx + 90)) $((wy + 61)) down up
+  # The sub-menu takes input once it has drawn its row lit under the pointer.
+  row_colour=$("$xdrive" pixel $((sx + 4)) $((sy + 12)))
+  "$xdrive" move $((sx + 100)) $((sy + 12))
+  row_lit() { [ "$("$xdrive" pixel $((sx + 4)) $((sy + 12)))" != "$row_colour" ]; }
+  wait_until 50 row_lit || fail "round $round: the unit's row did not light up under the pointer"
+  "$xdrive" down up move $((wx + 90)) $((wy + 61)) down up
   wait_until 200 at_least inserts $((before + 1)) || fail "round $round: the unit did not reach the simulator"
   wait_until 50 no_popups || fail "round $round: the menu stayed open"
   if ! wait_until 30 slot_gone; then
@@ -143,14 +112,13 @@ grep -q "filterState" "$RACKWEAVE_USER_DATA/app/app.settings" || fail "the progr
 
 # Without a Secret Service the password was kept for that session only: the
 # account is written in again so that the new start logs in by itself.
-printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no"/>\r\n</user>\r\n' \
-  > "$user_xml"
+rig_demo_user "$RACKWEAVE_USER_DATA"
 before=$(inserts)
 gos() { grep -c "recv AUDIO_CMD cmd GO" "$work/sim.log" || true; }
 gos_before=$(gos)
 "$program" >> "$work/program.log" 2>&1 &
 program_pid=$!
-pids+=("$program_pid")
+rig_pids+=("$program_pid")
 wait_until 600 main_window_up || fail "the program's window did not come back"
 read -r wx wy <<< "$(main_window)"
 tx=$((wx + 26)) ty=$((wy + 79))

@@ -16,30 +16,9 @@ export RACKWEAVE_SHARED_DATA="$4"
 root="$5" pictures="$6"
 export RACKWEAVE_DUMMY_AUDIO=1
 work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2> /dev/null || true; done
-  wait 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+rig_name=message-and-settings-program-test rig_remove_work=1
+source "$root/Tools/XDrive/program-rig.sh"
 mkdir -p "$pictures"
-
-fail() {
-  echo "message-and-settings-program-test: $*" >&2
-  for f in sim.log web.log program.log; do echo "--- $f" >&2; tail -n 30 "$work/$f" >&2 || true; done
-  exit 1
-}
-
-# Polls a condition every 100 ms until it holds; only a failure waits the whole deadline.
-wait_until() { # deadline in tenths of a second, command...
-  local tenths="$1"; shift
-  for _ in $(seq 1 "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # ---- the simulator (a splash text 2.5 s into every connection), the web stand-in, the program
 python3 - "$root/Tools/RackSim/scenarios/default.json" "$work/scenario.json" << 'EOF'
@@ -49,16 +28,9 @@ scenario["faults"] = [{ "action": "splash_screen", "at_ms": 2500,
                         "text": "Scheduled maintenance tonight from 22:00 to 23:00. Save your chains before then." }]
 json.dump(scenario, open(sys.argv[2], "w"))
 EOF
-"$racksim" --scenario "$work/scenario.json" --port 0 > "$work/sim.log" 2>&1 &
-pids+=($!)
-wait_until 200 grep -q "listening on" "$work/sim.log" || fail "the simulator did not start"
-sim_port=$(grep -m1 "listening on" "$work/sim.log" | sed -E 's/.*port ([0-9]+).*/\1/')
+rig_start_rack "$racksim" "$work/scenario.json"
 
-python3 "$root/Tools/WebStandIn/web_standin.py" --script "$root/Tools/WebStandIn/demo-accounts.json" \
-  --set RACKSIM_PORT="$sim_port" --port 0 > "$work/web.log" 2>&1 &
-pids+=($!)
-wait_until 200 grep -q "^port " "$work/web.log" || fail "the web stand-in did not start"
-web_port=$(grep -m1 "^port " "$work/web.log" | sed -E 's/^port ([0-9]+).*/\1/')
+rig_start_web "$root/Tools/WebStandIn"
 
 # The demo account, no tour, the window at a known place, and the user's own
 # sound card as the stored device.
@@ -76,15 +48,9 @@ export RACKWEAVE_WEB_URL="http://127.0.0.1:$web_port/" RACKWEAVE_DEFAULT_SERVER_
        RACKWEAVE_DEFAULT_AWS_ADDR=127.0.0.1 RACKWEAVE_AUTOCONNECT=1
 "$program" > "$work/program.log" 2>&1 &
 program_pid=$!
-pids+=("$program_pid")
+rig_pids+=("$program_pid")
 
 # ---- windows on the display --------------------------------------------------------
-main_window() { "$xdrive" windows | awk '$4 >= 1300 { print $2, $3; exit }'; }
-popups() { "$xdrive" windows | awk '$4 < 1300'; }
-popup_count() { popups | wc -l; }
-has_popups() { [ "$(popup_count)" -ge "$1" ]; }
-no_popups() { [ "$(popup_count)" -eq 0 ]; }
-main_window_up() { [ -n "$(main_window)" ]; }
 wait_until 600 main_window_up || fail "the program's window did not appear"
 read -r wx wy <<< "$(main_window)"
 # The editor's origin inside the window (below the title bar), and the tab's.
