@@ -478,8 +478,12 @@ void CFSMgr::reset()
 void CFSMgr::checkTimeouts()
 {
     const Change change (*this);
-    if (currentDownload.isEmpty() || currentDownloadRequestedMs == 0
-        || juce::Time::getMillisecondCounter() - currentDownloadRequestedMs < (juce::uint32) downloadStartTimeoutMs.load())
+    if (currentDownload.isEmpty() || currentDownloadRequestedMs == 0)
+        return;
+    // The request time is kept odd so that 0 can mean none: it may lie a
+    // millisecond ahead, which must read as no time gone, not as 49 days.
+    const auto elapsed = (juce::int32) (juce::Time::getMillisecondCounter() - currentDownloadRequestedMs);
+    if (elapsed < downloadStartTimeoutMs.load())
         return;
 
     // The server never started what was asked for (or started it under
