@@ -73,7 +73,9 @@ TEST_P (SessionPingProbe, TenExchangesSetTheConnectionDelayAndALargeChangeResets
 
     const int half = int (c.pingDelayMs / 2);
     const int connDelay = rig.session().getConnDelayMs();
-    EXPECT_GE (connDelay, half);
+    // The session's millisecond clock may read each end of an exchange up to
+    // a millisecond apart.
+    EXPECT_GE (connDelay, half - 1);
     EXPECT_LE (connDelay, half + 25) << "half of the mean answer time";
     // Kept in the settings right after it is logged.
     EXPECT_TRUE (pumpUntil ([&] { return rig.session().getUserSettings().getIntValue ("connDelayMs") == connDelay; }, stepTimeoutMs));

@@ -12,9 +12,11 @@ Ping::Ping (std::shared_ptr<Sender> s) : sender (std::move (s))
 
 void Ping::send()
 {
+    // Stamped before the send: a thread that stalls after writing would
+    // otherwise measure the round trip short.
+    sendTime = juce::Time::getMillisecondCounter();
     if (sender != nullptr)
         sender->sendNow (makeEnvelope (ClientAudio::msg_base::PING_REQ));
-    sendTime = juce::Time::getMillisecondCounter();
 }
 
 float Ping::averageResponse() const
