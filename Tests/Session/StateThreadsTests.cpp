@@ -112,3 +112,74 @@ TEST (ProcessorStateThreads, AMessageThreadThatWaitsForTheHostThreadDoesNotHangI
     auto& store = processor.getParameterState();
     EXPECT_TRUE (pumpUntil ([&] { return store.state.getChildWithName ("rack").getNumChildren() == 0; }, 5000));
 }
+
+namespace
+{
+// Tells when its deletion begins, before any member goes.
+class WatchedProcessor : public MainProcessor
+{
+public:
+    explicit WatchedProcessor (juce::WaitableEvent& deletingIn) : MainProcessor (testOptions()), deleting (deletingIn) {}
+    ~WatchedProcessor() override { deleting.signal(); }
+
+private:
+    juce::WaitableEvent& deleting;
+};
+
+// Holds the store's flush at its first write to the tree until the host's
+// thread has begun to delete the plug-in, then waits a while for that
+// deletion to end: it must not end while the flush is still under way.
+class FlushHold : public juce::ValueTree::Listener
+{
+public:
+    FlushHold (juce::WaitableEvent& deletingIn, juce::WaitableEvent& deletedIn) : deleting (deletingIn), deleted (deletedIn) {}
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+    {
+        if (entered.exchange (true))
+            return;
+        flushing.signal();
+        if (! deleting.wait (20000))
+            return;
+        deletedDuringFlush.store (deleted.wait (1000));
+    }
+
+    std::atomic<bool> entered { false };
+    std::atomic<bool> deletedDuringFlush { false };
+    juce::WaitableEvent flushing;
+
+private:
+    juce::WaitableEvent& deleting;
+    juce::WaitableEvent& deleted;
+};
+}
+
+// A host deletes the plug-in on a thread of its own while the message thread
+// is inside the parameter store's flush: the store (its timer, its tree and
+// the tree's listeners) must not go from under it.
+TEST (ProcessorStateThreads, AHostThreadDeletesThePlugInOnlyOnceTheStoreHasFlushed)
+{
+    juce::WaitableEvent deleting, deleted;
+    FlushHold hold (deleting, deleted);
+    auto processor = std::make_unique<WatchedProcessor> (deleting);
+    processor->getParameterState().state.addListener (&hold);
+    // Values the store's timer has to flush into its tree.
+    int moved = 0;
+    for (auto* p : processor->getParameters())
+        if (moved++ < 300)
+            p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.75f : 0.25f);
+
+    std::atomic<bool> done { false };
+    std::thread host ([&] {
+        if (hold.flushing.wait (20000))
+            processor.reset();
+        deleted.signal();
+        done.store (true);
+    });
+    const bool finished = pumpUntil ([&] { return done.load(); }, 60000);
+    host.join();
+    ASSERT_TRUE (finished);
+    ASSERT_TRUE (hold.entered.load()) << "the store never flushed";
+    EXPECT_EQ (processor, nullptr);
+    EXPECT_FALSE (hold.deletedDuringFlush.load()) << "the plug-in went while its store was flushing";
+}

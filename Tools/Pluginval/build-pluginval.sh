@@ -6,11 +6,19 @@
 #   Tools/Pluginval/build-pluginval.sh SOURCE_DIR BUILD_DIR
 #
 # The validator's CMakeLists gets a branch that takes the installed JUCE
-# instead of fetching one. The VST 2.4 host is compiled against a copy of
-# JUCE's modules whose speaker-arrangement block is sized for the headers'
-# open-ended array: JUCE 7.0.5 assumes the SDK's fixed array of eight and
-# corrupts its heap in prepareToPlay otherwise. The binary ends up in
-# BUILD_DIR/pluginval_artefacts/Release/pluginval.
+# instead of fetching one. It is compiled against a copy of JUCE's modules
+# with two faults of JUCE 7.0.5's hosting side mended:
+# - the VST 2.4 speaker-arrangement block is sized for the headers'
+#   open-ended array: JUCE assumes the SDK's fixed array of eight and
+#   corrupts its heap in prepareToPlay otherwise;
+# - a thread taking the message-manager lock waits for the message thread's
+#   signal, not only for its flag: seeing the flag alone, it could leave and
+#   free the lock (a stack object) while the message thread was still
+#   signalling it, which wrote into that thread's stack. The validator takes
+#   that lock for every parameter call, so a plug-in with many parameters
+#   crashed it at random (a segfault in WaitableEvent::wait, or glibc's
+#   mutex assertions) in its parameter tests.
+# The binary ends up in BUILD_DIR/pluginval_artefacts/Release/pluginval.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -49,24 +57,44 @@ open(path, "w").write(text)
 PY
 fi
 
-# 2. A copy of the modules with the arrangement block sized for the open-ended array.
+# 2. A copy of the modules with the fixes; a copy made before a fix was added
+#    gets it now.
 modules="$build/juce-modules"
 if [[ ! -d "$modules" ]]; then
     cp -r "$system_modules" "$modules.tmp"
-    python3 - "$modules.tmp/juce_audio_processors/format_types/juce_VSTCommon.h" <<'PY'
-import sys
-path = sys.argv[1]
-text = open(path).read()
-old = ("auto arrangementSize = (size_t) (jmax (8, numChannels) - 8) * sizeof (Vst2::VstSpeakerProperties)\n"
-       "                                    + sizeof (Vst2::VstSpeakerArrangement);")
-new = ("auto arrangementSize = offsetof (Vst2::VstSpeakerArrangement, speakers)\n"
-       "                                    + (size_t) jmax (8, numChannels) * sizeof (Vst2::VstSpeakerProperties);")
-if old not in text:
-    sys.exit("the arrangement's allocation is not where it is expected")
-open(path, "w").write(text.replace(old, new))
-PY
     mv "$modules.tmp" "$modules"
 fi
+python3 - "$modules" <<'PY'
+import os, sys
+modules = sys.argv[1]
+fixes = [
+    ("juce_audio_processors/format_types/juce_VSTCommon.h",
+     "auto arrangementSize = (size_t) (jmax (8, numChannels) - 8) * sizeof (Vst2::VstSpeakerProperties)\n"
+     "                                    + sizeof (Vst2::VstSpeakerArrangement);",
+     "auto arrangementSize = offsetof (Vst2::VstSpeakerArrangement, speakers)\n"
+     "                                    + (size_t) jmax (8, numChannels) * sizeof (Vst2::VstSpeakerProperties);"),
+    ("juce_events/messages/juce_MessageManager.cpp",
+     "    do\n"
+     "    {\n"
+     "        while (abortWait.get() == 0)\n"
+     "            lockedEvent.wait (-1);\n",
+     "    do\n"
+     "    {\n"
+     "        // abort() raises the flag, then signals: only once the signal has\n"
+     "        // arrived is abort() done with this lock, which may go at once.\n"
+     "        do\n"
+     "            lockedEvent.wait (-1);\n"
+     "        while (abortWait.get() == 0);\n"),
+]
+for relative, old, new in fixes:
+    path = os.path.join(modules, relative)
+    text = open(path).read()
+    if new in text:
+        continue
+    if text.count(old) != 1:
+        sys.exit(f"{relative}: the code to mend is not where it is expected")
+    open(path, "w").write(text.replace(old, new))
+PY
 
 # 3. A JUCE package configuration that names the copy.
 config="$build/juce-cmake"

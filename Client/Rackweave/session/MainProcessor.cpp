@@ -50,6 +50,7 @@ int MainProcessor::latencySamplesFor (double delayMs, double sampleRate)
 
 MainProcessor::MainProcessor (rkw::SessionOptions options, EditorFactory factory)
     : juce::AudioProcessor (stereoBuses()),
+      membersPause (rkw::MessageThreadPause::defaultTimeoutMs),
       parameterState (*this, nullptr),
       session (*this, parameterState, std::move (options)),
       parameterIndex (parameterState),
@@ -64,9 +65,16 @@ MainProcessor::MainProcessor (rkw::SessionOptions options, EditorFactory factory
     // Some hosts read the latency before they prepare the plug-in: until
     // then it is the delay at the default rate.
     setLatencySamples (session.getLatencySamples());
+    if (! membersPause.isHolding())
+        log ("ERROR, MainProcessor, message thread busy: built beside it");
+    membersPause.end();
 }
 
-MainProcessor::~MainProcessor() = default;
+MainProcessor::~MainProcessor()
+{
+    if (! membersPause.begin())
+        log ("ERROR, ~MainProcessor, message thread busy: taken apart beside it");
+}
 
 void MainProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {

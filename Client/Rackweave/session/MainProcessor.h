@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageThreadPause.h"
 #include "ParameterIndex.h"
 #include "Session.h"
 
@@ -70,6 +71,12 @@ private:
     void restoreChains (const juce::XmlElement& chains);
     void processAudioBlock (juce::AudioBuffer<float>&, bool bypassed);
 
+    // A host may make and delete the plug-in on a thread of its own while the
+    // message thread runs the parameter store's flush timer (which walks the
+    // store's parameters and tree), a session timer or a message to one of
+    // them. The message thread is parked while the members are built and
+    // while they go: declared first, this goes last.
+    rkw::MessageThreadPause membersPause;
     juce::AudioProcessorValueTreeState parameterState;
     rkw::Session session;
     // Built once the session has created every parameter.

@@ -6,10 +6,8 @@
 
 namespace rkw
 {
-namespace
-{
 // Holds the message thread until released, unless the caller gave up first.
-class ParkingMessage : public juce::CallbackMessage
+class MessageThreadPause::Parking : public juce::CallbackMessage
 {
 public:
     enum Stage { waiting, parked, abandoned };
@@ -42,26 +40,51 @@ private:
     std::atomic<int> stage { waiting };
     juce::WaitableEvent arrived, released;
 };
+
+MessageThreadPause::MessageThreadPause() = default;
+
+MessageThreadPause::MessageThreadPause (int timeoutMs)
+{
+    begin (timeoutMs);
+}
+
+MessageThreadPause::~MessageThreadPause()
+{
+    end();
+}
+
+bool MessageThreadPause::begin (int timeoutMs)
+{
+    if (holding)
+        return true;
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager())
+    {
+        holding = true;
+        return true;
+    }
+
+    juce::ReferenceCountedObjectPtr<Parking> message (new Parking());
+    if (! message->post() || ! message->awaitParking (timeoutMs))
+        return false;
+    parking = std::move (message);
+    holding = true;
+    return true;
+}
+
+void MessageThreadPause::end()
+{
+    if (parking != nullptr)
+        parking->release();
+    parking = nullptr;
+    holding = false;
 }
 
 bool MessageThreadPause::run (const std::function<void()>& fn, int timeoutMs)
 {
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager())
-    {
-        fn();
-        return true;
-    }
-
-    const juce::ReferenceCountedObjectPtr<ParkingMessage> message (new ParkingMessage());
-    if (! message->post() || ! message->awaitParking (timeoutMs))
+    MessageThreadPause pause;
+    if (! pause.begin (timeoutMs))
         return false;
-
-    struct Release
-    {
-        ParkingMessage& message;
-        ~Release() { message.release(); }
-    } release { *message };
     fn();
     return true;
 }
