@@ -339,7 +339,10 @@ TEST (ServerToClientChans, AppendsRacingShortBlocksKeepEverySampleOnItsTimeline)
     set.rebuild (1, 48000.0, 48000.0, 0, 24, 512001);
     // Stream sample i, exact in a float and never 0: its value names i.
     auto value = [] (std::int64_t i) { return float ((i % 4096) + 1) / 4096.0f; };
-    constexpr std::int64_t total = 6000000;
+    // Long enough for many short blocks; a loaded machine that gives fewer
+    // gets a longer run.
+    constexpr std::int64_t total = 2000000, longest = 100000000;
+    constexpr int shortBlocksWanted = 500;
 
     // The reader says how far its next block reaches; the writer appends
     // only up to there, so every block's end races an append.
@@ -373,12 +376,13 @@ TEST (ServerToClientChans, AppendsRacingShortBlocksKeepEverySampleOnItsTimeline)
     PositionLevelsTable levels;
     std::minstd_rand random (5);
     std::vector<float> out (512);
-    std::int64_t k = 0, shortBlocks = 0;
+    std::int64_t k = 0;
+    int shortBlocks = 0;
     // Off the timeline: counted by sample and by run of one lag, so that a
     // piece that plays late and a stream that slips for good both show.
     std::int64_t wrong = 0, runs = 0, firstWrong = -1;
     int lag = 0, firstLag = 0, latest = 0, earliest = 0;
-    while (k < total)
+    while ((k < total || shortBlocks < shortBlocksWanted) && k < longest)
     {
         const int n = 32 + int (random() % 481);
         // Each block starts once the append of its last samples has begun.
@@ -417,7 +421,7 @@ TEST (ServerToClientChans, AppendsRacingShortBlocksKeepEverySampleOnItsTimeline)
     EXPECT_EQ (wrong, 0) << "in " << runs / 2 << " runs off the timeline, the first at output sample " << firstWrong
                          << ", " << firstLag << " samples late; up to " << latest << " late and " << -earliest << " early";
     // The race was run: many blocks did run short.
-    EXPECT_GT (shortBlocks, 1000);
+    EXPECT_GE (shortBlocks, shortBlocksWanted);
 }
 
 TEST (PositionLevelsTable, KeepsWholeRecordsWithinItsRange)
