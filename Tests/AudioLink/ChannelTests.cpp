@@ -378,9 +378,9 @@ TEST (ServerToClientChans, AppendsRacingShortBlocksKeepEverySampleOnItsTimeline)
     std::vector<float> out (512);
     std::int64_t k = 0;
     int shortBlocks = 0;
-    // Off the timeline: counted by sample and by run of one lag, so that a
+    // Off the timeline: counted by sample and by change of lag, so that a
     // piece that plays late and a stream that slips for good both show.
-    std::int64_t wrong = 0, runs = 0, firstWrong = -1;
+    std::int64_t wrong = 0, silentOutside = 0, changes = 0, firstWrong = -1;
     int lag = 0, firstLag = 0, latest = 0, earliest = 0;
     while ((k < total || shortBlocks < shortBlocksWanted) && k < longest)
     {
@@ -394,15 +394,18 @@ TEST (ServerToClientChans, AppendsRacingShortBlocksKeepEverySampleOnItsTimeline)
         for (int j = 0; j < n; ++j)
         {
             const float v = out[std::size_t (j)];
-            if (silent && v == 0.0f)
+            if (v == 0.0f)
+            {
+                silentOutside += silent ? 0 : 1;
                 continue;
+            }
             // How late it plays: the stream sample its value names.
             const auto named = std::int64_t (std::lround (v * 4096.0f)) - 1;
-            const int late = v <= 0.0f ? INT_MIN : int ((((k + j - named) % 4096) + 4096 + 2048) % 4096) - 2048;
+            const int late = int ((((k + j - named) % 4096) + 4096 + 2048) % 4096) - 2048;
             if (late != lag)
             {
                 lag = late;
-                ++runs;
+                ++changes;
             }
             if (late == 0)
                 continue;
@@ -418,8 +421,9 @@ TEST (ServerToClientChans, AppendsRacingShortBlocksKeepEverySampleOnItsTimeline)
     }
     done.store (true);
     writer.join();
-    EXPECT_EQ (wrong, 0) << "in " << runs / 2 << " runs off the timeline, the first at output sample " << firstWrong
-                         << ", " << firstLag << " samples late; up to " << latest << " late and " << -earliest << " early";
+    EXPECT_EQ (wrong, 0) << "the lag changed " << changes << " times, first at output sample " << firstWrong << " to "
+                         << firstLag << " samples late; up to " << latest << " late and " << -earliest << " early";
+    EXPECT_EQ (silentOutside, 0) << "silence in blocks that reported none";
     // The race was run: many blocks did run short.
     EXPECT_GE (shortBlocks, shortBlocksWanted);
 }

@@ -75,8 +75,8 @@ public:
     // Samples still to be thrown away: the silence played and not yet
     // skipped, and the drops asked for and not yet made.
     int getDropCount() const noexcept { return silenceOwed.load (std::memory_order_relaxed) + dropCount.load(); }
-    // Throws away the next samples appended (a balancing of the two ends'
-    // buffers): their place is taken by zeros the server inserts.
+    // Throws away the next samples appended, whenever the reader plays: a
+    // balancing or re-centring of the two ends' buffers asks for these.
     void addDropCount (int samples) noexcept { dropCount.fetch_add (samples); }
     int entries() const noexcept { return int (ring.read_available()); }
     FillHistory& getFillHistory() noexcept { return fill; }
