@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
-#include <string>
+#include <cstdint>
 #include <limits>
 #include <map>
+#include <random>
+#include <string>
+#include <thread>
 
 using rkw::ClientToServerChan;
 using rkw::PositionLevels;
@@ -158,15 +162,20 @@ TEST (ServerToClientChan, UnderflowPlaysSilenceAndIsRepaidLater)
     EXPECT_EQ (chan.getDropCount(), 512);
     EXPECT_EQ (chan.entries(), 4);
 
-    // The next 512 received samples are thrown away; what follows plays.
+    // The silence stood for the 4 samples held and the next 508 received:
+    // they are skipped before anything plays again.
     const auto incoming = ramp (600, 0.25f);
     chan.pushSamples (incoming.data(), 600);
-    EXPECT_EQ (chan.getDropCount(), 0);
-    EXPECT_EQ (chan.entries(), 4 + 88);
+    EXPECT_EQ (chan.getDropCount(), 512);
+    EXPECT_EQ (chan.entries(), 4 + 600);
     EXPECT_FALSE (chan.playout (out.data(), 5, levels, nullptr));
-    EXPECT_EQ (out[4], incoming[512]);
+    EXPECT_EQ (std::vector<float> (out.begin(), out.begin() + 5),
+               std::vector<float> (incoming.begin() + 508, incoming.begin() + 513));
+    EXPECT_EQ (chan.getDropCount(), 0);
+    EXPECT_EQ (chan.entries(), 600 - 513);
 
-    // A decoded packet repays a smaller debt and keeps the rest.
+    // A drop asked for is made from the next appends: a decoded packet
+    // repays a smaller one and keeps the rest.
     chan.drain();
     chan.addDropCount (100);
     rkw::Codec codec (48000.0, 0, 24, 512001);
@@ -318,6 +327,105 @@ TEST (ServerToClientChans, LocalPlayoutFansTheLastInputOut)
     EXPECT_FALSE (set.decode (3, nullptr, 0));
     EXPECT_FALSE (set.playout (5, out.data(), 16, levels, nullptr));
     EXPECT_EQ (std::count (out.begin(), out.end(), 0.0f), 16);
+}
+
+// The "Session" thread appends returned audio while the audio thread plays it
+// out and now and then runs short in the middle of an append. Whatever the
+// interleaving, each sample that plays is the one due at that moment: the
+// silence of a short block stands for exactly the samples that come next.
+TEST (ServerToClientChans, AppendsRacingShortBlocksKeepEverySampleOnItsTimeline)
+{
+    rkw::ServerToClientChans set;
+    set.rebuild (1, 48000.0, 48000.0, 0, 24, 512001);
+    // Stream sample i, exact in a float and never 0: its value names i.
+    auto value = [] (std::int64_t i) { return float ((i % 4096) + 1) / 4096.0f; };
+    // Long enough for many short blocks; a loaded machine that gives fewer
+    // gets a longer run.
+    constexpr std::int64_t total = 2000000, longest = 100000000;
+    constexpr int shortBlocksWanted = 500;
+
+    // The reader says how far its next block reaches; the writer appends
+    // only up to there, so every block's end races an append.
+    std::atomic<std::int64_t> needed { 0 };
+    std::atomic<std::int64_t> written { 0 };
+    std::atomic<bool> done { false };
+    std::thread writer ([&] {
+        std::minstd_rand random (11);
+        std::vector<float> packet (600);
+        std::int64_t next = 0;
+        while (! done.load())
+        {
+            if (next >= needed.load())
+            {
+                std::this_thread::yield();
+                continue;
+            }
+            // Packets of any length: most are appended in several pieces.
+            const int n = 1 + int (random() % packet.size());
+            for (int j = 0; j < n; ++j)
+                packet[std::size_t (j)] = value (next + j);
+            // Announced as it begins: the block waiting for these samples
+            // then plays out while they are being appended.
+            written.store (next + n);
+            const float* block[] = { packet.data() };
+            set.pushInput (block, 1, 1, n);
+            next += n;
+        }
+    });
+
+    PositionLevelsTable levels;
+    std::minstd_rand random (5);
+    std::vector<float> out (512);
+    std::int64_t k = 0;
+    int shortBlocks = 0;
+    // Off the timeline: counted by sample and by change of lag, so that a
+    // piece that plays late and a stream that slips for good both show.
+    std::int64_t wrong = 0, silentOutside = 0, changes = 0, firstWrong = -1;
+    int lag = 0, firstLag = 0, latest = 0, earliest = 0;
+    while ((k < total || shortBlocks < shortBlocksWanted) && k < longest)
+    {
+        const int n = 32 + int (random() % 481);
+        // Each block starts once the append of its last samples has begun.
+        needed.store (k + n);
+        while (written.load() < k + n)
+            std::this_thread::yield();
+        const bool silent = set.playout (0, out.data(), n, levels, nullptr);
+        shortBlocks += silent ? 1 : 0;
+        for (int j = 0; j < n; ++j)
+        {
+            const float v = out[std::size_t (j)];
+            if (v == 0.0f)
+            {
+                silentOutside += silent ? 0 : 1;
+                continue;
+            }
+            // How late it plays: the stream sample its value names.
+            const auto named = std::int64_t (std::lround (v * 4096.0f)) - 1;
+            const int late = int ((((k + j - named) % 4096) + 4096 + 2048) % 4096) - 2048;
+            if (late != lag)
+            {
+                lag = late;
+                ++changes;
+            }
+            if (late == 0)
+                continue;
+            if (wrong++ == 0)
+            {
+                firstWrong = k + j;
+                firstLag = late;
+            }
+            latest = std::max (latest, late);
+            earliest = std::min (earliest, late);
+        }
+        k += n;
+    }
+    done.store (true);
+    writer.join();
+    EXPECT_EQ (wrong, 0) << "the lag changed " << changes << " times, first at output sample " << firstWrong << " to "
+                         << firstLag << " samples late; up to " << latest << " late and " << -earliest << " early";
+    EXPECT_EQ (silentOutside, 0) << "silence in blocks that reported none";
+    // The race was run: many blocks did run short.
+    EXPECT_GE (shortBlocks, shortBlocksWanted);
 }
 
 TEST (PositionLevelsTable, KeepsWholeRecordsWithinItsRange)

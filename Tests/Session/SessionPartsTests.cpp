@@ -168,8 +168,8 @@ TEST (DelayLine, RestartHoldsTheDelayAgainAfterEmptying)
 TEST (ServerToClientChan, AnUnderflowLeavesNoSampleToPlayLate)
 {
     // A ring with fewer than five entries plays silence; the stretch it
-    // silenced must be repaid from the samples it still held, so the next
-    // sample that plays is the one due at that moment.
+    // silenced is repaid first from the samples it still held, then from
+    // those that arrive, so the next sample that plays is the one due then.
     struct Case
     {
         int leftInRing;
@@ -189,8 +189,8 @@ TEST (ServerToClientChan, AnUnderflowLeavesNoSampleToPlayLate)
         EXPECT_TRUE (chan.playout (out.data(), c.request, levels, nullptr));
         for (float v : out)
             ASSERT_EQ (v, 0.0f);
-        EXPECT_EQ (chan.discardRemainder(), c.leftInRing);
-        EXPECT_EQ (chan.entries(), 0);
+        EXPECT_EQ (chan.getDropCount(), c.request);
+        EXPECT_EQ (chan.entries(), c.leftInRing);
         // The rest of the stream arrives.
         chan.pushSamples (stream.data() + c.leftInRing, 4000);
         float next = 0.0f;

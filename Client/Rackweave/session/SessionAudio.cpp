@@ -654,8 +654,8 @@ bool Session::flushPlayoutAppends (bool alreadyLocked) noexcept
 bool Session::playOut (juce::AudioBuffer<float>& buffer, int n, int d)
 {
     // The audio thread is the rings' only reader: no lock, also near the
-    // end of a ring; an append racing with an underflow lands after the
-    // entries the underflow discards.
+    // end of a ring. A ring that runs short skips the samples its silence
+    // stood for at its next play-out, whenever they were appended.
     bool underflow = false;
     const int channels = std::min (serverToClient.getNumChannels(), buffer.getNumChannels());
     // The silence of a re-centring plays first and leaves the rings alone:
@@ -675,10 +675,7 @@ bool Session::playOut (juce::AudioBuffer<float>& buffer, int n, int d)
     {
         auto* chan = serverToClient.getChannel (c);
         auto* out = buffer.getWritePointer (c) + (n - rest);
-        const bool silent = chan->playout (out, rest, positionLevels, indicators.get());
-        if (silent)
-            chan->discardRemainder();
-        underflow = underflow || silent;
+        underflow = chan->playout (out, rest, positionLevels, indicators.get()) || underflow;
     }
     return underflow;
 }

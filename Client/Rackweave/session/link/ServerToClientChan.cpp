@@ -92,10 +92,9 @@ void ServerToClientChan::pushSamples (const float* samples, int count) noexcept
         }
         samples += n;
         count -= n;
-        // Repay the silence played earlier, so the link's delay stays
-        // constant. Looked at right before each piece goes in: the play-out
-        // may run short while a packet is being appended, and the silence it
-        // plays then stands for the samples that come next.
+        // A drop the owner asked for is made before the piece goes in. The
+        // silence of a short play-out is not repaid here: the reader skips
+        // it, since only the reader knows which samples it stood for.
         int take = 0;
         for (int owed = dropCount.load(); owed > 0;)
         {
@@ -133,22 +132,64 @@ bool ServerToClientChan::pushMeter (int equipId, int index, double value) noexce
     return true;
 }
 
+std::size_t ServerToClientChan::applyRecord (double v, PositionLevelsTable& levels, IndicatorSink* sink) noexcept
+{
+    if (v < levelsBase)
+    {
+        double record[3];
+        ring.pop (record, 3);
+        if (sink != nullptr)
+            sink->setIndicatorValue (int (v) - int (meterBase), int (record[1]), record[2]);
+        return 3;
+    }
+    double record[6];
+    ring.pop (record, 6);
+    levels.set (int (v) - int (levelsBase),
+                { float (record[1]), float (record[2]), record[3] != 0.0, record[4] != 0.0, record[5] != 0.0 });
+    return 6;
+}
+
+void ServerToClientChan::skipOwed (int& owed, std::size_t& available, PositionLevelsTable& levels,
+                                   IndicatorSink* sink) noexcept
+{
+    // Records are published whole, so a marker brings its whole record.
+    while (owed > 0 && available > 0)
+    {
+        const double v = ring.front();
+        if (v < meterBase)
+        {
+            ring.pop();
+            --available;
+            --owed;
+        }
+        else
+        {
+            available -= applyRecord (v, levels, sink);
+        }
+    }
+}
+
 bool ServerToClientChan::playout (float* out, int count, PositionLevelsTable& levels, IndicatorSink* sink) noexcept
 {
+    int owed = silenceOwed.load (std::memory_order_relaxed);
     auto available = ring.read_available();
+    skipOwed (owed, available, levels, sink);
     fill.add (double (float (double (available) * 1000.0 / clientRate)));
 
     while (count > 0)
     {
         if (available < std::size_t (minimumEntries))
         {
-            // The writer may have appended since the last look.
+            // The writer may have appended since the last look; what it did
+            // belongs to the silence still owed first.
             available = ring.read_available();
+            skipOwed (owed, available, levels, sink);
             if (available < std::size_t (minimumEntries))
             {
-                underflowRemainder = int (available);
+                // The few entries left are the head of what this silence
+                // stands for: they are skipped with it.
                 std::fill (out, out + count, 0.0f);
-                dropCount.fetch_add (count);
+                silenceOwed.store (owed + count, std::memory_order_relaxed);
                 return true;
             }
         }
@@ -161,58 +202,18 @@ bool ServerToClientChan::playout (float* out, int count, PositionLevelsTable& le
             --available;
             --count;
         }
-        else if (v < levelsBase)
-        {
-            double record[3];
-            ring.pop (record, 3);
-            available -= 3;
-            const int index = int (record[1]);
-            if (sink != nullptr)
-                sink->setIndicatorValue (int (v) - int (meterBase), index, record[2]);
-        }
         else
         {
-            double record[6];
-            ring.pop (record, 6);
-            available -= 6;
-            levels.set (int (v) - int (levelsBase),
-                        { float (record[1]), float (record[2]), record[3] != 0.0, record[4] != 0.0, record[5] != 0.0 });
+            available -= applyRecord (v, levels, sink);
         }
     }
+    silenceOwed.store (owed, std::memory_order_relaxed);
     return false;
 }
 
 void ServerToClientChan::drain() noexcept
 {
     ring.consume_all ([] (double) {});
-}
-
-int ServerToClientChan::discardRemainder() noexcept
-{
-    // Only the entries that were there at the underflow: whatever a writer
-    // appended since belongs after the silence and stays. Records are
-    // published whole, so a marker among them brings its whole record.
-    int samples = 0;
-    int recordLeft = 0;
-    int left = underflowRemainder;
-    underflowRemainder = 0;
-    double v = 0.0;
-    while ((left > 0 || recordLeft > 0) && ring.pop (v))
-    {
-        --left;
-        if (recordLeft > 0)
-            --recordLeft;
-        else if (v >= levelsBase)
-            recordLeft = 5;
-        else if (v >= meterBase)
-            recordLeft = 2;
-        else
-            ++samples;
-    }
-    int owed = dropCount.load();
-    while (owed > 0 && ! dropCount.compare_exchange_weak (owed, owed - std::min (owed, samples)))
-    {
-    }
-    return samples;
+    silenceOwed.store (0, std::memory_order_relaxed);
 }
 }

@@ -54,7 +54,8 @@ public:
     void decode (const std::uint8_t* packet, std::size_t bytes);
 
     // Appenders; each needs the set's lock (one writer at a time). Samples
-    // first repay dropCount; what does not fit is dropped.
+    // first go to the drops the owner asked for (addDropCount); what does
+    // not fit is dropped.
     void pushSamples (const float* samples, int count) noexcept;
     // A record is appended whole or, without room or with an id outside
     // 0..maxRecordId, not at all.
@@ -63,16 +64,19 @@ public:
 
     // Audio thread, the ring's only reader: fills count output samples,
     // applying the records met on the way. True when it had to play silence.
+    // The silence stands for the samples due then, whenever they arrive: the
+    // reader skips as many at the ring's head before it plays again, so the
+    // link's delay stays constant however an append interleaves with it.
     bool playout (float* out, int count, PositionLevelsTable& levels, IndicatorSink* sink) noexcept;
+    // Reader side: empties the ring and forgets the silence owed, as the
+    // stream starts again.
     void drain() noexcept;
-    // After an underflow: takes the few entries the ring held when playout
-    // ran short (records skipped whole) and counts their samples against
-    // dropCount, so that no sample of the silenced stretch plays late.
-    // Returns the samples taken. Reader side only: needs no lock, and what a
-    // writer appended meanwhile is left for the next play-out.
-    int discardRemainder() noexcept;
 
-    int getDropCount() const noexcept { return dropCount.load(); }
+    // Samples still to be thrown away: the silence played and not yet
+    // skipped, and the drops asked for and not yet made.
+    int getDropCount() const noexcept { return silenceOwed.load (std::memory_order_relaxed) + dropCount.load(); }
+    // Throws away the next samples appended, whenever the reader plays: a
+    // balancing or re-centring of the two ends' buffers asks for these.
     void addDropCount (int samples) noexcept { dropCount.fetch_add (samples); }
     int entries() const noexcept { return int (ring.read_available()); }
     FillHistory& getFillHistory() noexcept { return fill; }
@@ -82,14 +86,21 @@ public:
     static int outputRoomFor (double clientRate, double transmitRate, int k);
 
 private:
+    // Reader side: pops the record whose marker v is at the head and applies it.
+    std::size_t applyRecord (double v, PositionLevelsTable& levels, IndicatorSink* sink) noexcept;
+    // Reader side: skips owed samples at the head (applying records met on
+    // the way) until none is owed or the ring is empty.
+    void skipOwed (int& owed, std::size_t& available, PositionLevelsTable& levels, IndicatorSink* sink) noexcept;
+
     boost::lockfree::spsc_queue<double> ring;
+    // Written by the reader alone; atomic only for the readings of others.
+    std::atomic<int> silenceOwed { 0 };
     std::atomic<int> dropCount { 0 };
     std::shared_ptr<Codec> codec;
     double clientRate;
     double transmitRate;
     std::unique_ptr<Resampler> converter;
     FillHistory fill;
-    int underflowRemainder = 0;   // reader only
     std::vector<float> decoded;
     std::vector<float> converted;
 };
