@@ -1,4 +1,5 @@
 #include "ServerToClientChan.h"
+#include "SampleRing.h"
 
 #include <juce_core/juce_core.h>
 
@@ -180,6 +181,16 @@ bool ServerToClientChan::playout (float* out, int count, PositionLevelsTable& le
         }
     }
     return false;
+}
+
+ServerToClientChan::~ServerToClientChan()
+{
+    SampleRing::discardAll (ring);
+}
+
+void ServerToClientChan::touchRing() noexcept
+{
+    SampleRing::touchPages (ring);
 }
 
 void ServerToClientChan::drain() noexcept
