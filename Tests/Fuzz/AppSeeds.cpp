@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <vector>
 
 namespace fs = std::filesystem;
 using rkw::fuzz::FuzzRecords;
@@ -299,7 +300,9 @@ void hostStateSeeds()
     auto* position = rack->createNewChildElement ("position");
     position->setAttribute ("left", 1);
     position->setAttribute ("right", 2);
-    // A few parameters with values a host or an old version may have left.
+    // A few parameters with values a host or an old version may have left;
+    // the rest of the parameters go (a restore gives them their defaults),
+    // so that the text seeds are short and quick to mutate.
     int n = 0;
     for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
     {
@@ -310,6 +313,13 @@ void hostStateSeeds()
         if (++n > 3)
             break;
     }
+    std::vector<juce::XmlElement*> beyond;
+    int count = 0;
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        if (++count > 12)
+            beyond.push_back (param);
+    for (auto* param : beyond)
+        xml->removeChildElement (param, true);
     const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString();
     write ("host_state", "edited_text", std::string (1, '\0') + text);
     settings->setAttribute ("version", MainProcessor::oldestRestorableVersion - 1);

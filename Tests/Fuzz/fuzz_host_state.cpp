@@ -4,22 +4,64 @@
 // rack with it, and restoring what the processor then saves changes nothing.
 // One processor serves every input (building one starts the session's
 // threads); each input first gets back the state it was built with.
+//
+// The processor saves every one of its parameters (a saved state is some
+// 80 KB), so each save and each restore of a whole state is the cost of an
+// input: an input is restored, saved, restored and saved, and the state it
+// starts from is the built one without its parameter entries, which the
+// restore gives their defaults (checked once against the whole built state).
 #include "FuzzEnvironment.h"
 #include "MainProcessor.h"
+
+#include <cstring>
+#include <string>
 
 using rkw::fuzz::FuzzEnvironment;
 
 namespace
 {
-// The parameter store's tree without the save's clock reading.
-juce::String stateText (MainProcessor& processor)
+juce::MemoryBlock save (MainProcessor& processor)
 {
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    processor.setStateInformation (saved.getData(), int (saved.getSize()));
-    auto state = processor.getParameterState().copyState();
-    state.getOrCreateChildWithName ("settings", nullptr).removeProperty ("timestamp", nullptr);
-    return state.toXmlString();
+    FuzzEnvironment::require (saved.getSize() > 9, "a state is saved");
+    return saved;
+}
+
+// The text of a saved state without the save's clock reading: the value of
+// "timestamp" on the root's "settings" child is blanked.
+std::string textOf (const juce::MemoryBlock& saved)
+{
+    std::string text (static_cast<const char*> (saved.getData()) + 8, saved.getSize() - 9);
+
+    // The saved text is the framework's single-line XML: no raw '<' or '>'
+    // inside a value, so the depth of each tag follows from the brackets.
+    int depth = 0;
+    for (std::size_t at = text.find ('<'); at != std::string::npos; at = text.find ('<', at + 1))
+    {
+        const auto end = text.find ('>', at);
+        FuzzEnvironment::require (end != std::string::npos, "the saved text is well formed");
+        if (text[at + 1] == '?' || text[at + 1] == '!')
+            continue;
+        if (text[at + 1] == '/')
+        {
+            --depth;
+            continue;
+        }
+        if (depth == 1 && text.compare (at + 1, 9, "settings ") == 0)
+        {
+            const auto attribute = text.find (" timestamp=\"", at);
+            if (attribute != std::string::npos && attribute < end)
+            {
+                const auto value = attribute + std::strlen (" timestamp=\"");
+                text.erase (value, text.find ('"', value) - value);
+            }
+            break;
+        }
+        if (text[end - 1] != '/')
+            ++depth;
+    }
+    return text;
 }
 
 rkw::SessionOptions quietOptions()
@@ -27,6 +69,11 @@ rkw::SessionOptions quietOptions()
     rkw::SessionOptions options;
     options.rackReleaseWaitMs = 0;
     return options;
+}
+
+void restore (MainProcessor& processor, const juce::MemoryBlock& state)
+{
+    processor.setStateInformation (state.getData(), int (state.getSize()));
 }
 }
 
@@ -41,6 +88,7 @@ namespace
 struct Kept
 {
     MainProcessor processor { quietOptions() };
+    // The built state without its "PARAM" entries.
     juce::MemoryBlock pristine;
 };
 
@@ -50,7 +98,24 @@ Kept& kept()
     static Kept* k = [] {
         FuzzEnvironment::clearDataFolders();
         auto* made = new Kept();
-        made->processor.getStateInformation (made->pristine);
+        auto& processor = made->processor;
+        const auto whole = save (processor);
+        // What restoring the whole built state gives (a restore puts the
+        // other children after the parameters).
+        restore (processor, whole);
+        const auto built = textOf (save (processor));
+        auto xml = juce::AudioProcessor::getXmlFromBinary (whole.getData(), int (whole.getSize()));
+        FuzzEnvironment::require (xml != nullptr, "the built state reads back");
+        xml->deleteAllChildElementsWithTagName ("PARAM");
+        juce::AudioProcessor::copyXmlToBinary (*xml, made->pristine);
+
+        // The short form must bring back what the whole one does, after
+        // other values were set.
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (1.0f - parameter->getValue());
+        FuzzEnvironment::require (textOf (save (processor)) != built, "a changed parameter shows in the saved state");
+        restore (processor, made->pristine);
+        FuzzEnvironment::require (textOf (save (processor)) == built, "the reset gives back the built state");
         return made;
     }();
     return *k;
@@ -80,13 +145,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto& k = kept();
     auto& processor = k.processor;
-    processor.setStateInformation (k.pristine.getData(), int (k.pristine.getSize()));
-    processor.setStateInformation (state.getData(), int (state.getSize()));
+    restore (processor, k.pristine);
+    restore (processor, state);
     const auto rack = processor.getParameterState().state.getChildWithName ("rack");
     FuzzEnvironment::require (rack.isValid() && rack.getNumChildren() == 0, "a restored state brings no rack");
 
-    const auto first = stateText (processor);
-    FuzzEnvironment::require (stateText (processor) == first, "restoring a saved state changes nothing");
+    const auto saved = save (processor);
+    restore (processor, saved);
+    FuzzEnvironment::require (textOf (save (processor)) == textOf (saved), "restoring a saved state changes nothing");
     FuzzEnvironment::dispatchMessages();
     return 0;
 }

@@ -18,12 +18,16 @@
 #include "FuzzRecords.h"
 #include "MainProcessor.h"
 
-#include <chrono>
 #include <cmath>
-#include <future>
 
 using rkw::fuzz::FuzzEnvironment;
 using rkw::fuzz::FuzzRecords;
+
+namespace juce
+{
+// JUCE's Linux message loop step: false waits for the next message.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace
 {
@@ -60,24 +64,21 @@ rkw::SessionOptions quietOptions()
     return o;
 }
 
-// Waits for every job posted so far, and for what they left the message thread.
+// Waits for every job posted so far, and for what they left the message
+// thread. A job may wait for the message thread (the grant reads the rack
+// there), so the message loop runs meanwhile; the last job posts a message
+// of its own, which ends the wait as soon as it is dispatched. A job that
+// never finishes shows as the run's time-out.
 void settle (rkw::Session& session)
 {
     for (int round = 0; round < 2; ++round)
     {
-        auto done = std::make_shared<std::promise<void>>();
-        auto finished = done->get_future();
-        session.post ([done] { done->set_value(); });
-        // A job may wait for the message thread (the grant reads the rack
-        // there), so the message loop runs while the jobs finish.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-        while (finished.wait_for (std::chrono::milliseconds (1)) != std::future_status::ready
-               && std::chrono::steady_clock::now() < deadline)
-            FuzzEnvironment::dispatchMessages();
-        FuzzEnvironment::require (finished.wait_for (std::chrono::seconds (0)) == std::future_status::ready,
-                                  "the session's jobs finish");
-        FuzzEnvironment::dispatchMessages();
+        bool finished = false;
+        session.post ([&finished] { juce::MessageManager::callAsync ([&finished] { finished = true; }); });
+        while (! finished)
+            juce::dispatchNextMessageOnSystemQueue (false);
     }
+    FuzzEnvironment::dispatchMessages();
 }
 
 struct Host

@@ -1,4 +1,5 @@
 #include "DelayLine.h"
+#include "SampleRing.h"
 
 #include <algorithm>
 #include <array>
@@ -13,10 +14,15 @@ DelayLine::DelayLine (int numChannels, int delaySamples)
         rings.push_back (std::make_unique<Ring> (std::size_t (ringSize)));
         // Every page of the ring is touched here, so that the audio thread
         // never meets a first-touch page fault.
-        fillZeros (*rings.back(), ringSize);
-        rings.back()->consume_all ([] (float) {});
+        SampleRing::touchPages (*rings.back());
         fillZeros (*rings.back(), delay);
     }
+}
+
+DelayLine::~DelayLine()
+{
+    for (auto& ring : rings)
+        SampleRing::discardAll (*ring);
 }
 
 void DelayLine::fillZeros (Ring& ring, int count) noexcept

@@ -21,6 +21,7 @@ public:
 
     // Every ring starts holding delaySamples zeros.
     DelayLine (int numChannels, int delaySamples);
+    ~DelayLine();
 
     // Appends the block's first channels; samples that do not fit are dropped.
     void push (const juce::AudioBuffer<float>& block, int numSamples) noexcept;

@@ -130,15 +130,12 @@ void Session::reset (bool clearQueuedAudio)
 ServerToClientChans::ChannelSet Session::buildServerToClient (const StreamFormat& format) const
 {
     ServerToClientChans::ChannelSet fresh;
-    static const std::array<float, 4096> zeros {};
     for (int i = 0; i < numOutputChannels.load(); ++i)
     {
         auto chan = std::make_shared<ServerToClientChan> (sampleRate.load(), format.sampleRate, int (format.codecType),
                                                           int (format.bitDepth), int (format.bitRate));
         // Touch every page of the ring before the audio thread reads it.
-        for (int n = 0; n < ServerToClientChan::ringSize; n += int (zeros.size()))
-            chan->pushSamples (zeros.data(), int (zeros.size()));
-        chan->drain();
+        chan->touchRing();
         fresh.push_back (std::move (chan));
     }
     return fresh;

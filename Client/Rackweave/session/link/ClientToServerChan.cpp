@@ -1,4 +1,5 @@
 #include "ClientToServerChan.h"
+#include "SampleRing.h"
 
 #include <juce_core/juce_core.h>
 
@@ -47,16 +48,13 @@ void ClientToServerChan::touchRing() noexcept
 {
     // The ring's storage comes fresh from the system: without this, the audio
     // thread would take a page fault on each page it first writes, until the
-    // ring has wrapped once. Filling it whole and emptying it again leaves it
-    // empty, as built, with every page resident; the one more sample reaches
-    // the spare slot that a full ring never holds.
-    static const std::array<float, 4096> zeros {};
-    while (ring.push (zeros.data(), zeros.size()) > 0)
-    {
-    }
-    ring.consume_all ([] (float) {});
-    ring.push (0.0f);
-    ring.consume_all ([] (float) {});
+    // ring has wrapped once.
+    SampleRing::touchPages (ring);
+}
+
+ClientToServerChan::~ClientToServerChan()
+{
+    SampleRing::discardAll (ring);
 }
 
 int ClientToServerChan::outputRoomFor (double client, double transmit, int k)

@@ -25,6 +25,7 @@ public:
     static constexpr std::uint32_t delayedRetrievalMs = 99;
 
     ClientToServerChan (double clientRate, double transmitRate, int codecType, int depth, int bitRate);
+    ~ClientToServerChan();
 
     // Audio thread: copies as many samples as fit; returns how many did.
     int push (const float* samples, int count) noexcept { return int (ring.push (samples, std::size_t (count > 0 ? count : 0))); }

@@ -1,4 +1,5 @@
 #include "ServerToClientChan.h"
+#include "SampleRing.h"
 
 #include <juce_core/juce_core.h>
 
@@ -209,6 +210,16 @@ bool ServerToClientChan::playout (float* out, int count, PositionLevelsTable& le
     }
     silenceOwed.store (owed, std::memory_order_relaxed);
     return false;
+}
+
+ServerToClientChan::~ServerToClientChan()
+{
+    SampleRing::discardAll (ring);
+}
+
+void ServerToClientChan::touchRing() noexcept
+{
+    SampleRing::touchPages (ring);
 }
 
 void ServerToClientChan::drain() noexcept

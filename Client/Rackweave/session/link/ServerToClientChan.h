@@ -46,6 +46,11 @@ public:
     };
 
     ServerToClientChan (double clientRate, double transmitRate, int codecType, int depth, int bitRate);
+    ~ServerToClientChan();
+
+    // Makes every page of the play-out ring resident and leaves it empty;
+    // only before the channel is handed to the audio thread.
+    void touchRing() noexcept;
 
     // "Session" thread: decodes one packet and converts it to the host rate.
     // The result stays valid until the next call.
