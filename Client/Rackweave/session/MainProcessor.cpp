@@ -7,6 +7,7 @@
 #include "Utf8Text.h"
 
 #include <algorithm>
+#include <cxxabi.h>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -126,6 +127,11 @@ void MainProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer, bool by
     try
     {
         session.process (buffer, bypassed);
+    }
+    catch (const abi::__forced_unwind&)
+    {
+        // A device thread that is stopped by force unwinds through here.
+        throw;
     }
     catch (...)
     {

@@ -5,6 +5,7 @@
 #include "Session.h"
 #include "UserSettings.h"
 
+#include <cxxabi.h>
 #include <exception>
 #include <stdexcept>
 
@@ -196,6 +197,12 @@ void WebJobs::logIn (const Target& target, const WebService& web)
     {
         fail (LogText::ofException (e));
     }
+    catch (const abi::__forced_unwind&)
+    {
+        // A thread that its pool gives up on is cancelled; swallowing the
+        // cancellation would end the whole process.
+        throw;
+    }
     catch (...)
     {
         fail ("unknown error");
@@ -253,6 +260,10 @@ void WebJobs::createAccount (const Target& target, const WebService& web, const 
         log ("session, create account, " + LogText::ofException (e));
         target.setAccountStatus (creationFailedText);
     }
+    catch (const abi::__forced_unwind&)
+    {
+        throw;
+    }
     catch (...)
     {
         log ("session, create account, unknown error");
@@ -280,6 +291,10 @@ void WebJobs::fetchServerList (const Target& target, const WebService& web)
     catch (const std::exception& e)
     {
         log ("session, server list, " + LogText::ofException (e));
+    }
+    catch (const abi::__forced_unwind&)
+    {
+        throw;
     }
     catch (...)
     {
