@@ -145,7 +145,7 @@ public:
         {
             const auto box = textBox (name, face.height, face.squeeze);
             for (const auto& r : besideOf (places[i], box.getWidth(), box.getHeight()))
-                room += isFree (r, inside, taken) && isNearestTo (i, r) ? 1 : 0;
+                room += isFree (r) && isNearestTo (i, r) ? 1 : 0;
         }
         return room;
     }
@@ -170,7 +170,7 @@ public:
                     continue;
                 const auto box = textBox (name, face.height, face.squeeze);
                 for (const auto& r : besideOf (places[i], box.getWidth(), box.getHeight()))
-                    if (isFree (r, inside, taken) && isNearestTo (i, r))
+                    if (isFree (r) && isNearestTo (i, r))
                         return take ({ name, r, face.height, face.squeeze, BackgroundLayout::Role::name, (int) i, {}, {} });
             }
         return std::nullopt;
@@ -182,7 +182,7 @@ public:
         {
             const int w = badgeWidth (number, face.height), h = (int) std::ceil (face.height) + 2;
             for (const auto& r : besideOf (places[i], w, h))
-                if (isFree (r, inside, taken) && isNearestTo (i, r))
+                if (isFree (r) && isNearestTo (i, r))
                     return take ({ number, r, face.height, 1.0f, BackgroundLayout::Role::tag, (int) i, number, {} });
         }
         return std::nullopt;
@@ -208,7 +208,7 @@ public:
                     const juce::Point<float> to (juce::jlimit ((float) place.getX(), (float) place.getRight(), from.x),
                                                  juce::jlimit ((float) place.getY(), (float) place.getBottom(), from.y));
                     const auto length = (double) from.getDistanceFrom (to);
-                    if (length < bestLength && isFree (r, inside, taken) && isClear (place, r, { from, to }, taken))
+                    if (length < bestLength && isFree (r) && isClear (place, r, { from, to }, taken) && isClear (place, r, { from, to }, texts))
                     {
                         bestLength = length;
                         best = BackgroundLayout::Text { number, r, face.height, 1.0f, BackgroundLayout::Role::tag, (int) i, number, juce::Line<float> (from, to) };
@@ -241,7 +241,7 @@ public:
                 const auto box = textBox (name, face.height, face.squeeze);
                 const int w = badgeWidth (number, face.height) + 3 + box.getWidth();
                 const int h = std::max (box.getHeight(), (int) std::ceil (face.height) + 2);
-                if (auto r = nearestFree (tag, w, h))
+                if (auto r = keyPlaceNear (i, tag, w, h))
                     return take ({ name, *r, face.height, face.squeeze, BackgroundLayout::Role::key, (int) i, number, {} });
             }
         return std::nullopt;
@@ -258,26 +258,64 @@ public:
             {
                 const juce::Rectangle<int> r (x, y, w, h);
                 const auto s = score (r);
-                if (s < bestScore && isFree (r, inside, taken))
+                if (s < bestScore && isFree (r))
                     best = r, bestScore = s;
             }
         return best;
     }
 
-    std::optional<juce::Rectangle<int>> nearestFree (juce::Rectangle<int> near, int w, int h) const
+    // A key entry close beside another control would read as its name: such a
+    // place is taken only where there is no other.
+    std::optional<juce::Rectangle<int>> keyPlaceNear (size_t i, juce::Rectangle<int> near, int w, int h) const
     {
-        return bestFree (w, h, [near] (juce::Rectangle<int> r) { return distanceBetween (r, near); });
+        constexpr int clearance = 8;
+        const auto clearOfOthers = [&] (juce::Rectangle<int> r) {
+            for (const auto& c : pic.controls)
+                if (! c.bounds.intersects (places[i]) && distanceBetween (r, c.bounds) < clearance)
+                    return false;
+            return true;
+        };
+        for (const bool clear : { true, false })
+        {
+            std::optional<juce::Rectangle<int>> best;
+            double bestScore = std::numeric_limits<double>::max();
+            for (int y = inside.getY(); y + h <= inside.getBottom(); y += 2)
+                for (int x = inside.getX(); x + w <= inside.getRight(); x += 2)
+                {
+                    const juce::Rectangle<int> r (x, y, w, h);
+                    const auto score = distanceBetween (r, near);
+                    if (score < bestScore && isFree (r) && (! clear || clearOfOthers (r)))
+                        best = r, bestScore = score;
+                }
+            if (best)
+                return best;
+        }
+        return std::nullopt;
+    }
+
+    // Clear of every widget and line, and of every text by more across than
+    // down, so that two names side by side never run together.
+    bool isFree (juce::Rectangle<int> r) const
+    {
+        if (! ::rkw::imagepack::isFree (r, inside, taken))
+            return false;
+        const auto padded = r.expanded (6, gap);
+        for (const auto& t : texts)
+            if (padded.intersects (t))
+                return false;
+        return true;
     }
 
     BackgroundLayout::Text take (BackgroundLayout::Text t)
     {
-        taken.push_back (t.area);
+        texts.push_back (t.area);
         return t;
     }
 
     const PictureRow& pic;
     const juce::Rectangle<int> inside { gap, gap, pic.frameWidth - 2 * gap, pic.frameHeight - 2 * gap };
-    std::vector<juce::Rectangle<int>> taken;
+    std::vector<juce::Rectangle<int>> taken;   // widgets, screws and leader lines
+    std::vector<juce::Rectangle<int>> texts;
     std::vector<juce::Rectangle<int>> places;
 };
 // The title in the largest face that fits anywhere, nearest the top middle.
