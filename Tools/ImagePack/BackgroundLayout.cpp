@@ -118,7 +118,7 @@ constexpr Face tagFaces[] = { { 9.0f, 1.0f }, { 8.0f, 1.0f } };
 class Placer
 {
 public:
-    Placer (const PictureRow& p) : pic (p), taken (BackgroundLayout::obstaclesOf (p))
+    Placer (const PictureRow& p, int gapAcross = 10) : pic (p), taken (BackgroundLayout::obstaclesOf (p)), textGap (gapAcross)
     {
         for (const auto& c : pic.controls)
             places.push_back (BackgroundLayout::placeOf (pic, c.bounds));
@@ -268,7 +268,7 @@ public:
     // place is taken only where there is no other.
     std::optional<juce::Rectangle<int>> keyPlaceNear (size_t i, juce::Rectangle<int> near, int w, int h) const
     {
-        constexpr int clearance = 8;
+        constexpr int clearance = 16;
         const auto clearOfOthers = [&] (juce::Rectangle<int> r) {
             for (const auto& c : pic.controls)
                 if (! c.bounds.intersects (places[i]) && distanceBetween (r, c.bounds) < clearance)
@@ -299,7 +299,7 @@ public:
     {
         if (! ::rkw::imagepack::isFree (r, inside, taken))
             return false;
-        const auto padded = r.expanded (6, gap);
+        const auto padded = r.expanded (textGap, gap);
         for (const auto& t : texts)
             if (padded.intersects (t))
                 return false;
@@ -317,6 +317,7 @@ public:
     std::vector<juce::Rectangle<int>> taken;   // widgets, screws and leader lines
     std::vector<juce::Rectangle<int>> texts;
     std::vector<juce::Rectangle<int>> places;
+    const int textGap;   // across, between two texts
 };
 // The title in the largest face that fits anywhere, nearest the top middle.
 void placeTitle (BackgroundLayout& layout, const PictureRow& pic, Placer& placer)
@@ -423,24 +424,34 @@ BackgroundLayout BackgroundLayout::of (const PictureRow& pic)
             }
         std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return room[a] < room[b]; });
     }
-    auto layout = placedInOrder (pic, order);
-    for (int attempt = 0; attempt < 4 && ! layout.omitted.empty(); ++attempt)
+    // Texts side by side keep a wide gap where the panel has room for it.
+    std::optional<BackgroundLayout> best;
+    for (const int textGap : { 10, 6, 3 })
     {
-        std::stable_partition (order.begin(), order.end(), [&] (size_t i) {
-            return std::find (layout.omitted.begin(), layout.omitted.end(), (int) i) != layout.omitted.end();
-        });
-        auto next = placedInOrder (pic, order);
-        if (next.omitted.size() >= layout.omitted.size())
+        auto tried = order;
+        auto layout = placedInOrder (pic, tried, textGap);
+        for (int attempt = 0; attempt < 4 && ! layout.omitted.empty(); ++attempt)
+        {
+            std::stable_partition (tried.begin(), tried.end(), [&] (size_t i) {
+                return std::find (layout.omitted.begin(), layout.omitted.end(), (int) i) != layout.omitted.end();
+            });
+            auto next = placedInOrder (pic, tried, textGap);
+            if (next.omitted.size() >= layout.omitted.size())
+                break;
+            layout = std::move (next);
+        }
+        if (! best || layout.omitted.size() < best->omitted.size())
+            best = std::move (layout);
+        if (best->omitted.empty())
             break;
-        layout = std::move (next);
     }
-    return layout;
+    return *best;
 }
 
-BackgroundLayout BackgroundLayout::placedInOrder (const PictureRow& pic, const std::vector<size_t>& order)
+BackgroundLayout BackgroundLayout::placedInOrder (const PictureRow& pic, const std::vector<size_t>& order, int textGap)
 {
     BackgroundLayout layout;
-    Placer placer (pic);
+    Placer placer (pic, textGap);
 
     // A control with no room for its name takes a tag at once, before its
     // neighbours' names fill the space around it; the key entries come last,

@@ -21,7 +21,8 @@ namespace rkw::imagepack
 // choose first. A control that still finds no room beside it gets a numbered
 // tag, beside it or (wedged between others) a little off with a leader line
 // through free space, and a key entry (the same number and its name) in the
-// free space nearest the tag. The title takes the largest face that fits anywhere,
+// free space nearest the tag. Names side by side keep a wide gap where the
+// panel has room for it, a narrower one where it has not. The title takes the largest face that fits anywhere,
 // nearest the top middle.
 class BackgroundLayout
 {
@@ -74,7 +75,7 @@ public:
     static float screwSize (juce::Rectangle<float> area);
 
 private:
-    static BackgroundLayout placedInOrder (const PictureRow& background, const std::vector<size_t>& order);
+    static BackgroundLayout placedInOrder (const PictureRow& background, const std::vector<size_t>& order, int textGap);
 
 public:
     std::optional<Text> title;
