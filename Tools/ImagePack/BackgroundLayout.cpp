@@ -264,33 +264,33 @@ public:
         return best;
     }
 
-    // A key entry close beside another control would read as its name: such a
-    // place is taken only where there is no other.
+    // A key entry close beside another control could read as its name: a
+    // place clear of them counts as if it were 150 px nearer.
     std::optional<juce::Rectangle<int>> keyPlaceNear (size_t i, juce::Rectangle<int> near, int w, int h) const
     {
-        constexpr int clearance = 16;
+        constexpr int clearance = 24;
+        constexpr double clearBonus = 150.0;
         const auto clearOfOthers = [&] (juce::Rectangle<int> r) {
             for (const auto& c : pic.controls)
                 if (! c.bounds.intersects (places[i]) && distanceBetween (r, c.bounds) < clearance)
                     return false;
             return true;
         };
-        for (const bool clear : { true, false })
-        {
-            std::optional<juce::Rectangle<int>> best;
-            double bestScore = std::numeric_limits<double>::max();
-            for (int y = inside.getY(); y + h <= inside.getBottom(); y += 2)
-                for (int x = inside.getX(); x + w <= inside.getRight(); x += 2)
-                {
-                    const juce::Rectangle<int> r (x, y, w, h);
-                    const auto score = distanceBetween (r, near);
-                    if (score < bestScore && isFree (r) && (! clear || clearOfOthers (r)))
-                        best = r, bestScore = score;
-                }
-            if (best)
-                return best;
-        }
-        return std::nullopt;
+        std::optional<juce::Rectangle<int>> best;
+        double bestScore = std::numeric_limits<double>::max();
+        for (int y = inside.getY(); y + h <= inside.getBottom(); y += 2)
+            for (int x = inside.getX(); x + w <= inside.getRight(); x += 2)
+            {
+                const juce::Rectangle<int> r (x, y, w, h);
+                auto score = distanceBetween (r, near);
+                if (score >= bestScore || ! isFree (r))
+                    continue;
+                if (! clearOfOthers (r))
+                    score += clearBonus;
+                if (score < bestScore)
+                    best = r, bestScore = score;
+            }
+        return best;
     }
 
     // Clear of every widget and line, and of every text by more across than
