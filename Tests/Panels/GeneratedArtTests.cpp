@@ -107,9 +107,13 @@ TEST_F (GeneratedArt, TitlesAndControlNamesStayClearOfEveryControl)
         for (size_t i = 0; i < row.controls.size(); ++i)
         {
             const auto& control = row.controls[i];
+            // The widgets of one parameter that stand together (a knob and its value bar) carry one name.
             const auto of = [&] (Role role) {
                 return std::find_if (layout.labels.begin(), layout.labels.end(), [&] (const BackgroundLayout::Text& t) {
-                    return t.control == (int) i && t.role == role;
+                    return t.role == role
+                        && (t.control == (int) i
+                            || (row.controls[(size_t) t.control].name == control.name
+                                && BackgroundLayout::placeOf (row, (size_t) t.control).contains (control.bounds)));
                 });
             };
             const auto name = of (Role::name), tag = of (Role::tag), key = of (Role::key);
@@ -166,7 +170,7 @@ TEST_F (GeneratedArt, TitlesAndControlNamesStayClearOfEveryControl)
             // A tag that stands off leads to its control through free space.
             if (t.leader)
             {
-                const auto own = BackgroundLayout::placeOf (row, row.controls[(size_t) t.control].bounds);
+                const auto own = BackgroundLayout::placeOf (row, (size_t) t.control);
                 EXPECT_TRUE (t.area.contains (t.leader->getStart().toInt())) << t.text;
                 EXPECT_LE (distanceBetween (own, juce::Rectangle<int> (t.leader->getEnd().toInt(), t.leader->getEnd().toInt())), 1.0) << t.text;
                 for (float f = 0.0f; f <= 1.0f; f += 0.01f)
@@ -185,7 +189,7 @@ TEST_F (GeneratedArt, TitlesAndControlNamesStayClearOfEveryControl)
             else if (t.role == Role::name || t.role == Role::tag)
             {
                 // A control overlapped by others (a knob inside its ring) is named beside them all.
-                const auto own = BackgroundLayout::placeOf (row, row.controls[(size_t) t.control].bounds);
+                const auto own = BackgroundLayout::placeOf (row, (size_t) t.control);
                 for (const auto& other : row.controls)
                 {
                     if (other.bounds.intersects (own))

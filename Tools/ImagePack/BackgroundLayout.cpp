@@ -89,6 +89,16 @@ constexpr std::pair<const char*, const char*> shortWords[] = {
     { "High", "Hi" },
 };
 
+// Whether an earlier widget of the same parameter stands beside this one and carries the name.
+bool isNamedWithAnEarlier (const PictureRow& pic, size_t i)
+{
+    const auto& c = pic.controls[i];
+    for (size_t j = 0; j < i; ++j)
+        if (pic.controls[j].name == c.name && distanceBetween (pic.controls[j].bounds, c.bounds) <= 8.0)
+            return true;
+    return false;
+}
+
 // Whether the line from a tag to its control's place crosses nothing on the way.
 bool isClear (juce::Rectangle<int> place, juce::Rectangle<int> tag, juce::Line<float> line, const std::vector<juce::Rectangle<int>>& taken)
 {
@@ -120,8 +130,8 @@ class Placer
 public:
     Placer (const PictureRow& p, int gapAcross = 10) : pic (p), taken (BackgroundLayout::obstaclesOf (p)), textGap (gapAcross)
     {
-        for (const auto& c : pic.controls)
-            places.push_back (BackgroundLayout::placeOf (pic, c.bounds));
+        for (size_t i = 0; i < pic.controls.size(); ++i)
+            places.push_back (BackgroundLayout::placeOf (pic, i));
     }
 
     // A text beside control i must stand nearer to its place than to any
@@ -356,12 +366,16 @@ juce::String BackgroundLayout::shortened (const juce::String& name)
     return padded.trim();
 }
 
-juce::Rectangle<int> BackgroundLayout::placeOf (const PictureRow& pic, juce::Rectangle<int> bounds)
+juce::Rectangle<int> BackgroundLayout::placeOf (const PictureRow& pic, size_t control)
 {
-    // Only nesting counts: a control that merely overlaps the edge of another keeps its own place.
+    const auto bounds = pic.controls[control].bounds;
+    const auto name = pic.controls[control].name;
+    // Only nesting counts: a control that merely overlaps the edge of another
+    // keeps its own place. The widgets of one parameter that stand together
+    // (a knob and its value bar) share one place and one name.
     auto place = bounds;
     for (const auto& c : pic.controls)
-        if (c.bounds.contains (bounds))
+        if (c.bounds.contains (bounds) || (c.name == name && distanceBetween (c.bounds, bounds) <= 8.0))
             place = place.getUnion (c.bounds);
     for (const auto& outline : pic.outlines)
     {
@@ -417,7 +431,7 @@ BackgroundLayout BackgroundLayout::of (const PictureRow& pic)
         const Placer placer (pic);
         std::vector<int> room (pic.controls.size(), 0);
         for (size_t i = 0; i < pic.controls.size(); ++i)
-            if (pic.controls[i].name.trim().isNotEmpty())
+            if (pic.controls[i].name.trim().isNotEmpty() && ! isNamedWithAnEarlier (pic, i))
             {
                 order.push_back (i);
                 room[i] = placer.roomFor (i);

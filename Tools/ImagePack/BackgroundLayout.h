@@ -62,10 +62,12 @@ public:
     // what a name shows where it finds no room at full length.
     static juce::String shortened (const juce::String& name);
 
-    // Where a control stands with every widget that holds it (a knob inside
-    // its ring, a pedal's two halves, a button on a meter's face): its name
-    // goes beside all of them.
-    static juce::Rectangle<int> placeOf (const PictureRow& background, juce::Rectangle<int> bounds);
+    // Where a control (an index into the row's list) stands with every
+    // widget that holds it (a knob inside its ring, a pedal's two halves, a
+    // button on a meter's face) and with the other widgets of its parameter
+    // beside it (a knob and its value bar): its name goes beside all of them,
+    // once.
+    static juce::Rectangle<int> placeOf (const PictureRow& background, size_t control);
 
     // The number badge's box at the left of a tag or a key entry.
     static juce::Rectangle<int> badgeOf (const Text& text);
