@@ -16,14 +16,15 @@ namespace rkw::imagepack
 //
 // A name goes beside its control (below, above, right or left of it, in that
 // order of preference), in a smaller or narrower face where the larger does
-// not fit, never below a readable size, and in short words where no face
-// fits at full length. The controls with the least room
-// choose first. A control that still finds no room beside it gets a numbered
-// tag, beside it or (wedged between others) a little off with a leader line
-// through free space, and a key entry (the same number and its name) in the
-// free space nearest the tag. Names side by side keep a wide gap where the
-// panel has room for it, a narrower one where it has not. The title takes the largest face that fits anywhere,
-// nearest the top middle.
+// not fit but never below a readable size, and in short words where no
+// large face fits at full length. The controls with the least room choose
+// first; one left out chooses first on the next try. A control that still
+// finds no room gets a numbered tag, beside it or (wedged between others) a
+// little off with a leader line through free space, and a key entry (the
+// same number and its name) in the free space nearest the tag, away from
+// other controls where it can. Names side by side keep a wide gap where the
+// panel has room for it, a narrower one where it has not. The title takes
+// the largest face that fits anywhere, nearest the top middle.
 class BackgroundLayout
 {
 public:
