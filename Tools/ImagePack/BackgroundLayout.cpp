@@ -127,7 +127,7 @@ constexpr Face tagFaces[] = { { 9.0f, 1.0f }, { 8.0f, 1.0f } };
 class Placer
 {
 public:
-    Placer (const PictureRow& p, int gapAcross = 10) : pic (p), taken (BackgroundLayout::obstaclesOf (p)), textGap (gapAcross)
+    Placer (const PictureRow& p, int gapAcross = 6) : pic (p), taken (BackgroundLayout::obstaclesOf (p)), textGap (gapAcross)
     {
         for (size_t i = 0; i < pic.controls.size(); ++i)
             places.push_back (BackgroundLayout::placeOf (pic, i));
@@ -439,7 +439,7 @@ BackgroundLayout BackgroundLayout::of (const PictureRow& pic)
     }
     // Texts side by side keep a wide gap where the panel has room for it.
     std::optional<BackgroundLayout> best;
-    for (const int textGap : { 10, 6, 3 })
+    for (const int textGap : { 6, 3 })
     {
         auto tried = order;
         auto layout = placedInOrder (pic, tried, textGap);
