@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using rkw::imagepack::BackgroundLayout;
 using rkw::imagepack::ManifestReader;
 using rkw::imagepack::PictureRow;
@@ -64,14 +67,25 @@ juce::String controlName (const juce::RangedAudioParameter& p)
     const auto name = p.getName (1024);
     return (name.contains (": ") ? name.fromFirstOccurrenceOf (": ", false, false) : name).trim();
 }
+
+double distanceBetween (juce::Rectangle<int> a, juce::Rectangle<int> b)
+{
+    const int dx = std::max ({ 0, a.getX() - b.getRight(), b.getX() - a.getRight() });
+    const int dy = std::max ({ 0, a.getY() - b.getBottom(), b.getY() - a.getBottom() });
+    return std::hypot ((double) dx, (double) dy);
+}
 }
 
 // A generated background prints its title and every bound control's name in
-// free space: no text covers any widget the panel places on it, every bound
-// control of the panel is listed with its own parameter's name, at its own place.
+// free space: no text covers any widget the panel places on it or another
+// text, every bound control of the panel is listed with its own parameter's
+// name at its own place, and each one is named in a readable face: beside
+// it, nearer to it than to any other control, or by a numbered tag beside it
+// whose key entry carries the name.
 TEST_F (GeneratedArt, TitlesAndControlNamesStayClearOfEveryControl)
 {
-    int checked = 0, labels = 0, crowded = 0;
+    using Role = BackgroundLayout::Role;
+    int checked = 0, named = 0, keyed = 0, unnamed = 0;
     for (const auto& row : unitBackgrounds())
     {
         auto panel = panelFor (row);
@@ -87,34 +101,105 @@ TEST_F (GeneratedArt, TitlesAndControlNamesStayClearOfEveryControl)
             // A hidden widget with a place shows at times (a program's extra knobs).
             if (! c->getBounds().isEmpty() && dynamic_cast<juce::TabbedComponent*> (c) == nullptr)
                 widgets.push_back (c);
-        // Only a control that shares its place with another widget (a knob inside
-        // its ring, a pedal's two halves) may go without its name.
-        for (int i : layout.omitted)
+
+        // Every control of the row is named, beside it or through the key.
+        juce::StringPairArray shown;
+        for (size_t i = 0; i < row.controls.size(); ++i)
         {
-            const auto& control = row.controls[(size_t) i];
-            int sharing = 0;
-            for (const auto* w : widgets)
-                sharing += w->getBounds().intersects (control.bounds) && w->getBounds() != control.bounds ? 1 : 0;
-            for (size_t j = 0; j < row.controls.size(); ++j)
-                sharing += (int) j != i && row.controls[j].bounds == control.bounds ? 1 : 0;
-            if (sharing == 0)
+            const auto& control = row.controls[i];
+            // The widgets of one parameter that stand together (a knob and its value bar) carry one name.
+            const auto of = [&] (Role role) {
+                return std::find_if (layout.labels.begin(), layout.labels.end(), [&] (const BackgroundLayout::Text& t) {
+                    return t.role == role
+                        && (t.control == (int) i
+                            || (row.controls[(size_t) t.control].name == control.name
+                                && BackgroundLayout::placeOf (row, (size_t) t.control).contains (control.bounds)));
+                });
+            };
+            const auto name = of (Role::name), tag = of (Role::tag), key = of (Role::key);
+            // The full name, or its short form where that finds no room; no two controls read alike.
+            const auto reads = [&] (const BackgroundLayout::Text& t) {
+                EXPECT_TRUE (t.text == control.name || t.text == BackgroundLayout::shortened (control.name))
+                    << "\"" << t.text << "\" for \"" << control.name << "\"";
+                EXPECT_EQ (shown.getValue (t.text, control.name), control.name) << "two controls read \"" << t.text << "\"";
+                shown.set (t.text, control.name);
+            };
+            if (name != layout.labels.end())
             {
-                ++crowded;
-                std::cerr << row.path << ": \"" << control.name << "\" at " << control.bounds.toString()
-                          << " stands alone but found no room for its name\n";
+                ++named;
+                reads (*name);
+                EXPECT_EQ (tag, layout.labels.end()) << control.name << " is both named and keyed";
+            }
+            else if (tag != layout.labels.end() && key != layout.labels.end())
+            {
+                ++keyed;
+                reads (*key);
+                EXPECT_TRUE (tag->number.isNotEmpty());
+                EXPECT_EQ (tag->number, key->number) << control.name << "'s tag and key entry differ";
+            }
+            else
+            {
+                ++unnamed;
+                ADD_FAILURE() << "\"" << control.name << "\" at " << control.bounds.toString() << " has no name on the panel";
             }
         }
+
         std::vector<BackgroundLayout::Text> texts (layout.labels);
         texts.push_back (*layout.title);
-        for (const auto& t : texts)
+        juce::StringArray numbers;
+        for (size_t k = 0; k < texts.size(); ++k)
         {
+            const auto& t = texts[k];
             EXPECT_TRUE (panel->getLocalBounds().contains (t.area)) << t.text;
             for (const auto* w : widgets)
                 EXPECT_FALSE (t.area.intersects (w->getBounds()))
                     << "\"" << t.text << "\" at " << t.area.toString() << " covers " << PanelInspector::classNameOf (*w)
                     << " at " << w->getBounds().toString();
+            for (size_t m = k + 1; m < texts.size(); ++m)
+                EXPECT_FALSE (t.area.intersects (texts[m].area)) << "\"" << t.text << "\" and \"" << texts[m].text << "\" overlap";
+            if (t.role != Role::title)
+            {
+                EXPECT_GE (t.height, BackgroundLayout::minimumHeight) << t.text;
+                EXPECT_GE (t.squeeze, BackgroundLayout::minimumSqueeze) << t.text;
+            }
+            if (t.role == Role::tag)
+            {
+                EXPECT_FALSE (numbers.contains (t.number)) << "two tags carry " << t.number;
+                numbers.add (t.number);
+            }
+            // A tag that stands off leads to its control through free space.
+            if (t.leader)
+            {
+                const auto own = BackgroundLayout::placeOf (row, (size_t) t.control);
+                EXPECT_TRUE (t.area.contains (t.leader->getStart().toInt())) << t.text;
+                EXPECT_LE (distanceBetween (own, juce::Rectangle<int> (t.leader->getEnd().toInt(), t.leader->getEnd().toInt())), 1.0) << t.text;
+                for (float f = 0.0f; f <= 1.0f; f += 0.01f)
+                {
+                    const auto p = t.leader->getPointAlongLineProportionally (f).toInt();
+                    if (own.expanded (1).contains (p) || t.area.contains (p))
+                        continue;
+                    for (const auto* w : widgets)
+                        EXPECT_FALSE (w->getBounds().contains (p) && ! own.contains (w->getBounds()))
+                            << "the leader of tag " << t.text << " crosses " << PanelInspector::classNameOf (*w) << " at " << w->getBounds().toString();
+                    for (const auto& other : texts)
+                        EXPECT_FALSE (other.area.contains (p)) << "the leader of tag " << t.text << " crosses \"" << other.text << "\"";
+                }
+            }
+            // What stands beside a control is nearer it than any control apart from it.
+            else if (t.role == Role::name || t.role == Role::tag)
+            {
+                // A control overlapped by others (a knob inside its ring) is named beside them all.
+                const auto own = BackgroundLayout::placeOf (row, (size_t) t.control);
+                for (const auto& other : row.controls)
+                {
+                    if (other.bounds.intersects (own))
+                        continue;
+                    EXPECT_LT (distanceBetween (t.area, own), distanceBetween (t.area, other.bounds))
+                        << "\"" << t.text << "\" at " << t.area.toString() << " reads as the name of \"" << other.name
+                        << "\" at " << other.bounds.toString();
+                }
+            }
         }
-        labels += (int) layout.labels.size();
 
         // Every bound control is named in the row, with its parameter's name, at its place.
         const auto description = PanelInspector::describe (row.path, *panel);
@@ -135,8 +220,7 @@ TEST_F (GeneratedArt, TitlesAndControlNamesStayClearOfEveryControl)
         }
     }
     EXPECT_GT (checked, 80);
-    EXPECT_GT (labels, 800);
-    // The densest panels leave a few free-standing controls no room beside them;
-    // they go unnamed rather than named over a neighbour.
-    EXPECT_LE (crowded * 100, labels * 3) << crowded << " free-standing controls without their name";
+    EXPECT_GT (named, 800);
+    EXPECT_EQ (unnamed, 0);
+    std::cerr << checked << " backgrounds: " << named << " controls named beside them, " << keyed << " through the key\n";
 }

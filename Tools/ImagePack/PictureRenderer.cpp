@@ -204,9 +204,28 @@ void drawBackground (juce::Graphics& g, const PictureRow& pic, juce::Rectangle<f
     const auto text = option (pic, "text", juce::Colour (0xFFE8E8E8));
     for (const auto& label : layout.labels)
     {
+        auto area = label.area;
+        if (label.role == BackgroundLayout::Role::tag || label.role == BackgroundLayout::Role::key)
+        {
+            // A number in a light badge: a tag beside the control, the same badge before its name in the key.
+            const auto badge = BackgroundLayout::badgeOf (label);
+            if (label.leader)
+            {
+                g.setColour (text.withAlpha (0.8f));
+                g.drawLine (*label.leader, 1.0f);
+            }
+            g.setColour (text);
+            g.fillRoundedRectangle (badge.toFloat(), 2.5f);
+            g.setColour (base.darker (0.5f));
+            g.setFont (BackgroundLayout::font (label.height));
+            g.drawText (label.number, badge, juce::Justification::centred, false);
+            area = area.withTrimmedLeft (badge.getWidth() + 3);
+            if (label.role == BackgroundLayout::Role::tag)
+                continue;
+        }
         g.setColour (text.withAlpha (0.9f));
         g.setFont (BackgroundLayout::font (label.height, label.squeeze));
-        g.drawText (label.text, label.area, juce::Justification::centred, false);
+        g.drawText (label.text, area, juce::Justification::centred, false);
     }
     if (layout.title)
     {
