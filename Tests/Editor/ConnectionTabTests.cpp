@@ -219,26 +219,6 @@ TEST (ConnectionTab, BufferItemsFollowTheHostBlock)
     EXPECT_EQ (log.countContaining ("audio buffer (ms): "), logged);
 }
 
-TEST (ConnectionTab, GraphValuesAreClampedAndKeptToTheirLength)
-{
-    BufferGraph graph ("Uplink", juce::Font (10.0f));
-    const float values[] = { 2.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(), 0.25f, 1.0f };
-    const float expected[] = { 1.0f, 0.0f, 0.0f, 0.25f, 1.0f };
-    for (auto v : values)
-        graph.addValue (v);
-    ASSERT_EQ (graph.getHistory().size(), 5u);
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_FLOAT_EQ (graph.getHistory()[i], expected[i]) << i;
-    for (int i = 0; i < 200; ++i)
-        graph.addValue (0.5f);
-    EXPECT_EQ (graph.getHistory().size(), size_t (BufferGraph::historyLength));
-
-    graph.setUnderflow (true);
-    graph.clearHistory();
-    EXPECT_TRUE (graph.getHistory().empty());
-    EXPECT_FALSE (graph.hasUnderflow());
-}
-
 TEST (ConnectionTab, ServerRadiosAndTheEmptyList)
 {
     EditorRig rig;

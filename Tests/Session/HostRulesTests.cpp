@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P (
                        ResetCase { { "cubase_generic", Host::SteinbergCubaseGeneric, "" }, false, 44100.0 },
                        ResetCase { { "nuendo", Host::SteinbergNuendoGeneric, "" }, true, 48000.0 },
                        ResetCase { { "nuendo", Host::SteinbergNuendoGeneric, "" }, true, 44100.0 },
-                       ResetCase { { "reaper", Host::Reaper, "" }, true, 48000.0 }),
+                       ResetCase { { "unknown_host", Host::UnknownHost, "" }, true, 48000.0 }),
     [] (const ::testing::TestParamInfo<ResetCase>& info) {
         return std::string (info.param.host.name) + "_" + std::to_string (int (info.param.rate));
     });
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P (
     ::testing::Values (RebuildCase { { "cakewalk_path", std::nullopt, "/opt/Cakewalk/Cakewalk.exe" }, true },
                        RebuildCase { { "pro_tools", Host::AvidProTools, "" }, true },
                        RebuildCase { { "wavelab", Host::SteinbergWavelabGeneric, "" }, true },
-                       RebuildCase { { "reaper", Host::Reaper, "/usr/bin/reaper" }, false }),
+                       RebuildCase { { "unknown_host", Host::UnknownHost, "/usr/bin/daw" }, false }),
     [] (const ::testing::TestParamInfo<RebuildCase>& info) { return std::string (info.param.host.name); });
 
 namespace
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P (
     Hosts, SessionUploadAlignment,
     ::testing::Values (AlignCase { { "logic_lead_in", Host::AppleLogic, "" }, 0, 96000, 96000 - 16320, 0, 16320 },
                        AlignCase { { "logic_back_off", Host::AppleLogic, "" }, 100000, 95000, 95000 - 16320, 0, 16320 },
-                       AlignCase { { "other_back_off", Host::Reaper, "" }, 100000, 95000, 100000, 5000, 0 },
-                       AlignCase { { "other_jump_back", Host::Reaper, "" }, 120000, 96000, 96000, 0, 0 },
-                       AlignCase { { "other_jump_ahead", Host::Reaper, "" }, 0, 96000, 96000, 0, 0 }),
+                       AlignCase { { "other_back_off", Host::UnknownHost, "" }, 100000, 95000, 100000, 5000, 0 },
+                       AlignCase { { "other_jump_back", Host::UnknownHost, "" }, 120000, 96000, 96000, 0, 0 },
+                       AlignCase { { "other_jump_ahead", Host::UnknownHost, "" }, 0, 96000, 96000, 0, 0 }),
     [] (const ::testing::TestParamInfo<AlignCase>& info) { return std::string (info.param.host.name); });

@@ -7,6 +7,15 @@
 
 namespace
 {
+// The graph's mark is its owner's to set; the graph shows it at its next paint.
+void markUnderflow (BufferGraph& graph, bool on)
+{
+    if (graph.underflow == on)
+        return;
+    graph.underflow = on;
+    graph.repaint();
+}
+
 struct ComboItem
 {
     int id;
@@ -290,9 +299,9 @@ void ConnectionTab::resized()
 void ConnectionTab::update()
 {
     if (session.getLocalUnderflow())
-        downlinkGraph.setUnderflow (true);
+        markUnderflow (downlinkGraph, true);
     if (session.getServerUnderflow())
-        uplinkGraph.setUnderflow (true);
+        markUnderflow (uplinkGraph, true);
 
     const auto status = session.getConnectionStatusText();
     if (statusLabel.getText() != status)
@@ -394,10 +403,8 @@ void ConnectionTab::setPassword (const juce::String& plain)
 
 void ConnectionTab::clearUnderflowMarks()
 {
-    uplinkGraph.setUnderflow (false);
-    downlinkGraph.setUnderflow (false);
-    uplinkGraph.repaint();
-    downlinkGraph.repaint();
+    markUnderflow (uplinkGraph, false);
+    markUnderflow (downlinkGraph, false);
 }
 
 void ConnectionTab::stopMonitor()
