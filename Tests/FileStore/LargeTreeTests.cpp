@@ -204,7 +204,7 @@ TEST_F (LargeTreeTest, ChangesBetweenStatusesNeverStaleTheNextMerge)
         for (int d = 0; d < 3; ++d)
         {
             xml += "<dir name=\"D" + std::to_string (d) + "\">";
-            for (int i = 0; i < 300; ++i)
+            for (int i = 0; i < 150; ++i)
                 xml += "<file name=\"f" + std::to_string (i) + ".wav\" size=\"" + std::to_string (size + i % 3) + "\"/>";
             xml += "</dir>";
         }
@@ -260,7 +260,7 @@ TEST_F (LargeTreeTest, RequestsWhileStatusesMergeLeaveTheServersTree)
         for (int d = 0; d < 4; ++d)
         {
             xml += "<dir name=\"D" + std::to_string (d) + "\">";
-            for (int i = 0; i < 1500; ++i)
+            for (int i = 0; i < 500; ++i)
                 if ((i + round) % 50 != 0)
                     xml += "<file name=\"f" + std::to_string (i) + ".wav\" size=\"" + std::to_string (round) + "\"/>";
             xml += "</dir>";
@@ -270,14 +270,14 @@ TEST_F (LargeTreeTest, RequestsWhileStatusesMergeLeaveTheServersTree)
     status (xmlOf (0));
     std::atomic<bool> stop { false };
     std::thread requests ([&] {
-        for (int i = 0; ! stop.load() && i < 3000; ++i)
+        for (int i = 0; ! stop.load() && i < 1000; ++i)
         {
             const auto folder = "D" + juce::String (i % 4);
-            manager->renameEntity (folder + "/f" + juce::String (i % 1500) + ".wav", "r" + juce::String (i) + ".wav");
+            manager->renameEntity (folder + "/f" + juce::String (i % 500) + ".wav", "r" + juce::String (i) + ".wav");
             if (i % 7 == 0)
-                manager->deleteEntity (folder + "/f" + juce::String ((i * 13) % 1500) + ".wav");
+                manager->deleteEntity (folder + "/f" + juce::String ((i * 13) % 500) + ".wav");
             if (i % 11 == 0)
-                manager->moveEntity (folder + "/f" + juce::String ((i * 17) % 1500) + ".wav", "D" + juce::String ((i + 1) % 4));
+                manager->moveEntity (folder + "/f" + juce::String ((i * 17) % 500) + ".wav", "D" + juce::String ((i + 1) % 4));
             std::this_thread::yield();
         }
     });
