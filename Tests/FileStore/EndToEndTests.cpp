@@ -10,6 +10,47 @@ namespace
 {
 using sim::SimAudio;
 using Faults = sim::SimFileStore::DownloadFaults;
+
+// A WAV file of samples narrower than their container (12 bits in 16, 20 in
+// 24), written by hand: JUCE's writer makes none. Either as
+// WAVE_FORMAT_EXTENSIBLE, which names the valid bits beside the container,
+// or as plain PCM whose bits per sample is the narrow depth and whose block
+// is whole bytes, as older recorders write them. Samples sit in the top
+// bits, the rest zero. containerSamples are the values as whole containers.
+void writeNarrowWav (const juce::File& file, int channels, int validBits, int containerBits, bool extensible,
+                     const std::vector<std::int32_t>& containerSamples)
+{
+    juce::MemoryOutputStream out;
+    const int bytes = containerBits / 8;
+    const auto dataBytes = (int) containerSamples.size() * bytes;
+    const int fmtBytes = extensible ? 40 : 16;
+    out.write ("RIFF", 4);
+    out.writeInt (4 + 8 + fmtBytes + 8 + dataBytes);
+    out.write ("WAVE", 4);
+    out.write ("fmt ", 4);
+    out.writeInt (fmtBytes);
+    out.writeShort ((short) (extensible ? 0xfffe : 1));
+    out.writeShort ((short) channels);
+    out.writeInt (48000);
+    out.writeInt (48000 * channels * bytes);
+    out.writeShort ((short) (channels * bytes));
+    out.writeShort ((short) (extensible ? containerBits : validBits));
+    if (extensible)
+    {
+        out.writeShort (22);
+        out.writeShort ((short) validBits);
+        out.writeInt (channels == 2 ? 3 : 4);
+        // The PCM sub-format's GUID.
+        const unsigned char pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+        out.write (pcm, 16);
+    }
+    out.write ("data", 4);
+    out.writeInt (dataBytes);
+    for (const auto v : containerSamples)
+        for (int b = 0; b < bytes; ++b)
+            out.writeByte ((char) ((v >> (8 * b)) & 0xff));
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
 }
 
 TEST (FileStoreEndToEnd, DownloadsOneAtATimeBitExact)
@@ -206,4 +247,56 @@ TEST (FileStoreEndToEnd, ABounceShowsWhileRenderingAndIsDownloadedAfter)
     rig.files().queueDownloadInto ("Bounces/Bounce-1.wav", "Bounces");
     ASSERT_TRUE (rig.waitForIdle());
     EXPECT_TRUE (sameAudio (result, readAudioFile (rig.downloads().getChildFile ("Bounces/Bounce-1.wav"))));
+}
+
+// Files whose samples are narrower than their container reach the server
+// with every sample as it is in the file, in their container's depth.
+TEST (FileStoreEndToEnd, UploadsOfTwelveAndTwentyBitFilesCarryTheSamplesExactly)
+{
+    const struct
+    {
+        const char* what;
+        int channels, validBits, containerBits;
+        bool extensible;
+    } cases[] = {
+        { "12 bits in 16, extensible", 2, 12, 16, true },
+        { "20 bits in 24, extensible", 2, 20, 24, true },
+        { "12 bits, plain PCM", 1, 12, 16, false },
+        { "20 bits, plain PCM", 2, 20, 24, false },
+    };
+    FileStoreRig rig;
+    ASSERT_TRUE (rig.connectWithTree());
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        // Noise over the whole narrow range, its extremes included.
+        std::vector<std::int32_t> samples;
+        const int frames = 20000;
+        std::uint32_t x = 12345u + (std::uint32_t) n;
+        const auto top = (1 << (c.validBits - 1)) - 1;
+        for (int i = 0; i < frames * c.channels; ++i)
+        {
+            x = x * 1664525u + 1013904223u;
+            auto v = (std::int32_t) (x >> 8) % (top + 1);
+            if (i % 97 == 0)
+                v = (i / 97) % 2 == 0 ? top : -top - 1;
+            samples.push_back (v * (1 << (c.containerBits - c.validBits)));
+        }
+        const auto local = rig.folder.getChildFile ("narrow" + juce::String (n) + ".wav");
+        writeNarrowWav (local, c.channels, c.validBits, c.containerBits, c.extensible, samples);
+        const auto path = "narrow" + std::to_string (n) + ".wav";
+        rig.files().queueUpload (local, path);
+        ++n;
+        ASSERT_TRUE (pumpUntil ([&] { return rig.server().uploads().size() == (size_t) n && rig.server().uploads().back().completed
+                                             && ! rig.files().hasPendingUploads(); }, 20000));
+        const auto upload = rig.server().uploads().back();
+        EXPECT_EQ (upload.path, path);
+        EXPECT_EQ (upload.error, "");
+        EXPECT_EQ (upload.audio.numChannels, c.channels);
+        EXPECT_EQ (upload.audio.bitsPerSample, c.containerBits);
+        EXPECT_FALSE (upload.audio.isFloat);
+        EXPECT_EQ (upload.audio.frames(), frames);
+        EXPECT_TRUE (upload.audio.interleaved == samples);
+    }
 }

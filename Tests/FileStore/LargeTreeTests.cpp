@@ -1,7 +1,10 @@
-// Large file trees: the merge through a name index per level, cut into
-// slices that let other threads take the manager lock, and the busy tests
-// that never wait for that lock.
+// Large file trees: the merge through a name index per level on a private
+// twin, the changes it made made again to the live tree in slices that let
+// other threads take the manager lock, and the busy tests that never wait
+// for that lock.
 #include "FileStoreTest.h"
+#include "TreeCopy.h"
+#include "TreeEdits.h"
 #include "TreeMerge.h"
 
 #include <gtest/gtest.h>
@@ -88,22 +91,18 @@ juce::ValueTree makeTree (int files, std::uint32_t seed, bool variant = false)
 
 // The indexed merge, in one go and in slices as small as they come, leaves
 // the tree the plain rule leaves; nodes present before and after keep their
-// identity. A big new folder is copied between slices.
-TEST_F (LargeTreeTest, TheIndexedMergeInSlicesMatchesThePlainRule)
+// identity. The changes it keeps, made again in the smallest slices to a
+// twin copied in the smallest slices, leave the twin the same.
+TEST_F (LargeTreeTest, TheIndexedMergeAndItsChangesMadeAgainMatchThePlainRule)
 {
     for (const std::uint32_t seed : { 1u, 2u, 3u })
     {
         SCOPED_TRACE (seed);
         const auto first = makeTree (6000, seed);
         auto second = makeTree (6000, seed, true);
-        // A new folder large enough to be copied outside the lock.
-        auto big = makeTree (TreeMerge::inlineCopyNodes * 2, seed + 200);
         juce::ValueTree bigDir ("dir");
         bigDir.setProperty ("name", "Big new folder", nullptr);
-        for (int i = 0; i < big.getNumChildren(); ++i)
-            bigDir.appendChild (big.getChild (i).createCopy(), nullptr);
-        for (int i = 0; i < TreeMerge::inlineCopyNodes; ++i)
-            bigDir.appendChild (juce::ValueTree ("file", { { "name", "n" + juce::String (i) + ".wav" } }), nullptr);
+        bigDir.appendChild (makeTree (600, seed + 200), nullptr);
         second.appendChild (bigDir, nullptr);
 
         auto expected = first.createCopy();
@@ -116,24 +115,186 @@ TEST_F (LargeTreeTest, TheIndexedMergeInSlicesMatchesThePlainRule)
         auto sliced = first.createCopy();
         const auto keptChild = sliced.getChild (0);
         TreeMerge merge (sliced, second);
-        int steps = 0, copies = 0;
+        int steps = 0;
         while (! merge.step (0.0))
-        {
             ++steps;
-            if (merge.hasCopyPending())
-            {
-                merge.copyPending();
-                ++copies;
-            }
-        }
         EXPECT_GT (steps, 100);
-        EXPECT_GE (copies, 1);
         EXPECT_TRUE (sliced.isEquivalentTo (expected));
         if (firstNamed (second, keptChild.getProperty ("name")).isValid())
         {
             EXPECT_EQ (firstNamed (sliced, keptChild.getProperty ("name")), keptChild);
         }
+
+        // The twin route: copy, merge with the changes kept, make them again.
+        auto live = first.createCopy();
+        const auto liveKept = live.getChild (0);
+        TreeCopy copy (live);
+        int copySteps = 0;
+        while (! copy.step (0.0))
+            ++copySteps;
+        EXPECT_GT (copySteps, 10);
+        auto twin = copy.result();
+        ASSERT_TRUE (twin.isEquivalentTo (live));
+        EXPECT_NE (twin.getChild (0), liveKept);
+        TreeEdits edits;
+        TreeMerge::mergeAll (twin, second, &edits);
+        EXPECT_TRUE (twin.isEquivalentTo (expected));
+        int applySteps = 0;
+        for (;;)
+        {
+            const auto progress = edits.apply (live, 0.0);
+            ASSERT_NE (progress, TreeEdits::Progress::mismatch);
+            if (progress == TreeEdits::Progress::finished)
+                break;
+            ++applySteps;
+        }
+        EXPECT_GT (applySteps, 10);
+        EXPECT_TRUE (live.isEquivalentTo (expected));
+        if (firstNamed (second, liveKept.getProperty ("name")).isValid())
+        {
+            EXPECT_EQ (firstNamed (live, liveKept.getProperty ("name")), liveKept);
+        }
     }
+}
+
+// The changes kept are what differs and no more: one per changed property,
+// removed child and new child, so the work under the lock follows the
+// difference, not the size of the tree.
+TEST_F (LargeTreeTest, TheChangesKeptAreOnlyWhatDiffers)
+{
+    juce::ValueTree before ("tree");
+    for (int i = 0; i < 2000; ++i)
+        before.appendChild (juce::ValueTree ("file", { { "name", "f" + juce::String (i) + ".wav" }, { "size", 1 } }), nullptr);
+    auto after = before.createCopy();
+    after.getChild (10).setProperty ("size", 2, nullptr);
+    after.getChild (20).removeProperty ("size", nullptr);
+    after.removeChild (30, nullptr);
+    after.appendChild (juce::ValueTree ("file", { { "name", "new.wav" } }), nullptr);
+
+    auto twin = before.createCopy();
+    TreeEdits edits;
+    TreeMerge::mergeAll (twin, after, &edits);
+    EXPECT_EQ (edits.size(), 4u);
+    ASSERT_EQ (edits.apply (before, 1000.0), TreeEdits::Progress::finished);
+    EXPECT_TRUE (before.isEquivalentTo (after));
+
+    // Merged again with what it already holds, nothing is kept to do.
+    TreeEdits none;
+    TreeMerge::mergeAll (twin, after, &none);
+    EXPECT_TRUE (none.empty()) << none.size() << " changes kept for a tree that holds what it received";
+
+    // Made to a tree that is no twin, they stop rather than change the wrong node.
+    juce::ValueTree other ("tree");
+    TreeEdits again;
+    auto twin2 = after.createCopy();
+    auto changed = after.createCopy();
+    changed.getChild (1500).setProperty ("size", 9, nullptr);
+    TreeMerge::mergeAll (twin2, changed, &again);
+    EXPECT_EQ (again.apply (other, 1000.0), TreeEdits::Progress::mismatch);
+}
+
+// Whatever changes the live tree between two statuses (a rename, a new
+// folder, a delete, a move, a transfer's mark, a property from the server,
+// a reset) leaves the merge's twin stale: the next status still leaves what
+// the plain rule makes of the changed tree.
+TEST_F (LargeTreeTest, ChangesBetweenStatusesNeverStaleTheNextMerge)
+{
+    const auto xmlOf = [] (int size, const char* extra) {
+        std::string xml = "<tree>";
+        for (int d = 0; d < 3; ++d)
+        {
+            xml += "<dir name=\"D" + std::to_string (d) + "\">";
+            for (int i = 0; i < 150; ++i)
+                xml += "<file name=\"f" + std::to_string (i) + ".wav\" size=\"" + std::to_string (size + i % 3) + "\"/>";
+            xml += "</dir>";
+        }
+        return xml + extra + "</tree>";
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void (CFSMgr&)> change;
+    };
+    const std::vector<Case> cases {
+        { "nothing", [] (CFSMgr&) {} },
+        { "rename", [] (CFSMgr& m) { m.renameEntity ("D1/f5.wav", "zz.wav"); } },
+        { "new folder", [] (CFSMgr& m) { m.newFolder ("D0", "Fresh"); } },
+        { "delete", [] (CFSMgr& m) { m.deleteEntity ("D0/f1.wav"); } },
+        { "move", [] (CFSMgr& m) { m.moveEntity ("D2/f7.wav", "D0"); } },
+        { "download mark", [] (CFSMgr& m) { m.queueDownload ("D1/f9.wav"); } },
+        { "server property", [] (CFSMgr& m) { m.handleMessage (fileProperty ("D2/f3.wav", "progress", "0.5")); } },
+        { "reset", [] (CFSMgr& m) { m.reset(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        manager->reset();
+        status (xmlOf (1, ""));
+        status (xmlOf (2, "<file name=\"top.wav\"/>"));
+        c.change (*manager);
+        const auto last = juce::ValueTree::fromXml (xmlOf (3, "<dir name=\"Later\"/>"));
+        juce::ValueTree expected;
+        {
+            const juce::ScopedLock l (manager->getLock());
+            if (manager->getTree().isValid())
+            {
+                expected = manager->getTree().createCopy();
+                referenceMerge (expected, last);
+            }
+            else
+                expected = last;
+        }
+        status (last.toXmlString().toStdString());
+        const juce::ScopedLock l (manager->getLock());
+        EXPECT_TRUE (manager->getTree().isEquivalentTo (expected)) << manager->getTree().toXmlString().substring (0, 400);
+    }
+}
+
+// Requests from another thread reshape the live tree while statuses merge
+// in slices; once they stop, the next status leaves what the plain rule
+// makes of the tree they left.
+TEST_F (LargeTreeTest, RequestsWhileStatusesMergeLeaveTheServersTree)
+{
+    const auto xmlOf = [] (int round) {
+        std::string xml = "<tree>";
+        for (int d = 0; d < 4; ++d)
+        {
+            xml += "<dir name=\"D" + std::to_string (d) + "\">";
+            for (int i = 0; i < 500; ++i)
+                if ((i + round) % 50 != 0)
+                    xml += "<file name=\"f" + std::to_string (i) + ".wav\" size=\"" + std::to_string (round) + "\"/>";
+            xml += "</dir>";
+        }
+        return xml + "</tree>";
+    };
+    status (xmlOf (0));
+    std::atomic<bool> stop { false };
+    std::thread requests ([&] {
+        for (int i = 0; ! stop.load() && i < 1000; ++i)
+        {
+            const auto folder = "D" + juce::String (i % 4);
+            manager->renameEntity (folder + "/f" + juce::String (i % 500) + ".wav", "r" + juce::String (i) + ".wav");
+            if (i % 7 == 0)
+                manager->deleteEntity (folder + "/f" + juce::String ((i * 13) % 500) + ".wav");
+            if (i % 11 == 0)
+                manager->moveEntity (folder + "/f" + juce::String ((i * 17) % 500) + ".wav", "D" + juce::String ((i + 1) % 4));
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 1; round <= 4; ++round)
+        status (xmlOf (round));
+    stop = true;
+    requests.join();
+    const auto last = xmlOf (5);
+    juce::ValueTree expected;
+    {
+        const juce::ScopedLock l (manager->getLock());
+        expected = manager->getTree().createCopy();
+    }
+    referenceMerge (expected, juce::ValueTree::fromXml (last));
+    status (last);
+    const juce::ScopedLock l (manager->getLock());
+    EXPECT_TRUE (manager->getTree().isEquivalentTo (expected));
 }
 
 // While a status of many files merges on the session's thread, another

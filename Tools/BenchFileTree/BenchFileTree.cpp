@@ -1,9 +1,12 @@
 // Merging a received file tree into the live one, for trees of 1,000 to
 // 100,000 files, beside a plain copy of the same tree measured in the same
-// run. A second row sends the status through the file store manager as the
-// session thread does (parsing, the merge in slices, the busy tests) while a
-// probe thread takes the manager lock every half millisecond, as the message
-// thread's views do, and prints the longest it waited.
+// run. Then the status goes through the file store manager as the session
+// thread does (parsing, the merge, the busy tests) while a probe thread takes
+// the manager lock every half millisecond, as the message thread's views do,
+// and the longest it waited is printed beside the longest "wait" of the same
+// probe on a lock nobody else takes, measured while the same status is
+// parsed and merged without the manager: what the machine's scheduling
+// alone costs the probe.
 #include "CFSMgr.h"
 #include "Envelope.h"
 
@@ -64,6 +67,30 @@ double medianMs (int repetitions, Work&& work)
     return times[times.size() / 2];
 }
 
+// Runs work while a probe thread takes lock every half millisecond; the
+// longest the probe waited for it.
+template <typename Work>
+double longestWaitDuring (const juce::CriticalSection& lock, Work&& work)
+{
+    std::atomic<bool> done { false };
+    double longest = 0.0;
+    std::thread probe ([&] {
+        while (! done.load())
+        {
+            const auto start = Clock::now();
+            {
+                const juce::ScopedLock l (lock);
+            }
+            longest = std::max (longest, msSince (start));
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    });
+    work();
+    done = true;
+    probe.join();
+    return longest;
+}
+
 rkw::EnvelopePtr statusMessage (const std::string& xml)
 {
     auto e = rkw::makeEnvelope (ClientAudio::msg_base::AUDIO_FILE_STATUS);
@@ -90,7 +117,8 @@ int main (int argc, char** argv)
     const int repetitions = quick ? 1 : 5;
 
     std::printf ("file tree merge: a second status (every size changed, 1%% of the files replaced) into the live tree\n");
-    std::printf ("%8s  %12s  %12s  %8s  %16s  %18s\n", "files", "copy ms", "merge ms", "ratio", "status ms", "longest lock wait");
+    std::printf ("%8s  %12s  %12s  %8s  %12s  %18s  %12s\n", "files", "copy ms", "merge ms", "ratio", "status ms",
+                 "longest lock wait", "probe floor");
     for (const int n : sizes)
     {
         const auto first = parse (statusXml (n, 1, false));
@@ -108,40 +136,34 @@ int main (int argc, char** argv)
             return msSince (start);
         });
 
-        // The whole status through the manager, with the lock probed.
+        // The whole status through the manager, with the lock probed, and
+        // the probe's floor: the same parse and merge on a private tree.
         const auto firstText = statusXml (n, 1, false);
         const auto secondText = statusXml (n, 2, true);
-        double statusMs = 0.0, longestWaitMs = 0.0;
+        double statusMs = 0.0, longestWaitMs = 0.0, floorMs = 0.0;
         for (int r = 0; r < repetitions; ++r)
         {
             rkw::CFSMgr manager (nullptr, nullptr);
             manager.handleMessage (statusMessage (firstText));
-            std::atomic<bool> done { false };
-            double longest = 0.0;
-            std::thread probe ([&] {
-                while (! done.load())
-                {
-                    const auto start = Clock::now();
-                    {
-                        const juce::ScopedLock l (manager.getLock());
-                    }
-                    longest = std::max (longest, msSince (start));
-                    std::this_thread::sleep_for (std::chrono::microseconds (500));
-                }
-            });
-            const auto start = Clock::now();
-            manager.handleMessage (statusMessage (secondText));
-            const double took = msSince (start);
-            done = true;
-            probe.join();
-            statusMs += took / repetitions;
-            longestWaitMs = std::max (longestWaitMs, longest);
+            longestWaitMs = std::max (longestWaitMs, longestWaitDuring (manager.getLock(), [&] {
+                const auto start = Clock::now();
+                manager.handleMessage (statusMessage (secondText));
+                statusMs += msSince (start) / repetitions;
+            }));
+
+            auto live = parse (firstText);
+            const juce::CriticalSection nobodysLock;
+            floorMs = std::max (floorMs, longestWaitDuring (nobodysLock, [&] {
+                rkw::CFSMgr::mergeTree (live, parse (secondText));
+            }));
         }
-        std::printf ("%8d  %12.2f  %12.2f  %8.2f  %16.2f  %15.2f ms\n", n, copyMs, mergeMs, mergeMs / std::max (copyMs, 1e-6),
-                     statusMs, longestWaitMs);
+        std::printf ("%8d  %12.2f  %12.2f  %8.2f  %12.2f  %15.2f ms  %9.2f ms\n", n, copyMs, mergeMs,
+                     mergeMs / std::max (copyMs, 1e-6), statusMs, longestWaitMs, floorMs);
     }
     std::printf ("copy: createCopy of the received tree; merge: CFSMgr::mergeTree in one go;\n"
-                 "status: AUDIO_FILE_STATUS handled by the manager (parse and merge in slices);\n"
-                 "longest lock wait: of a thread taking the manager lock meanwhile, over all repetitions\n");
+                 "status: AUDIO_FILE_STATUS handled by the manager (parse, merge, the changes made in slices);\n"
+                 "longest lock wait: of a thread taking the manager lock meanwhile, over all repetitions;\n"
+                 "probe floor: the same thread's longest on an uncontended lock while the status is parsed\n"
+                 "and merged without the manager (the machine's scheduling, not the manager)\n");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "LogText.h"
 #include "Sender.h"
 #include "WavPackEncoder.h"
+#include "WholeByteWavStream.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -75,7 +76,9 @@ void AudioFileSend::run()
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (localFile));
+    // Samples narrower than whole bytes read as their containers.
+    auto stream = WholeByteWavStream::open (localFile);
+    std::unique_ptr<juce::AudioFormatReader> reader (stream != nullptr ? formats.createReaderFor (std::move (stream)) : nullptr);
     WavPackEncoder encoder (&AudioFileMessenger::blockOutput, &messenger);
     const auto startMs = juce::Time::currentTimeMillis();
 

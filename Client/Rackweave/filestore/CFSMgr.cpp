@@ -5,6 +5,8 @@
 #include "LogText.h"
 #include "MessageIds.h"
 #include "SafeServerPath.h"
+#include "TreeCopy.h"
+#include "TreeEdits.h"
 #include "TreeMerge.h"
 #include "Sender.h"
 #include "UserSettings.h"
@@ -64,6 +66,8 @@ CFSMgr::CFSMgr (std::shared_ptr<Sender> s, UserSettings* settings)
       userSettings (settings),
       aliveToken (std::make_shared<int> (0))
 {
+    // Follows whatever tree fileTree is given.
+    fileTree.addListener (this);
 }
 
 CFSMgr::~CFSMgr()
@@ -71,6 +75,7 @@ CFSMgr::~CFSMgr()
     // Completions still queued on the executor find no manager.
     aliveToken.reset();
     const juce::ScopedLock sl (lock);
+    fileTree.removeListener (this);
     // The upload threads end before anything they might reach goes.
     uploads.clear();
     receivers.clear();
@@ -268,47 +273,121 @@ void CFSMgr::handleFileStatus (const ClientAudio::msg_audio_file_status& status)
 
 void CFSMgr::mergeInSlices (const juce::ValueTree& received)
 {
-    juce::ValueTree live;
-    std::uint64_t editsSeen = 0;
+    // The first tree becomes the live one as it is; its twin is copied
+    // before anyone else can see it.
+    bool first = false;
     {
+        const juce::ScopedLock sl (lock);
+        first = ! fileTree.isValid();
+    }
+    if (first)
+    {
+        if (! received.isValid())
+            return;
+        auto copy = received.createCopy();
         const Change change (*this);
         if (! fileTree.isValid())
         {
-            if (received.isValid())
-                fileTree = received;
+            fileTree = received;
+            twin = std::move (copy);
+            liveUntouched = true;
+            bouncingStale = true;
             return;
         }
-        live = fileTree;
-        editsSeen = localEdits;
     }
 
-    // A request that reshapes the live tree between two slices (rename,
-    // move, delete, new folder) can stale the merge's indexes: it starts
-    // again, and after a few such restarts finishes in one go.
+    // The received tree is merged into the twin here, outside the lock, and
+    // what that changed is then changed in the live tree in slices. An
+    // outside change to the live tree meanwhile (a request from the message
+    // thread, a transfer's mark) stales the twin: the merge starts again from
+    // a new copy, and after a few such restarts finishes in one go.
     constexpr int restartsBeforeOneGo = 3;
-    int restarts = 0;
-    auto merge = std::make_unique<TreeMerge> (live, received);
-    for (;;)
+    for (int restarts = 0;; ++restarts)
     {
+        juce::ValueTree live;
         {
             const Change change (*this);
-            if (fileTree != live)
+            if (! fileTree.isValid())
                 return;
-            if (localEdits != editsSeen)
+            live = fileTree;
+            if (restarts >= restartsBeforeOneGo)
             {
-                editsSeen = localEdits;
-                ++restarts;
-                merge = std::make_unique<TreeMerge> (live, received);
-            }
-            if (merge->step (restarts >= restartsBeforeOneGo ? std::numeric_limits<double>::infinity() : mergeSliceMs))
+                const juce::ScopedValueSetter<bool> own (merging, true);
+                mergeTree (fileTree, received);
+                liveUntouched = false;
                 return;
+            }
         }
-        if (merge->hasCopyPending())
-            merge->copyPending();
-        else
+        if (! takeTwin (live))
+            continue;
+
+        TreeEdits edits;
+        TreeMerge::mergeAll (twin, received, &edits);
+        for (;;)
+        {
+            auto progress = TreeEdits::Progress::mismatch;
+            {
+                const Change change (*this);
+                if (fileTree != live || ! liveUntouched)
+                    break;
+                const juce::ScopedValueSetter<bool> own (merging, true);
+                progress = edits.apply (fileTree, mergeSliceMs);
+                if (progress == TreeEdits::Progress::mismatch)
+                {
+                    log ("ERROR, cfs mgr, the file tree's copy no longer matched it, merged again");
+                    liveUntouched = false;
+                }
+            }
+            if (progress == TreeEdits::Progress::finished)
+                return;
+            if (progress == TreeEdits::Progress::mismatch)
+                break;
             // Long enough for a thread waiting on the lock to take it.
             std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
     }
+}
+
+bool CFSMgr::takeTwin (const juce::ValueTree& live)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (twin.isValid() && liveUntouched && fileTree == live)
+            return true;
+        // From here on an outside change stales the copy being made.
+        liveUntouched = true;
+    }
+    twin = {};
+    TreeCopy copy (live);
+    for (;;)
+    {
+        bool finished = false;
+        {
+            const juce::ScopedLock sl (lock);
+            if (fileTree != live || ! liveUntouched)
+                return false;
+            finished = copy.step (mergeSliceMs);
+        }
+        if (finished)
+        {
+            twin = copy.result();
+            return true;
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+}
+
+void CFSMgr::liveTreeChanged (bool structureOrState)
+{
+    if (! merging)
+        liveUntouched = false;
+    if (structureOrState)
+        bouncingStale = true;
+}
+
+void CFSMgr::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    liveTreeChanged (property == stateId || property == nameId);
 }
 
 void CFSMgr::handleFileProperty (const ClientAudio::msg_audio_file_property& message)
@@ -451,7 +530,11 @@ bool CFSMgr::computeBouncing() const
 
 void CFSMgr::publishBusy()
 {
-    bouncing.store (computeBouncing());
+    if (bouncingStale)
+    {
+        bouncingStale = false;
+        bouncing.store (computeBouncing());
+    }
     pendingUploads.store (uploadsQueued > 0);
     pendingDownloads.store (downloadsQueued > 0);
 }
@@ -460,6 +543,8 @@ void CFSMgr::reset()
 {
     const Change change (*this);
     fileTree = {};
+    liveUntouched = false;
+    bouncingStale = true;
     receivers.clear();
     downloadPaths.clear();
     uploads.clear();
@@ -822,7 +907,6 @@ void CFSMgr::moveEntity (const juce::String& sourcePath, const juce::String& des
 {
     {
         const Change change (*this);
-        ++localEdits;
         auto source = fileTree.isValid() ? findNode (fileTree, sourcePath) : juce::ValueTree();
         auto destination = fileTree.isValid() ? findNode (fileTree, destinationFolderPath) : juce::ValueTree();
         if (source.isValid() && destination.isValid() && source.getParent().isValid())
@@ -852,7 +936,6 @@ void CFSMgr::deleteEntity (const juce::String& path)
 {
     {
         const Change change (*this);
-        ++localEdits;
         auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree();
         if (node.isValid() && node.getParent().isValid())
             node.getParent().removeChild (node, nullptr);
@@ -880,7 +963,6 @@ bool CFSMgr::renameEntity (const juce::String& path, const juce::String& newName
 
     {
         const Change change (*this);
-        ++localEdits;
         if (auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree(); node.isValid())
             node.setProperty (nameId, newName, nullptr);
 
@@ -918,7 +1000,6 @@ bool CFSMgr::newFolder (const juce::String& parentPath, const juce::String& name
 
     {
         const Change change (*this);
-        ++localEdits;
         auto parent = fileTree.isValid() ? findNode (fileTree, parentPath) : juce::ValueTree();
         if (parent.isValid())
         {

@@ -45,7 +45,8 @@ class UserSettings;
 // the client's leaves only the first sign; a server that never shows the
 // state keeps the upload pending until the connection ends.
 class CFSMgr : public juce::ActionBroadcaster,
-               public FileStoreLink
+               public FileStoreLink,
+               private juce::ValueTree::Listener
 {
 public:
     struct UploadRequest
@@ -134,10 +135,12 @@ public:
     // is start itself. Invalid when a segment matches no child.
     static juce::ValueTree findNode (const juce::ValueTree& start, const juce::String& path);
     // Makes local hold exactly what remote holds, changing only what differs
-    // (in one go; a received status is merged in slices of mergeSliceMs,
-    // each under the lock, so the message thread never waits long for it).
+    // (in one go). A received status is merged into a private twin of the
+    // live tree, outside the lock; only what differs is then changed in the
+    // live tree, in slices of mergeSliceMs under the lock, so the message
+    // thread never waits long for it.
     static void mergeTree (juce::ValueTree local, const juce::ValueTree& remote);
-    static constexpr double mergeSliceMs = 4.0;
+    static constexpr double mergeSliceMs = 2.0;
 
 private:
     // Holds the lock for one operation and publishes the busy tests at its end.
@@ -147,6 +150,13 @@ private:
     void handleFileData (const ClientAudio::msg_audio_file_data& data);
     void handleFileStatus (const ClientAudio::msg_audio_file_status& status);
     void mergeInSlices (const juce::ValueTree& received);
+    bool takeTwin (const juce::ValueTree& live);
+    // Every change to the live tree comes here (under the lock).
+    void liveTreeChanged (bool structureOrState);
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { liveTreeChanged (true); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { liveTreeChanged (true); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { liveTreeChanged (true); }
     void handleFileProperty (const ClientAudio::msg_audio_file_property& property);
     void handleFilePeaks (const ClientAudio::msg_audio_file_peaks& peaks);
 
@@ -181,8 +191,17 @@ private:
     // completion count for nothing.
     std::set<std::int32_t> ignoredTransfers;
     std::atomic<int> downloadStartTimeoutMs { defaultDownloadStartTimeoutMs };
-    // Counts the requests that reshape the live tree (under the lock).
-    std::uint64_t localEdits = 0;
+    // A private copy of the live tree for the merge (only the thread that
+    // handles the statuses touches it). It is the live tree's twin while
+    // liveUntouched holds: nothing but the merge has changed the live tree
+    // since the twin was taken.
+    juce::ValueTree twin;
+    bool liveUntouched = false;
+    // The merge's own changes to the live tree, under the lock.
+    bool merging = false;
+    // The bouncing test walks "Bounces" again only after a change there
+    // could have altered it.
+    bool bouncingStale = true;
     std::int32_t uploadsQueued = 0;
     std::int32_t uploadsDone = 0;
     std::int32_t downloadsQueued = 0;

@@ -1,5 +1,7 @@
 #include "TreeMerge.h"
 
+#include "TreeEdits.h"
+
 #include <limits>
 
 namespace rkw
@@ -12,41 +14,36 @@ juce::String nameOf (const juce::ValueTree& node)
 {
     return node.getProperty (nameId).toString();
 }
+}
 
-// Counts the nodes of tree, stopping once more than limit.
-int countUpTo (const juce::ValueTree& tree, int limit)
+TreeMerge::TreeMerge (juce::ValueTree local, juce::ValueTree remote, TreeEdits* r)
+    : record (r)
 {
-    int n = 1;
-    for (int i = 0; i < tree.getNumChildren() && n <= limit; ++i)
-        n += countUpTo (tree.getChild (i), limit - n);
-    return n;
-}
+    pushLevel (std::move (local), std::move (remote), -1);
 }
 
-TreeMerge::TreeMerge (juce::ValueTree local, juce::ValueTree remote)
-{
-    pushLevel (std::move (local), std::move (remote));
-}
-
-void TreeMerge::pushLevel (juce::ValueTree local, juce::ValueTree remote)
+void TreeMerge::pushLevel (juce::ValueTree local, juce::ValueTree remote, int index)
 {
     auto level = std::make_unique<Level>();
     level->local = std::move (local);
     level->remote = std::move (remote);
+    level->index = index;
+    if (index >= 0)
+        path.push_back (index);
     stack.push_back (std::move (level));
 }
 
-void TreeMerge::mergeAll (juce::ValueTree local, const juce::ValueTree& remote)
+void TreeMerge::popLevel()
 {
-    TreeMerge merge (std::move (local), remote);
-    merge.copyOutside = false;
-    merge.step (std::numeric_limits<double>::infinity());
+    if (stack.back()->index >= 0)
+        path.pop_back();
+    stack.pop_back();
 }
 
-void TreeMerge::copyPending()
+void TreeMerge::mergeAll (juce::ValueTree local, const juce::ValueTree& remote, TreeEdits* record)
 {
-    if (hasCopyPending())
-        copied = copySource.createCopy();
+    TreeMerge merge (std::move (local), remote, record);
+    merge.step (std::numeric_limits<double>::infinity());
 }
 
 bool TreeMerge::step (double budgetMs)
@@ -55,8 +52,7 @@ bool TreeMerge::step (double budgetMs)
     int units = 0;
     while (! stack.empty())
     {
-        if (! work (*stack.back()))
-            return false;
+        work (*stack.back());
         // The clock is read every few units: a unit is short.
         if ((++units & 31) == 0 && juce::Time::getMillisecondCounterHiRes() >= until)
             return stack.empty();
@@ -64,7 +60,7 @@ bool TreeMerge::step (double budgetMs)
     return true;
 }
 
-bool TreeMerge::work (Level& level)
+void TreeMerge::work (Level& level)
 {
     auto& local = level.local;
     const auto& remote = level.remote;
@@ -78,91 +74,93 @@ bool TreeMerge::work (Level& level)
                 const auto name = remote.getPropertyName (i);
                 const auto& value = remote.getProperty (name);
                 if (! local.hasProperty (name) || local.getProperty (name) != value)
+                {
                     local.setProperty (name, value, nullptr);
+                    if (record != nullptr)
+                        record->setProperty (path, name, value);
+                }
             }
             for (int i = local.getNumProperties(); --i >= 0;)
             {
                 const auto name = local.getPropertyName (i);
                 if (! remote.hasProperty (name))
+                {
                     local.removeProperty (name, nullptr);
+                    if (record != nullptr)
+                        record->removeProperty (path, name);
+                }
             }
             level.phase = 1;
             level.pos = 0;
-            return true;
+            return;
         }
         case 1:
-            // The index of the live children; the first of a name wins.
-            if (level.pos < local.getNumChildren())
-            {
-                auto child = local.getChild (level.pos++);
-                level.localByName.emplace (nameOf (child), child);
-                return true;
-            }
-            level.phase = 2;
-            level.pos = 0;
-            return true;
-        case 2:
             if (level.pos < remote.getNumChildren())
             {
                 level.remoteNames.insert (nameOf (remote.getChild (level.pos++)));
-                return true;
+                return;
             }
-            level.phase = 3;
+            level.phase = 2;
             level.pos = local.getNumChildren() - 1;
-            return true;
-        case 3:
+            return;
+        case 2:
             // Live children the received tree lacks go, from the end.
             if (level.pos >= 0)
             {
                 if (level.pos < local.getNumChildren()
                     && level.remoteNames.count (nameOf (local.getChild (level.pos))) == 0)
+                {
                     local.removeChild (level.pos, nullptr);
+                    if (record != nullptr)
+                        record->removeChild (path, level.pos);
+                }
                 --level.pos;
-                return true;
+                return;
+            }
+            level.phase = 3;
+            level.pos = 0;
+            return;
+        case 3:
+            // The index of the children left, by position; the first of a
+            // name wins. (Only children whose names the received tree has
+            // are left, so removing first changes no match.)
+            if (level.pos < local.getNumChildren())
+            {
+                const auto at = level.pos++;
+                auto child = local.getChild (at);
+                level.localByName.emplace (nameOf (child), Indexed { child, at });
+                return;
             }
             level.phase = 4;
             level.pos = 0;
-            return true;
+            return;
         case 4:
         {
             if (level.pos >= remote.getNumChildren())
             {
-                stack.pop_back();
-                return true;
+                popLevel();
+                return;
             }
-            const auto theirs = remote.getChild (level.pos);
-            const auto found = level.localByName.find (nameOf (theirs));
+            const auto theirs = remote.getChild (level.pos++);
+            const auto name = nameOf (theirs);
+            const auto found = level.localByName.find (name);
             if (found != level.localByName.end())
             {
-                auto ours = found->second;
-                ++level.pos;
-                pushLevel (ours, theirs);   // level is not used after this
-                return true;
+                pushLevel (found->second.node, theirs, found->second.index);   // level is not used after this
+                return;
             }
             // An appended child is the first of its name from now on.
-            if (copied.isValid() && copySource == theirs)
-            {
-                local.appendChild (copied, nullptr);
-                level.localByName.emplace (nameOf (theirs), copied);
-                copied = {};
-                copySource = {};
-                ++level.pos;
-                return true;
-            }
-            if (copyOutside && countUpTo (theirs, inlineCopyNodes) > inlineCopyNodes)
-            {
-                copySource = theirs;
-                return false;
-            }
+            const auto at = local.getNumChildren();
             auto copy = theirs.createCopy();
             local.appendChild (copy, nullptr);
-            level.localByName.emplace (nameOf (theirs), copy);
-            ++level.pos;
-            return true;
+            if (record != nullptr)
+                record->appendChild (path, theirs.createCopy());
+            level.localByName.emplace (name, Indexed { copy, at });
+            return;
         }
         default:
-            stack.pop_back();
-            return true;
+            popLevel();
+            return;
     }
 }
 }

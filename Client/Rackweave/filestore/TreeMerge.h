@@ -9,30 +9,25 @@
 
 namespace rkw
 {
-// Makes a live tree hold exactly what a received one holds, changing only
-// what differs, in steps of bounded length: children are matched by their
-// "name" through an index per level, and the work can stop after any child
-// and go on later, so that whoever holds the live tree's lock can let others
-// in between steps. The received tree belongs to the merge alone (no other
-// thread sees it), so a large subtree new to the live tree is copied between
-// steps, outside the lock, and only appended inside it.
+class TreeEdits;
+
+// Makes a local tree hold exactly what a received one holds, changing only
+// what differs: children are matched by their "name" through an index per
+// level, and the work can stop after any child and go on later. What it
+// changes can be kept as TreeEdits, to be made again to a twin of the local
+// tree.
 class TreeMerge
 {
 public:
-    TreeMerge (juce::ValueTree local, juce::ValueTree remote);
+    // With record, every change is also kept there, with a copy of each
+    // appended child made for the twin.
+    TreeMerge (juce::ValueTree local, juce::ValueTree remote, TreeEdits* record = nullptr);
 
     // Works until finished or budgetMs have passed; true once finished.
-    // Call with the live tree's lock held.
     bool step (double budgetMs);
-    // A large new subtree waits for copyPending (without the lock).
-    bool hasCopyPending() const { return copySource.isValid() && ! copied.isValid(); }
-    void copyPending();
 
     // The whole merge in one go.
-    static void mergeAll (juce::ValueTree local, const juce::ValueTree& remote);
-
-    // New subtrees of more nodes than this are copied outside the lock.
-    static constexpr int inlineCopyNodes = 256;
+    static void mergeAll (juce::ValueTree local, const juce::ValueTree& remote, TreeEdits* record = nullptr);
 
 private:
     struct NameHash
@@ -40,24 +35,34 @@ private:
         size_t operator() (const juce::String& s) const noexcept { return (size_t) s.hash(); }
     };
 
+    struct Indexed
+    {
+        juce::ValueTree node;
+        int index;
+    };
+
     struct Level
     {
         juce::ValueTree local, remote;
+        // local's position in its parent (the root has none).
+        int index = -1;
         int phase = 0;
         int pos = 0;
         // The first live child of each name: every received child of that
         // name merges into it; a second live child of the name stays as it
         // is while the received tree has the name.
-        std::unordered_map<juce::String, juce::ValueTree, NameHash> localByName;
+        std::unordered_map<juce::String, Indexed, NameHash> localByName;
         std::unordered_set<juce::String, NameHash> remoteNames;
     };
 
-    // One unit of work on the top level; false when it must wait for a copy.
-    bool work (Level& level);
-    void pushLevel (juce::ValueTree local, juce::ValueTree remote);
+    // One unit of work on the top level.
+    void work (Level& level);
+    void pushLevel (juce::ValueTree local, juce::ValueTree remote, int index);
+    void popLevel();
 
     std::vector<std::unique_ptr<Level>> stack;
-    juce::ValueTree copySource, copied;
-    bool copyOutside = true;
+    // The child positions of the top level's local node from the root.
+    std::vector<int> path;
+    TreeEdits* record = nullptr;
 };
 }
