@@ -30,6 +30,18 @@ if(RACKWEAVE_HAVE_GOLD)
   add_link_options(-fuse-ld=gold)
 endif()
 
+# rkw_link_as_plugin_host(target...): programs that load our plug-ins link
+# with the system's default linker. A gold-linked program exports many of its
+# own JUCE symbols, and the loaded plug-in's JUCE then binds to them (a JUCE
+# string of the host's freed by the plug-in's copy crashed every host test).
+function(rkw_link_as_plugin_host)
+  if(RACKWEAVE_HAVE_GOLD)
+    foreach(target IN LISTS ARGN)
+      target_link_options(${target} PRIVATE -fuse-ld=bfd)
+    endforeach()
+  endif()
+endfunction()
+
 # Every file compiles threaded: -pthread defines _REENTRANT, which the system
 # headers look at, so that one precompiled header suits every file.
 add_compile_options(-pthread)
