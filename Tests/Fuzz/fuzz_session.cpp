@@ -18,7 +18,9 @@
 #include "FuzzRecords.h"
 #include "MainProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using rkw::fuzz::FuzzEnvironment;
 using rkw::fuzz::FuzzRecords;
@@ -49,6 +51,13 @@ public:
     std::int64_t position = 0;
 };
 
+// The shortest delay the settings offer, and link rings that hold it at
+// the highest rate here with room to spare: an input resets the link a few
+// times, and rings of the product's size (for the longest delay at the
+// highest host rate) would make each reset build megabytes.
+constexpr int shortestDelaySize = 2;   // 340 ms
+constexpr int linkRingSize = 49152;
+
 // No timer of the session fires while an input runs: what happens follows
 // from the input alone.
 rkw::SessionOptions quietOptions()
@@ -61,6 +70,7 @@ rkw::SessionOptions quietOptions()
     o.userIdleMs = 24 * 3600 * 1000;
     o.rackReleaseWaitMs = 0;
     o.pauseBlocks = 100000;
+    o.linkRingSize = linkRingSize;
     return o;
 }
 
@@ -129,6 +139,11 @@ Kept& kept()
         FuzzEnvironment::clearDataFolders();
         auto* made = new Kept();
         made->processor.setPlayHead (&made->transport);
+        auto& session = made->processor.getSession();
+        session.setDelaySize (shortestDelaySize);
+        const double highestRate = *std::max_element (std::begin (hostRates), std::end (hostRates));
+        const double mostSamples = session.getDelayMs() * highestRate / 1000.0 + blockSize;
+        FuzzEnvironment::require (mostSamples < linkRingSize, "the link's rings hold the delay");
         return made;
     }();
     return *k;

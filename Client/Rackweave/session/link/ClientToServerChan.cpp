@@ -8,8 +8,9 @@
 
 namespace rkw
 {
-ClientToServerChan::ClientToServerChan (double client, double transmit, int codecType, int depth, int bitRate)
-    : ring (std::size_t (ringSize)),
+ClientToServerChan::ClientToServerChan (double client, double transmit, int codecType, int depth, int bitRate,
+                                        int ringEntries)
+    : ring (std::size_t (ringEntries > 0 ? ringEntries : ringSize)),
       clientRate (client),
       transmitRate (transmit),
       maxTake (maxTakeFor (client, transmit)),
