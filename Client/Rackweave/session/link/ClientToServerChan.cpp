@@ -14,11 +14,10 @@ ClientToServerChan::ClientToServerChan (double client, double transmit, int code
       clientRate (client),
       transmitRate (transmit),
       maxTake (maxTakeFor (client, transmit)),
-      input (std::make_unique<std::array<float, inputBufferSize>>()),
-      output (std::make_unique<std::array<float, outputBufferSize>>())
+      // Only ever read where a retrieval just wrote: not cleared.
+      input (new std::array<float, inputBufferSize>),
+      output (new std::array<float, outputBufferSize>)
 {
-    input->fill (0.0f);
-    output->fill (0.0f);
     touchRing();
 
     auto r = std::make_unique<Resampler>();
