@@ -92,6 +92,12 @@ target_include_directories(rkw_juce
 set_target_properties(rkw_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # JUCE's own sources are not ours to warn about.
 target_compile_options(rkw_juce PRIVATE -w)
+if(RACKWEAVE_FUZZ)
+  # The fuzzers are guided by our code's coverage alone: traced comparisons
+  # inside JUCE's string and XML code cost the host-state harness half its
+  # time and lead nowhere of ours. The sanitizers stay on.
+  target_compile_options(rkw_juce PRIVATE -fno-sanitize=fuzzer-no-link)
+endif()
 
 # rkw_add_library(name SOURCES ... LINKS ...): one static library per subsystem.
 function(rkw_add_library name)

@@ -18,7 +18,9 @@
 #include "FuzzRecords.h"
 #include "MainProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using rkw::fuzz::FuzzEnvironment;
 using rkw::fuzz::FuzzRecords;
@@ -49,6 +51,13 @@ public:
     std::int64_t position = 0;
 };
 
+// The shortest delay the settings offer, and link rings that hold it at
+// the highest rate here with room to spare: an input resets the link a few
+// times, and rings of the product's size (for the longest delay at the
+// highest host rate) would make each reset build megabytes.
+constexpr int shortestDelaySize = 2;   // 340 ms
+constexpr int linkRingSize = 49152;
+
 // No timer of the session fires while an input runs: what happens follows
 // from the input alone.
 rkw::SessionOptions quietOptions()
@@ -61,6 +70,7 @@ rkw::SessionOptions quietOptions()
     o.userIdleMs = 24 * 3600 * 1000;
     o.rackReleaseWaitMs = 0;
     o.pauseBlocks = 100000;
+    o.linkRingSize = linkRingSize;
     return o;
 }
 
@@ -81,25 +91,45 @@ void settle (rkw::Session& session)
     FuzzEnvironment::dispatchMessages();
 }
 
+// The host's input: a tone on each channel, computed once (a few hundred
+// blocks' worth, played round and round).
+struct HostInput
+{
+    static constexpr int blocks = 256;
+
+    HostInput()
+    {
+        for (int c = 0; c < tone.getNumChannels(); ++c)
+            for (int i = 0; i < tone.getNumSamples(); ++i)
+                tone.setSample (c, i, float (0.25 * std::sin (0.01 * double (i) * (c + 1))));
+    }
+
+    juce::AudioBuffer<float> tone { 2, blocks * blockSize };
+};
+
 struct Host
 {
-    Host (MainProcessor& p, HostTransport& t) : processor (p), transport (t) {}
+    Host (MainProcessor& p, HostTransport& t, const HostInput& in) : processor (p), transport (t), input (in) {}
 
     MainProcessor& processor;
     HostTransport& transport;
+    const HostInput& input;
     juce::AudioBuffer<float> buffer { 2, blockSize };
     juce::MidiBuffer midi;
     std::int64_t t = 0;
 
     void block()
     {
+        const int from = int ((t / blockSize) % HostInput::blocks) * blockSize;
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (c, i, float (0.25 * std::sin (0.01 * double (t + i) * (c + 1))));
+            buffer.copyFrom (c, 0, input.tone, c, from, blockSize);
         processor.processBlock (buffer, midi);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
+        {
+            const float* out = buffer.getReadPointer (c);
             for (int i = 0; i < blockSize; ++i)
-                FuzzEnvironment::require (std::isfinite (buffer.getSample (c, i)), "the plug-in's output is finite");
+                FuzzEnvironment::require (std::isfinite (out[i]), "the plug-in's output is finite");
+        }
         t += blockSize;
         if (transport.playing)
             transport.position += blockSize;
@@ -118,6 +148,7 @@ namespace
 struct Kept
 {
     HostTransport transport;
+    HostInput input;
     MainProcessor processor { quietOptions() };
     double rate = 0.0;
 };
@@ -129,6 +160,11 @@ Kept& kept()
         FuzzEnvironment::clearDataFolders();
         auto* made = new Kept();
         made->processor.setPlayHead (&made->transport);
+        auto& session = made->processor.getSession();
+        session.setDelaySize (shortestDelaySize);
+        const double highestRate = *std::max_element (std::begin (hostRates), std::end (hostRates));
+        const double mostSamples = session.getDelayMs() * highestRate / 1000.0 + blockSize;
+        FuzzEnvironment::require (mostSamples < linkRingSize, "the link's rings hold the delay");
         return made;
     }();
     return *k;
@@ -159,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
     settle (session);
 
-    Host host (processor, transport);
+    Host host (processor, transport, k.input);
     FuzzRecords::Record record;
     while (input.next (record))
     {

@@ -6,12 +6,13 @@
 
 namespace rkw
 {
-DelayLine::DelayLine (int numChannels, int delaySamples)
-    : delay (std::clamp (delaySamples, 0, ringSize))
+DelayLine::DelayLine (int numChannels, int delaySamples, int ringEntries)
+    : delay (std::clamp (delaySamples, 0, ringEntries > 0 ? ringEntries : ringSize))
 {
+    const int entries = ringEntries > 0 ? ringEntries : ringSize;
     for (int i = 0; i < std::max (0, numChannels); ++i)
     {
-        rings.push_back (std::make_unique<Ring> (std::size_t (ringSize)));
+        rings.push_back (std::make_unique<Ring> (std::size_t (entries)));
         // Every page of the ring is touched here, so that the audio thread
         // never meets a first-touch page fault.
         SampleRing::touchPages (*rings.back());

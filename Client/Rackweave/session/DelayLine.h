@@ -17,10 +17,12 @@ namespace rkw
 class DelayLine
 {
 public:
+    // The rings' size unless the builder gives one; the delay is at most
+    // the rings' size.
     static constexpr int ringSize = 500000;
 
-    // Every ring starts holding delaySamples zeros.
-    DelayLine (int numChannels, int delaySamples);
+    // Every ring starts holding delaySamples zeros. ringEntries 0: ringSize.
+    DelayLine (int numChannels, int delaySamples, int ringEntries = 0);
     ~DelayLine();
 
     // Appends the block's first channels; samples that do not fit are dropped.

@@ -71,6 +71,12 @@ struct SessionOptions
     int rackReleaseWaitMs = 100;
     // Pause detection after this many block durations.
     int pauseBlocks = 3;
+    // Entries of every ring of the link (capture, play-out, local delay); 0
+    // keeps each ring's own size, which holds the longest delay at the
+    // highest host rate. A smaller size makes a link cheap to build and must
+    // still hold the delay in use: a harness that builds links by the
+    // thousand sets it.
+    int linkRingSize = 0;
     // A finished live upload keeps the store busy until the server lists
     // it, but no longer than this once its last data has left the queue.
     int liveUploadDeliveryMs = 15000;

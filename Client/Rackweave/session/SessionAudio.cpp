@@ -92,10 +92,10 @@ void Session::reset (bool clearQueuedAudio)
     // takes the new link at the start of its next block.
     auto change = std::make_unique<LinkChange>();
     change->capture = ClientToServer::buildChannels (sender, inputs, rate, format.sampleRate, int (format.codecType),
-                                                     int (format.bitDepth), int (format.bitRate));
+                                                     int (format.bitDepth), int (format.bitRate), options.linkRingSize);
     change->playout = buildServerToClient (format);
     change->replacesPlayout = true;
-    change->delay = std::make_unique<DelayLine> (inputs, latency);
+    change->delay = std::make_unique<DelayLine> (inputs, latency, options.linkRingSize);
     change->format = format;
     change->replacesFormat = true;
 
@@ -133,7 +133,8 @@ ServerToClientChans::ChannelSet Session::buildServerToClient (const StreamFormat
     for (int i = 0; i < numOutputChannels.load(); ++i)
     {
         auto chan = std::make_shared<ServerToClientChan> (sampleRate.load(), format.sampleRate, int (format.codecType),
-                                                          int (format.bitDepth), int (format.bitRate));
+                                                          int (format.bitDepth), int (format.bitRate),
+                                                          options.linkRingSize);
         // Touch every page of the ring before the audio thread reads it.
         chan->touchRing();
         fresh.push_back (std::move (chan));
@@ -188,7 +189,7 @@ void Session::rebuildCapture()
     auto change = std::make_unique<LinkChange>();
     change->capture = ClientToServer::buildChannels (sender, numInputChannels.load(), sampleRate.load(),
                                                      format.sampleRate, int (format.codecType), int (format.bitDepth),
-                                                     int (format.bitRate));
+                                                     int (format.bitRate), options.linkRingSize);
     publishLink (std::move (change));
 }
 
@@ -198,7 +199,7 @@ void Session::rebuildLink()
     auto change = std::make_unique<LinkChange>();
     change->capture = ClientToServer::buildChannels (sender, numInputChannels.load(), sampleRate.load(),
                                                      format.sampleRate, int (format.codecType), int (format.bitDepth),
-                                                     int (format.bitRate));
+                                                     int (format.bitRate), options.linkRingSize);
     change->playout = buildServerToClient (format);
     change->replacesPlayout = true;
     change->format = format;

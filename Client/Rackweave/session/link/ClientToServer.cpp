@@ -32,14 +32,14 @@ void ClientToServer::stop()
 std::unique_ptr<ClientToServer::ChannelSet> ClientToServer::buildChannels (std::shared_ptr<Sender> sender,
                                                                            int channelCount, double clientRate,
                                                                            double transmitRate, int codecType,
-                                                                           int depth, int bitRate)
+                                                                           int depth, int bitRate, int ringEntries)
 {
     auto fresh = std::make_unique<ChannelSet>();
     fresh->sender = std::move (sender);
     fresh->clientRate = clientRate;
     for (int i = 0; i < channelCount; ++i)
         fresh->channels.push_back (
-            std::make_shared<ClientToServerChan> (clientRate, transmitRate, codecType, depth, bitRate));
+            std::make_shared<ClientToServerChan> (clientRate, transmitRate, codecType, depth, bitRate, ringEntries));
     return fresh;
 }
 

@@ -62,9 +62,10 @@ public:
 
     // Builds a set without any lock: rings and codecs take long enough that
     // they must never be built where the audio thread could be kept waiting.
+    // ringEntries 0: the channels' own ring size.
     static std::unique_ptr<ChannelSet> buildChannels (std::shared_ptr<Sender> sender, int channelCount,
                                                       double clientRate, double transmitRate, int codecType,
-                                                      int depth, int bitRate);
+                                                      int depth, int bitRate, int ringEntries = 0);
 
     // Makes fresh the set that the blocks fill from the next push on; "CTS"
     // takes it at the start of its next round and frees the set it had.

@@ -8,16 +8,16 @@
 
 namespace rkw
 {
-ClientToServerChan::ClientToServerChan (double client, double transmit, int codecType, int depth, int bitRate)
-    : ring (std::size_t (ringSize)),
+ClientToServerChan::ClientToServerChan (double client, double transmit, int codecType, int depth, int bitRate,
+                                        int ringEntries)
+    : ring (std::size_t (ringEntries > 0 ? ringEntries : ringSize)),
       clientRate (client),
       transmitRate (transmit),
       maxTake (maxTakeFor (client, transmit)),
-      input (std::make_unique<std::array<float, inputBufferSize>>()),
-      output (std::make_unique<std::array<float, outputBufferSize>>())
+      // Only ever read where a retrieval just wrote: not cleared.
+      input (new std::array<float, inputBufferSize>),
+      output (new std::array<float, outputBufferSize>)
 {
-    input->fill (0.0f);
-    output->fill (0.0f);
     touchRing();
 
     auto r = std::make_unique<Resampler>();

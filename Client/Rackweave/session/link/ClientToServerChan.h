@@ -17,6 +17,8 @@ namespace rkw
 class ClientToServerChan
 {
 public:
+    // The ring's size unless the builder gives one: the longest delay at
+    // the highest host rate.
     static constexpr int ringSize = 480000;
     static constexpr int retrieveThreshold = 512;   // more than this is encoded
     static constexpr int inputBufferSize = 16384;
@@ -24,7 +26,9 @@ public:
     static constexpr int halfFilterLength = 48;
     static constexpr std::uint32_t delayedRetrievalMs = 99;
 
-    ClientToServerChan (double clientRate, double transmitRate, int codecType, int depth, int bitRate);
+    // ringEntries 0: ringSize.
+    ClientToServerChan (double clientRate, double transmitRate, int codecType, int depth, int bitRate,
+                        int ringEntries = 0);
     ~ClientToServerChan();
 
     // Audio thread: copies as many samples as fit; returns how many did.

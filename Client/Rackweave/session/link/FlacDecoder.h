@@ -40,6 +40,9 @@ private:
     std::size_t packetRemaining = 0;
     bool errorFlag = false;
     int decodedCount = 0;
-    std::array<FLAC__int32, maxSamples> sampleBuffer {};
+    // Only ever read where a frame was just copied in: not cleared, so that
+    // building a decoder (every channel at every link reset) leaves its
+    // megabyte untouched.
+    std::array<FLAC__int32, maxSamples> sampleBuffer;
 };
 }

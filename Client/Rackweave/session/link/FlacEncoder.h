@@ -40,6 +40,8 @@ private:
     std::mutex mutex;
     const SampleConversion::Depth* depth = nullptr;
     PacketList* currentPackets = nullptr;
-    std::array<FLAC__int32, maxSamples> sampleBuffer {};
+    // Only ever read where the samples being encoded were just converted in:
+    // not cleared, so that building an encoder leaves its megabyte untouched.
+    std::array<FLAC__int32, maxSamples> sampleBuffer;
 };
 }

@@ -8,8 +8,9 @@
 
 namespace rkw
 {
-ServerToClientChan::ServerToClientChan (double client, double transmit, int codecType, int depth, int bitRate)
-    : ring (std::size_t (ringSize)), clientRate (client), transmitRate (transmit)
+ServerToClientChan::ServerToClientChan (double client, double transmit, int codecType, int depth, int bitRate,
+                                        int ringEntries)
+    : ring (std::size_t (ringEntries > 0 ? ringEntries : ringSize)), clientRate (client), transmitRate (transmit)
 {
     auto r = std::make_unique<Resampler>();
     if (client >= 1.0 && transmit >= 1.0

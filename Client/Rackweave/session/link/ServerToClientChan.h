@@ -25,6 +25,7 @@ namespace rkw
 class ServerToClientChan
 {
 public:
+    // The ring's size unless the builder gives one.
     static constexpr int ringSize = 500000;
     static constexpr int minimumEntries = 5;   // fewer than this plays silence
     static constexpr int halfFilterLength = 48;
@@ -45,7 +46,9 @@ public:
         virtual void setIndicatorValue (int equipId, int index, double value) noexcept = 0;
     };
 
-    ServerToClientChan (double clientRate, double transmitRate, int codecType, int depth, int bitRate);
+    // ringEntries 0: ringSize.
+    ServerToClientChan (double clientRate, double transmitRate, int codecType, int depth, int bitRate,
+                        int ringEntries = 0);
     ~ServerToClientChan();
 
     // Makes every page of the play-out ring resident and leaves it empty;
