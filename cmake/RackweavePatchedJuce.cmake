@@ -1,11 +1,12 @@
-# Patched copies of installed JUCE modules for the targets that need a fix the
-# installed JUCE lacks. At configure time each module named by a patch in
-# cmake/patches (<module>-<what>.patch) is copied from the installed JUCE into
-# the build tree and patched there; a patch that no longer applies exactly
-# stops the configuration. A target given the copies compiles the patched
-# module sources and headers in place of the installed ones; the fixes change
-# no class layout, so its objects link with everything built against the
-# installed JUCE.
+# Patched copies of installed JUCE modules, for fixes the installed JUCE
+# lacks. At configure time each module named by a patch in cmake/patches
+# (<module>-<what>.patch) is copied from the installed JUCE into the build tree
+# and patched there; a patch that no longer applies exactly stops the
+# configuration. Every target that compiles a patched module's sources (the
+# shared module build, the hosting build) compiles the copy's; a target given
+# the copies' headers as well (rkw_use_patched_juce) also reads the patched
+# headers in place of the installed ones. The fixes change no class layout,
+# so objects built against either link together.
 
 set(RKW_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 
@@ -64,6 +65,22 @@ foreach(module IN LISTS rkw_patched_modules)
     file(WRITE "${stamp_file}" "${key}")
     message(STATUS "Patched JUCE module ${module} in ${copy}")
   endif()
+endforeach()
+
+# The module targets compile the copies' sources: a module's source includes
+# its parts by relative paths, so a path to the copy's headers alone would
+# still compile the installed parts.
+foreach(module IN LISTS rkw_patched_modules)
+  get_target_property(sources ${module} INTERFACE_SOURCES)
+  set(patched_sources)
+  foreach(source IN LISTS sources)
+    string(FIND "${source}" "${JUCE_MODULES_DIR}/${module}/" at)
+    if(at EQUAL 0)
+      string(REPLACE "${JUCE_MODULES_DIR}/${module}/" "${RKW_PATCHED_JUCE_DIR}/${module}/" source "${source}")
+    endif()
+    list(APPEND patched_sources "${source}")
+  endforeach()
+  set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "${patched_sources}")
 endforeach()
 
 # rkw_use_patched_juce(target...): the targets find the patched modules ahead

@@ -77,6 +77,9 @@ set(RACKWEAVE_JUCE_MODULES
   juce::juce_gui_basics juce::juce_graphics juce::juce_events
   juce::juce_data_structures juce::juce_core)
 
+# The installed modules that need a fix are compiled from patched copies.
+include(RackweavePatchedJuce)
+
 # rkw_juce: JUCE's module sources compiled once into a static library; its
 # include paths and definitions travel to whoever links it.
 add_library(rkw_juce STATIC)

@@ -27,6 +27,18 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+bool spinUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return condition();
+        juce::dispatchNextMessageOnSystemQueue (true);
+    }
+    return true;
+}
+
 void pumpFor (int milliseconds)
 {
     pumpUntil ([] { return false; }, milliseconds);

@@ -12,6 +12,10 @@ inline constexpr int failAfterMs = 20000;
 // timeoutMs, returning early once condition() holds. Returns condition().
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs);
 
+// As pumpUntil, but never pauses when nothing is pending: the message thread
+// answers a message the moment it is posted, as stress tests need.
+bool spinUntil (const std::function<bool()>& condition, int timeoutMs);
+
 // Dispatches whatever is pending, for about the given time.
 void pumpFor (int milliseconds);
 
