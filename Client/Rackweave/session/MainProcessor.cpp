@@ -7,7 +7,7 @@
 #include "Utf8Text.h"
 
 #include <algorithm>
-#include <cxxabi.h>
+#include <exception>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -128,13 +128,12 @@ void MainProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer, bool by
     {
         session.process (buffer, bypassed);
     }
-    catch (const abi::__forced_unwind&)
-    {
-        // A device thread that is stopped by force unwinds through here.
-        throw;
-    }
     catch (...)
     {
+        // A device thread that is stopped by force unwinds through here with
+        // no C++ exception object: that must go on.
+        if (std::current_exception() == nullptr)
+            throw;
         session.logFromAudioThread ("exception, audio thread");
         buffer.clear();
     }

@@ -5,7 +5,6 @@
 #include "Session.h"
 #include "UserSettings.h"
 
-#include <cxxabi.h>
 #include <exception>
 #include <stdexcept>
 
@@ -15,6 +14,16 @@ static_assert (WebJobs::versionCode == Session::versionCode, "one version code f
 
 namespace
 {
+// A thread that its pool gives up on is cancelled, which unwinds it with no
+// C++ exception object (the catch-all sees no current exception); swallowing
+// that would end the whole process. Catching the unwind by its type would bind
+// a reference to nothing.
+void rethrowCancellation()
+{
+    if (std::current_exception() == nullptr)
+        throw;
+}
+
 void log (const juce::String& text)
 {
     juce::Logger::writeToLog (" " + text);
@@ -197,14 +206,9 @@ void WebJobs::logIn (const Target& target, const WebService& web)
     {
         fail (LogText::ofException (e));
     }
-    catch (const abi::__forced_unwind&)
-    {
-        // A thread that its pool gives up on is cancelled; swallowing the
-        // cancellation would end the whole process.
-        throw;
-    }
     catch (...)
     {
+        rethrowCancellation();
         fail ("unknown error");
     }
 }
@@ -260,12 +264,9 @@ void WebJobs::createAccount (const Target& target, const WebService& web, const 
         log ("session, create account, " + LogText::ofException (e));
         target.setAccountStatus (creationFailedText);
     }
-    catch (const abi::__forced_unwind&)
-    {
-        throw;
-    }
     catch (...)
     {
+        rethrowCancellation();
         log ("session, create account, unknown error");
         target.setAccountStatus (creationFailedText);
     }
@@ -292,12 +293,9 @@ void WebJobs::fetchServerList (const Target& target, const WebService& web)
     {
         log ("session, server list, " + LogText::ofException (e));
     }
-    catch (const abi::__forced_unwind&)
-    {
-        throw;
-    }
     catch (...)
     {
+        rethrowCancellation();
         log ("session, server list, unknown error");
     }
 }
