@@ -7,9 +7,9 @@
 namespace rkw
 {
 DelayLine::DelayLine (int numChannels, int delaySamples, int ringEntries)
-    : delay (std::clamp (delaySamples, 0, ringEntries > 0 ? ringEntries : ringSize))
+    : delay (std::clamp (delaySamples, 0, SampleRing::entries (ringEntries, ringSize)))
 {
-    const int entries = ringEntries > 0 ? ringEntries : ringSize;
+    const int entries = SampleRing::entries (ringEntries, ringSize);
     for (int i = 0; i < std::max (0, numChannels); ++i)
     {
         rings.push_back (std::make_unique<Ring> (std::size_t (entries)));

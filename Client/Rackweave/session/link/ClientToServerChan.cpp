@@ -10,7 +10,7 @@ namespace rkw
 {
 ClientToServerChan::ClientToServerChan (double client, double transmit, int codecType, int depth, int bitRate,
                                         int ringEntries)
-    : ring (std::size_t (ringEntries > 0 ? ringEntries : ringSize)),
+    : ring (std::size_t (SampleRing::entries (ringEntries, ringSize))),
       clientRate (client),
       transmitRate (transmit),
       maxTake (maxTakeFor (client, transmit)),

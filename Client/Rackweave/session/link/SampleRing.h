@@ -14,6 +14,10 @@ namespace rkw
 // ring that no other thread uses (one being built, or being destroyed).
 struct SampleRing
 {
+    // A ring's size: the one asked for, or the owner's built-in size when
+    // none (0) was asked for.
+    static constexpr int entries (int requested, int builtIn) noexcept { return requested > 0 ? requested : builtIn; }
+
     // Fills the ring whole and empties it again, so that every page of its
     // storage is resident before a real-time thread first writes it; the
     // one entry pushed after one popped reaches the spare slot that a full

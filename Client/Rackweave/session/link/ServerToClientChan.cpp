@@ -10,7 +10,7 @@ namespace rkw
 {
 ServerToClientChan::ServerToClientChan (double client, double transmit, int codecType, int depth, int bitRate,
                                         int ringEntries)
-    : ring (std::size_t (ringEntries > 0 ? ringEntries : ringSize)), clientRate (client), transmitRate (transmit)
+    : ring (std::size_t (SampleRing::entries (ringEntries, ringSize))), clientRate (client), transmitRate (transmit)
 {
     auto r = std::make_unique<Resampler>();
     if (client >= 1.0 && transmit >= 1.0
