@@ -108,11 +108,12 @@ TEST (MenuRows, PlainRowsChooseThemselvesOnlyWhenEnabled)
         GTEST_SKIP() << "another program on the display took the focus from the menu";
     EXPECT_EQ (modal->getNumModalComponents(), modalBefore) << "a disabled row closed the menu";
     mouse (*enabled, true);
-    // Dismissed without a choice (result 0) after a press on an enabled row:
-    // nothing of this test's input does that, another program's window did.
-    if (modal->getNumModalComponents() != modalBefore && pumpUntil ([&] { return ! results.empty(); }, failAfterMs)
-        && results == std::vector<int> ({ 0 }))
-        GTEST_SKIP() << "the menu was dismissed by another program's window, not by the press";
+    // Dismissed without a choice (result 0) while another program has the
+    // focus: the menu closed for that, not for the press. Dismissed while this
+    // program has it, the press closed the menu, and the next check fails.
+    if (modal->getNumModalComponents() != modalBefore && ! juce::Process::isForegroundProcess()
+        && pumpUntil ([&] { return ! results.empty(); }, failAfterMs) && results == std::vector<int> ({ 0 }))
+        GTEST_SKIP() << "another program on the display took the focus from the menu";
     EXPECT_EQ (modal->getNumModalComponents(), modalBefore) << "the press alone chose the row";
     mouse (*enabled, false);
     EXPECT_EQ (modal->getNumModalComponents(), modalBefore - 1) << "the release did not choose the row";

@@ -18,10 +18,7 @@ rig_start_rack "$racksim" "$root/Tools/RackSim/scenarios/default.json" --log-str
 rig_start_web "$root/Tools/WebStandIn"
 
 export RACKWEAVE_USER_DATA="$work/user"
-user_xml="$RACKWEAVE_USER_DATA/Application Support/Tallowmere/Rackweave/user.xml"
-mkdir -p "$(dirname "$user_xml")"
-printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no"/>\r\n  <serverListings>\r\n    <serverInfo name="Rack Simulator" ipAddr="127.0.0.1" port="%s" awsAddr="127.0.0.1" awsPort="%s"/>\r\n  </serverListings>\r\n</user>\r\n' \
-  "$sim_port" "$sim_port" > "$user_xml"
+rig_demo_user "$RACKWEAVE_USER_DATA" "$sim_port"
 export RACKWEAVE_WEB_URL="http://127.0.0.1:$web_port/" RACKWEAVE_DEFAULT_SERVER_ADDR=127.0.0.1 \
        RACKWEAVE_DEFAULT_AWS_ADDR=127.0.0.1 RACKWEAVE_AUTOCONNECT=1
 rig_start program.log "$program"

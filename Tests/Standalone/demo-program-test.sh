@@ -28,11 +28,9 @@ rig_start_rack "$racksim" "$root/Tools/RackSim/scenarios/demo.json"
 rig_start_web "$root/Tools/WebStandIn"
 
 export RACKWEAVE_USER_DATA="$work/user"
-user_xml="$RACKWEAVE_USER_DATA/Application Support/Tallowmere/Rackweave/user.xml"
 downloads="$work/downloads"
-mkdir -p "$(dirname "$user_xml")" "$RACKWEAVE_USER_DATA/app" "$downloads"
-printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no" recorderWavDir="%s"/>\r\n  <serverListings>\r\n    <serverInfo name="Rack Simulator" ipAddr="127.0.0.1" port="%s" awsAddr="127.0.0.1" awsPort="%s"/>\r\n  </serverListings>\r\n</user>\r\n' \
-  "$downloads" "$sim_port" "$sim_port" > "$user_xml"
+mkdir -p "$RACKWEAVE_USER_DATA/app" "$downloads"
+rig_demo_user "$RACKWEAVE_USER_DATA" "$sim_port" "recorderWavDir=\"$downloads\""
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="windowX" val="20"/>\n  <VALUE name="windowY" val="20"/>\n</PROPERTIES>\n' \
   > "$RACKWEAVE_USER_DATA/app/app.settings"
 export RACKWEAVE_WEB_URL="http://127.0.0.1:$web_port/" RACKWEAVE_DEFAULT_SERVER_ADDR=127.0.0.1 \
@@ -65,13 +63,17 @@ shoot "$pictures/demo-program-loaded.png"
 [ "$loaded" = 1 ] || fail "a double-click on \"Take 1 - Drums.wav\" drew no waveform in Ch 1"
 
 # ---- BOUNCE: the loaded file is listed; "Bounce" renders it and the result comes down ----
-"$xdrive" click $((wx + 361)) $((wy + 61))
-shoot "$pictures/demo-program-bounce-tab.png"
 # "Bounce" sends START_BOUNCE only with a file loaded in the channel table
-# (else it says "No file loaded").
-"$xdrive" click $((wx + 365)) $((wy + 695))
-wait_until 100 grep -q "recv START_BOUNCE" "$work/sim.log" \
-  || { shoot "$pictures/demo-program-bounce-tab.png"; fail "\"Bounce\" sent no START_BOUNCE"; }
+# (else it says "No file loaded"). The presses repeat until it is sent, in
+# case the tab had not shown yet.
+bounce_sent() { grep -q "recv START_BOUNCE" "$work/sim.log"; }
+for _ in $(seq 1 20); do
+  "$xdrive" click $((wx + 361)) $((wy + 61))
+  "$xdrive" click $((wx + 365)) $((wy + 695))
+  if wait_until 30 bounce_sent; then break; fi
+done
+shoot "$pictures/demo-program-bounce-tab.png"
+bounce_sent || fail "\"Bounce\" sent no START_BOUNCE"
 bounced() { [ -f "$downloads/Bounce-1.wav" ]; }
 wait_until 600 bounced || { shoot "$pictures/demo-program-bounced.png"; fail "the bounce's result was not downloaded"; }
 # Complete: the download replaces its temporary file only once it has ended.

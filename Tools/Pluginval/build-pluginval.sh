@@ -11,13 +11,13 @@
 # - the VST 2.4 speaker-arrangement block is sized for the headers'
 #   open-ended array: JUCE assumes the SDK's fixed array of eight and
 #   corrupts its heap in prepareToPlay otherwise;
-# - a thread taking the message-manager lock waits for the message thread's
-#   signal, not only for its flag: seeing the flag alone, it could leave and
-#   free the lock (a stack object) while the message thread was still
-#   signalling it, which wrote into that thread's stack. The validator takes
-#   that lock for every parameter call, so a plug-in with many parameters
-#   crashed it at random (a segfault in WaitableEvent::wait, or glibc's
-#   mutex assertions) in its parameter tests.
+# - the message-manager lock, with the patch the product's own build applies
+#   (cmake/patches/juce_events-*): a thread that got the lock could free it
+#   (a stack object) while the message thread was still signalling it, which
+#   wrote into that thread's stack. The validator takes that lock for every
+#   parameter call, so a plug-in with many parameters crashed it at random (a
+#   segfault in WaitableEvent::wait, or glibc's mutex assertions) in its
+#   parameter tests.
 # The binary ends up in BUILD_DIR/pluginval_artefacts/Release/pluginval.
 set -euo pipefail
 
@@ -25,6 +25,7 @@ if [[ $# -ne 2 ]]; then
     echo "usage: $0 SOURCE_DIR BUILD_DIR" >&2
     exit 2
 fi
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 src=$(realpath "$1")
 build=$(mkdir -p "$2" && realpath "$2")
 [[ -f "$src/CMakeLists.txt" && -d "$src/Source" ]] || { echo "$src is not the validator's source folder" >&2; exit 2; }
@@ -73,18 +74,6 @@ fixes = [
      "                                    + sizeof (Vst2::VstSpeakerArrangement);",
      "auto arrangementSize = offsetof (Vst2::VstSpeakerArrangement, speakers)\n"
      "                                    + (size_t) jmax (8, numChannels) * sizeof (Vst2::VstSpeakerProperties);"),
-    ("juce_events/messages/juce_MessageManager.cpp",
-     "    do\n"
-     "    {\n"
-     "        while (abortWait.get() == 0)\n"
-     "            lockedEvent.wait (-1);\n",
-     "    do\n"
-     "    {\n"
-     "        // abort() raises the flag, then signals: only once the signal has\n"
-     "        // arrived is abort() done with this lock, which may go at once.\n"
-     "        do\n"
-     "            lockedEvent.wait (-1);\n"
-     "        while (abortWait.get() == 0);\n"),
 ]
 for relative, old, new in fixes:
     path = os.path.join(modules, relative)
@@ -95,6 +84,17 @@ for relative, old, new in fixes:
         sys.exit(f"{relative}: the code to mend is not where it is expected")
     open(path, "w").write(text.replace(old, new))
 PY
+
+# The modules the product itself builds patched (cmake/patches, one file per
+# fix, named after its module) get the same patches, from a fresh copy of the
+# installed module.
+for patch_file in "$here"/../../cmake/patches/*.patch; do
+    module=$(basename "$patch_file" | sed 's/-.*//')
+    [[ "$module" == juce_events ]] || continue
+    rm -rf "$modules/$module"
+    cp -r "$system_modules/$module" "$modules/$module"
+    patch -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch -r - -s -d "$modules/$module" -i "$patch_file"
+done
 
 # 3. A JUCE package configuration that names the copy.
 config="$build/juce-cmake"

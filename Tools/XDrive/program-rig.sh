@@ -56,12 +56,18 @@ rig_start_web() { # folder of web_standin.py and demo-accounts.json, extra argum
   web_port=$(grep -m1 "^port " "$work/web.log" | sed -E 's/^port ([0-9]+).*/\1/')
 }
 
-# The demo account's user.xml below a user data folder, without the tour.
-rig_demo_user() { # user data base folder
-  local user_xml="$1/Application Support/Tallowmere/Rackweave/user.xml"
+# The demo account's user.xml below a user data folder, without the tour;
+# with a port, its one rack server is the simulator on that port; further
+# arguments are more attributes of the settings (name="value").
+rig_demo_user() { # user data base folder, [simulator port, [attribute...]]
+  local user_xml="$1/Application Support/Tallowmere/Rackweave/user.xml" port="${2:-}" listing=""
+  shift; [ $# -gt 0 ] && shift
+  local extra=""
+  [ $# -gt 0 ] && extra=" $*"
+  [ -n "$port" ] && listing=$(printf '  <serverListings>\r\n    <serverInfo name="Rack Simulator" ipAddr="127.0.0.1" port="%s" awsAddr="127.0.0.1" awsPort="%s"/>\r\n  </serverListings>\r\n' "$port" "$port")
   mkdir -p "$(dirname "$user_xml")"
-  printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no"/>\r\n</user>\r\n' \
-    > "$user_xml"
+  printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no"%s/>\r\n%s</user>\r\n' \
+    "$extra" "$listing" > "$user_xml"
 }
 
 # The editor's window (at least 1300 wide) and the menus over it.

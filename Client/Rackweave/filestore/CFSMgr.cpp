@@ -312,7 +312,7 @@ void CFSMgr::mergeInSlices (const juce::ValueTree& received)
             live = fileTree;
             if (restarts >= restartsBeforeOneGo)
             {
-                const juce::ScopedValueSetter<bool> own (merging, true);
+                // The twin is dropped, so the live tree's listener may see these changes.
                 mergeTree (fileTree, received);
                 liveUntouched = false;
                 return;
