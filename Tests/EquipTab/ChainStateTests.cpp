@@ -207,7 +207,9 @@ TEST (ChainSurvival, TheChainComesBackAfterALostLinkAndAfterARestart)
         {
             SCOPED_TRACE (c.equipId);
             EXPECT_EQ (newestControlsValue (sim, c), c.value);
-            EXPECT_EQ (sim.sim().unitControl (c.equipId, c.index), c.value);
+            // The simulator records a message before its thread applies it.
+            EXPECT_TRUE (pumpUntil ([&] { return sim.sim().unitControl (c.equipId, c.index) == c.value; }, failAfterMs))
+                << sim.sim().unitControl (c.equipId, c.index) << " against " << c.value;
         }
 
         // The program quits: the host (or the standalone program) keeps the
