@@ -84,6 +84,17 @@ float newestControlsValue (SimSession& sim, const Control& c)
     return -1000.0f;
 }
 
+// Whether the simulator comes to hold a control's value. It records a message
+// before its own thread applies it, so a test that has seen the message waits
+// for the value.
+::testing::AssertionResult simulatorHolds (SimSession& sim, const Control& c)
+{
+    if (pumpUntil ([&] { return sim.sim().unitControl (c.equipId, c.index) == c.value; }, failAfterMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the simulator holds " << sim.sim().unitControl (c.equipId, c.index)
+                                         << " for unit " << c.equipId << ", not " << c.value;
+}
+
 juce::String configureRows (SimSession& sim)
 {
     const auto all = sim.received (Msg::CONFIGURE);
@@ -164,7 +175,7 @@ TEST (ChainValues, AnEditPushesOnlyTheNewUnitsAndAPresetLoadGivesEachSlotItsOwnV
     {
         SCOPED_TRACE (c.equipId);
         EXPECT_EQ (newestControlsValue (sim, c), c.value);
-        EXPECT_EQ (sim.sim().unitControl (c.equipId, c.index), c.value);
+        EXPECT_TRUE (simulatorHolds (sim, c));
     }
     EXPECT_NE (left.value, right.value);
 }
@@ -207,9 +218,7 @@ TEST (ChainSurvival, TheChainComesBackAfterALostLinkAndAfterARestart)
         {
             SCOPED_TRACE (c.equipId);
             EXPECT_EQ (newestControlsValue (sim, c), c.value);
-            // The simulator records a message before its thread applies it.
-            EXPECT_TRUE (pumpUntil ([&] { return sim.sim().unitControl (c.equipId, c.index) == c.value; }, failAfterMs))
-                << sim.sim().unitControl (c.equipId, c.index) << " against " << c.value;
+            EXPECT_TRUE (simulatorHolds (sim, c));
         }
 
         // The program quits: the host (or the standalone program) keeps the
@@ -232,7 +241,7 @@ TEST (ChainSurvival, TheChainComesBackAfterALostLinkAndAfterARestart)
     {
         SCOPED_TRACE (c.equipId);
         EXPECT_EQ (newestControlsValue (again, c), c.value);
-        EXPECT_EQ (again.sim().unitControl (c.equipId, c.index), c.value);
+        EXPECT_TRUE (simulatorHolds (again, c));
     }
 }
 
@@ -280,7 +289,7 @@ TEST (IdleRule, RemovesOnlyItsUnitsAndTheOthersKeepTheirSettings)
     for (const auto& c : { paid, reserved })
     {
         SCOPED_TRACE (c.equipId);
-        EXPECT_EQ (sim.sim().unitControl (c.equipId, c.index), c.value);
+        EXPECT_TRUE (simulatorHolds (sim, c));
         const auto& params = rig.session().instanceParams (rig.session().getEquip (c.equipId)->getInstanceName());
         EXPECT_EQ (params[1]->getValue(), c.normalised);
     }
