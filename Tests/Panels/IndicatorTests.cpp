@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <thread>
 
 using namespace rkw::test;
@@ -98,6 +99,27 @@ TEST (Indicator, ATwoFrameLampFollowsASwitchParameterFromAnyThread)
     struct Case { float p; int frame; };
     for (auto c : { Case { 0.0f, 0 }, Case { 0.24f, 0 }, Case { 0.26f, 1 }, Case { 1.0f, 1 }, Case { 5.0f, 1 }, Case { -1.0f, 0 } })
         EXPECT_EQ (lamp.frameForParameterValue (c.p), c.frame) << c.p;
+}
+
+// A lamp that goes leaves its parameter without a dead listener: the next
+// changes, from the message thread and from the host's, reach no freed lamp
+// (under the address sanitizer a stale one is a use after free).
+TEST (Indicator, ALampThatGoesStopsListeningToItsParameter)
+{
+    KitProcessor processor;
+    auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.store.getParameter ("button"));
+    ASSERT_NE (parameter, nullptr);
+    parameter->setValueNotifyingHost (0.0f);
+
+    auto lamp = std::make_unique<Indicator> (3, kit::lamp2, 2, parameter);
+    EXPECT_EQ (lamp->getCurrentFrame(), 0);
+    lamp.reset();
+
+    parameter->setValueNotifyingHost (1.0f);
+    std::thread automation ([parameter] { parameter->setValueNotifyingHost (0.0f); });
+    automation.join();
+    ASSERT_TRUE (pumpPosted (failAfterMs));
+    EXPECT_EQ (parameter->getValue(), 0.0f);
 }
 
 TEST (LEDArray, LightsTheLampsOfTheSetBitsOfTheMagnitude)
