@@ -12,9 +12,16 @@
 //   0  the bytes are one received payload
 //   1  process 1 + (first byte modulo 64) audio blocks
 //   2  transport: playing when the first byte is odd
-//   3  process blocks until the returned audio plays (at most 400)
+//   3  process blocks until the returned audio plays (at most 400; none
+//      while the connection is not granted, when no block can get there)
 // Every block's output is finite, and every job finishes.
+//
+// Each input must cost little: the harness waits for the session's thread
+// only after a step that gave it work (a payload that decodes, a block that
+// handed transition records over), so that what happens still follows from
+// the input alone.
 #include "FuzzEnvironment.h"
+#include "Envelope.h"
 #include "FuzzRecords.h"
 #include "MainProcessor.h"
 
@@ -69,6 +76,7 @@ rkw::SessionOptions quietOptions()
     o.idleRemovalMs = 24 * 3600 * 1000;
     o.userIdleMs = 24 * 3600 * 1000;
     o.rackReleaseWaitMs = 0;
+    o.grantWaitMs = 0;
     o.pauseBlocks = 100000;
     o.linkRingSize = linkRingSize;
     return o;
@@ -118,7 +126,18 @@ struct Host
     juce::MidiBuffer midi;
     std::int64_t t = 0;
 
+    // A block, and a wait for the session's thread when the block handed it
+    // transition records: the next block then meets what those led to (a
+    // retired link freed, a rebuilt one published) whatever the machine's load.
     void block()
+    {
+        const auto pushed = processor.getSession().getTransitionsPushed();
+        play();
+        if (processor.getSession().getTransitionsPushed() != pushed)
+            settle (processor.getSession());
+    }
+
+    void play()
     {
         const int from = int ((t / blockSize) % HostInput::blocks) * blockSize;
         for (int c = 0; c < buffer.getNumChannels(); ++c)
@@ -183,8 +202,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& session = processor.getSession();
     auto& listener = static_cast<rkw::FramedConnection::Listener&> (session);
     // Whatever the last input left: the connection ends as its reader ends it.
+    // Its job runs before the format is applied: a format change while still
+    // granted would reset the link once more.
     if (session.getConnectionState() != 0)
+    {
         listener.connectionLost();
+        settle (session);
+    }
     transport.playing = false;
     transport.position = 0;
     session.setFormat (format);
@@ -202,25 +226,35 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         switch (record.tag % 4)
         {
             case 0:
+            {
+                // A payload that does not decode is only logged; one that does
+                // becomes a job.
+                std::string error;
+                const bool decodes = rkw::decodeEnvelope (record.data, record.size, &error) != nullptr;
                 listener.messageReceived (std::vector<std::uint8_t> (record.data, record.data + record.size));
+                if (decodes)
+                    settle (session);
                 break;
+            }
             case 1:
                 for (int n = 1 + (record.size > 0 ? record.data[0] % 64 : 0); n > 0; --n)
                     host.block();
                 break;
             case 2:
+                // Read by the next block; nothing is posted.
                 transport.playing = record.size > 0 && (record.data[0] & 1) != 0;
                 break;
             default:
-                for (int n = 0; n < 400 && session.getBufferState() != rkw::Session::CLIENT_PLAYING; ++n)
-                {
+                // Without a granted connection a block returns before the
+                // buffer state is looked at.
+                for (int n = 0; n < 400 && session.getConnectionState() == 2
+                                && session.getBufferState() != rkw::Session::CLIENT_PLAYING;
+                     ++n)
                     host.block();
-                    settle (session);
-                }
                 break;
         }
-        settle (session);
     }
+    settle (session);
     FuzzEnvironment::dispatchMessages();
     return 0;
 }

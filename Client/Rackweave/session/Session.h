@@ -69,6 +69,9 @@ struct SessionOptions
     int silenceTimeoutMs = defaultSilenceTimeoutMs;
     // Waited on a connection loss while the rack still holds positions.
     int rackReleaseWaitMs = 100;
+    // Waited by the granted response after it queues the rack configuration
+    // and the playback status, before the stream is set up.
+    int grantWaitMs = 10;
     // Pause detection after this many block durations.
     int pauseBlocks = 3;
     // Entries of every ring of the link (capture, play-out, local delay); 0
@@ -123,7 +126,8 @@ public:
     // --- processor side ---------------------------------------------------------
     void setBlockFormat (double sampleRate, int blockSize, float blockMs);
     void setChannels (int inputs, int outputs);
-    void reset (bool clearQueuedAudio);
+    // False when there is no link to build yet (no outputs, no rate).
+    bool reset (bool clearQueuedAudio);
     void process (juce::AudioBuffer<float>& buffer, bool bypassed);
     bool isSocketOpen() const { return connectionState.load() != 0; }
     // A line for the log from the audio thread: copied into a fixed record
@@ -310,6 +314,9 @@ public:
     // and play-out appends put off to a later block because the channel
     // set's lock was taken (and, of those, samples that found no room).
     std::uint64_t getDroppedTransitions() const { return transitions.getDropped(); }
+    // Every transition record handed over so far: a count that moved during
+    // a block means the "Session" thread has that block's records to handle.
+    std::uint64_t getTransitionsPushed() const { return transitions.getPushed(); }
     std::int64_t getAudioLockMisses() const { return audioLockMisses.load(); }
     std::int64_t getDeferredPlayoutAppends() const { return deferredAppends.load(); }
     std::int64_t getLostPlayoutSamples() const { return lostAppendSamples.load(); }

@@ -73,12 +73,12 @@ void Session::applyStreamFormat (const StreamFormat& format)
     codecBitRate.store (int (format.bitRate));
 }
 
-void Session::reset (bool clearQueuedAudio)
+bool Session::reset (bool clearQueuedAudio)
 {
     if (clearQueuedAudio)
         sender->clearAudio();
     if (numOutputChannels.load() == 0 || sampleRate.load() == 0.0)
-        return;
+        return false;
 
     // Settings are read here, never on the audio thread; the link is built
     // from this one snapshot of the format.
@@ -125,6 +125,7 @@ void Session::reset (bool clearQueuedAudio)
          + ", rate: " + juce::String (format.bitRate));
     sendClientInfo();
     sendSetCodec (format);
+    return true;
 }
 
 ServerToClientChans::ChannelSet Session::buildServerToClient (const StreamFormat& format) const
