@@ -407,12 +407,28 @@ private:
         bool replacesFormat = false;
         // Filled by the audio thread: what the link held before.
         std::unique_ptr<ClientToServer::ChannelSet> untakenCapture;
+        // What a whole link was built for, by a reset.
+        struct Shape
+        {
+            StreamFormat format;
+            double rate = 0.0;
+            int inputs = 0, outputs = 0, latency = 0;
+            bool operator== (const Shape& o) const
+            {
+                return format == o.format && rate == o.rate && inputs == o.inputs && outputs == o.outputs
+                       && latency == o.latency;
+            }
+        };
+        std::optional<Shape> builtFor;
     };
     using EquipIndex = std::map<int, std::shared_ptr<Equip>>;
 
     // Any thread but the audio thread: merges with a change not yet taken.
     void publishLink (std::unique_ptr<LinkChange> change);
     void freeRetiredLink();
+    // A whole link built by a reset for these values that no block has taken
+    // yet, taken back from the hand-over; null when there is none.
+    std::unique_ptr<LinkChange> takeUntakenLink (const LinkChange::Shape& shape);
     // Connection loss: fresh capture channels for the current values.
     void rebuildCapture();
     void handleTransition (const TransitionQueue::Record& record);
