@@ -77,8 +77,10 @@ TEST (ClientToServerChan, EncodesOnlyAboveTheThresholdAndLogsItsSetUp)
     chan.retrieve (packets);
     EXPECT_EQ (chan.buffered(), 0);
     ASSERT_EQ (packets.size(), 1u);   // 1024 samples: one 540-sample frame, the rest inside libFLAC
+    // The channel's codec only encodes: the server's side decodes.
+    const rkw::Codec receiving (48000.0, 0, 24, 512001, rkw::Codec::Use::decoding);
     std::vector<float> decoded;
-    chan.getCodec().decode (packets[0]->data(), packets[0]->size(), decoded);
+    receiving.decode (packets[0]->data(), packets[0]->size(), decoded);
     EXPECT_EQ (decoded.size(), 540u);
 }
 

@@ -233,6 +233,36 @@ TEST (Codec, NonFiniteSamplesEncodeAsZero)
     }
 }
 
+// The link's channels go one way, and each builds only the half it uses:
+// a packet of an encoding-only codec decodes through a decoding-only one,
+// for both types, and the half that was not built says so.
+TEST (Codec, OneWayHalvesMeetAndTheMissingHalfSaysSo)
+{
+    for (const int type : { 0, 1 })
+    {
+        SCOPED_TRACE (type);
+        const int bitRate = type == 0 ? 512001 : 128000;
+        const Codec sending (48000.0, type, 24, bitRate, Codec::Use::encoding);
+        const Codec receiving (48000.0, type, 24, bitRate, Codec::Use::decoding);
+        std::vector<float> tone (type == 0 ? 4096 : 960);
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = float (0.25 * std::sin (0.05 * double (i)));
+        BaseEncoder::PacketList packets;
+        for (int round = 0; round < 4 && packets.empty(); ++round)
+            sending.encode (tone.data(), int (tone.size()), packets);
+        ASSERT_FALSE (packets.empty());
+        std::vector<float> decoded;
+        receiving.decode (packets.front()->data(), packets.front()->size(), decoded);
+        EXPECT_FALSE (decoded.empty());
+
+        std::vector<float> out;
+        EXPECT_EQ (errorText ([&] { sending.decode (packets.front()->data(), packets.front()->size(), out); }),
+                   "codec built for encoding only");
+        EXPECT_EQ (errorText ([&] { receiving.encode (tone.data(), int (tone.size()), packets); }),
+                   "codec built for decoding only");
+    }
+}
+
 TEST (Codec, ErrorsCarryTheirTexts)
 {
     rkw::test::LogCapture log;

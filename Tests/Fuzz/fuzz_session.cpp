@@ -12,8 +12,16 @@
 //   0  the bytes are one received payload
 //   1  process 1 + (first byte modulo 64) audio blocks
 //   2  transport: playing when the first byte is odd
-//   3  process blocks until the returned audio plays (at most 400)
+//   3  process blocks until the returned audio plays (at most 400; none
+//      while the connection is not granted, when no block can get there)
 // Every block's output is finite, and every job finishes.
+//
+// Each input must cost little: the harness waits for the session's thread
+// only where what follows depends on it. Received payloads pile up as a
+// connection's reader would post them (jobs run in posting order) and are
+// waited for before the next block; a block is waited for when it handed
+// the session's thread transition records. What happens still follows from
+// the input alone.
 #include "FuzzEnvironment.h"
 #include "FuzzRecords.h"
 #include "MainProcessor.h"
@@ -56,7 +64,7 @@ public:
 // times, and rings of the product's size (for the longest delay at the
 // highest host rate) would make each reset build megabytes.
 constexpr int shortestDelaySize = 2;   // 340 ms
-constexpr int linkRingSize = 49152;
+constexpr int linkRingSize = 40960;
 
 // No timer of the session fires while an input runs: what happens follows
 // from the input alone.
@@ -69,6 +77,7 @@ rkw::SessionOptions quietOptions()
     o.idleRemovalMs = 24 * 3600 * 1000;
     o.userIdleMs = 24 * 3600 * 1000;
     o.rackReleaseWaitMs = 0;
+    o.grantWaitMs = 0;
     o.pauseBlocks = 100000;
     o.linkRingSize = linkRingSize;
     return o;
@@ -89,6 +98,18 @@ void settle (rkw::Session& session)
             juce::dispatchNextMessageOnSystemQueue (false);
     }
     FuzzEnvironment::dispatchMessages();
+}
+
+// Whether every sample is finite (x - x is 0 for each finite sample and NaN
+// for any other). Left out of the fuzzer's coverage: it says nothing about
+// the code under test, and a traced comparison per sample cost more than
+// the block.
+__attribute__ ((no_sanitize ("coverage"))) bool allFinite (const float* samples, int count)
+{
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i)
+        sum += samples[i] - samples[i];
+    return sum == 0.0f;
 }
 
 // The host's input: a tone on each channel, computed once (a few hundred
@@ -118,18 +139,38 @@ struct Host
     juce::MidiBuffer midi;
     std::int64_t t = 0;
 
+    // A block meets every job posted before it finished, and is waited for
+    // when it handed the session's thread transition records: the next block
+    // then meets what those led to (a retired link freed, a rebuilt one
+    // published) whatever the machine's load.
     void block()
+    {
+        auto& session = processor.getSession();
+        catchUp();
+        const auto pushed = session.getTransitionsPushed();
+        play();
+        if (session.getTransitionsPushed() != pushed)
+            settle (session);
+    }
+
+    // Waits for the jobs posted since the last wait, if any.
+    void catchUp()
+    {
+        if (jobsPosted)
+            settle (processor.getSession());
+        jobsPosted = false;
+    }
+
+    bool jobsPosted = false;
+
+    void play()
     {
         const int from = int ((t / blockSize) % HostInput::blocks) * blockSize;
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             buffer.copyFrom (c, 0, input.tone, c, from, blockSize);
         processor.processBlock (buffer, midi);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-        {
-            const float* out = buffer.getReadPointer (c);
-            for (int i = 0; i < blockSize; ++i)
-                FuzzEnvironment::require (std::isfinite (out[i]), "the plug-in's output is finite");
-        }
+            FuzzEnvironment::require (allFinite (buffer.getReadPointer (c), blockSize), "the plug-in's output is finite");
         t += blockSize;
         if (transport.playing)
             transport.position += blockSize;
@@ -183,8 +224,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& session = processor.getSession();
     auto& listener = static_cast<rkw::FramedConnection::Listener&> (session);
     // Whatever the last input left: the connection ends as its reader ends it.
+    // Its job runs before the format is applied: a format change while still
+    // granted would reset the link once more.
     if (session.getConnectionState() != 0)
+    {
         listener.connectionLost();
+        settle (session);
+    }
     transport.playing = false;
     transport.position = 0;
     session.setFormat (format);
@@ -202,25 +248,30 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         switch (record.tag % 4)
         {
             case 0:
+                // A payload that decodes becomes a job.
                 listener.messageReceived (std::vector<std::uint8_t> (record.data, record.data + record.size));
+                host.jobsPosted = true;
                 break;
             case 1:
                 for (int n = 1 + (record.size > 0 ? record.data[0] % 64 : 0); n > 0; --n)
                     host.block();
                 break;
             case 2:
+                // Read by the next block.
                 transport.playing = record.size > 0 && (record.data[0] & 1) != 0;
                 break;
             default:
-                for (int n = 0; n < 400 && session.getBufferState() != rkw::Session::CLIENT_PLAYING; ++n)
-                {
+                // Without a granted connection a block returns before the
+                // buffer state is looked at.
+                host.catchUp();
+                for (int n = 0; n < 400 && session.getConnectionState() == 2
+                                && session.getBufferState() != rkw::Session::CLIENT_PLAYING;
+                     ++n)
                     host.block();
-                    settle (session);
-                }
                 break;
         }
-        settle (session);
     }
+    settle (session);
     FuzzEnvironment::dispatchMessages();
     return 0;
 }

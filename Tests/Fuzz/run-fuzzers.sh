@@ -19,6 +19,13 @@ results="$build/fuzz-results"
 harnesses=(fuzz_session fuzz_host_state fuzz_data_files fuzz_wavpack fuzz_server_audio fuzz_control_state
            fuzz_web_replies fuzz_server_path fuzz_envelope fuzz_frames)
 
+# A harness's own libFuzzer flags. Each session input reaches some twenty
+# thousand coverage features; the entropic schedule keeps every feature seen
+# fewer than its threshold's times (255) on a rare list and scans that list
+# for every feature of every input, which over a run of a few thousand
+# inputs cost more than the inputs themselves.
+declare -A harness_flags=([fuzz_session]="-entropic_feature_frequency_threshold=16")
+
 parallel="${RACKWEAVE_FUZZ_PARALLEL:-$(( $(nproc) / 2 ))}"
 seed="${RACKWEAVE_FUZZ_SEED:-1}"
 [ "$parallel" -ge 1 ] || parallel=1
@@ -37,9 +44,11 @@ run_one() {
   mkdir -p "${dirs[0]}"
   [ -d "$here/regressions/$harness" ] && dirs+=("$here/regressions/$harness")
   local status=0
+  local flags
+  read -ra flags <<< "${harness_flags[$harness]:-}"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$bin/$harness" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 -seed="$seed" \
-      -artifact_prefix="$results/$harness-" "${dirs[@]}" > "$results/$harness.log" 2>&1 || status=$?
+      ${flags[@]+"${flags[@]}"} -artifact_prefix="$results/$harness-" "${dirs[@]}" > "$results/$harness.log" 2>&1 || status=$?
   echo "$status" > "$results/$harness.status"
 }
 

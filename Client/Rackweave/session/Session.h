@@ -69,6 +69,9 @@ struct SessionOptions
     int silenceTimeoutMs = defaultSilenceTimeoutMs;
     // Waited on a connection loss while the rack still holds positions.
     int rackReleaseWaitMs = 100;
+    // Waited by the granted response after it queues the rack configuration
+    // and the playback status, before the stream is set up.
+    int grantWaitMs = 10;
     // Pause detection after this many block durations.
     int pauseBlocks = 3;
     // Entries of every ring of the link (capture, play-out, local delay); 0
@@ -123,7 +126,8 @@ public:
     // --- processor side ---------------------------------------------------------
     void setBlockFormat (double sampleRate, int blockSize, float blockMs);
     void setChannels (int inputs, int outputs);
-    void reset (bool clearQueuedAudio);
+    // False when there is no link to build yet (no outputs, no rate).
+    bool reset (bool clearQueuedAudio);
     void process (juce::AudioBuffer<float>& buffer, bool bypassed);
     bool isSocketOpen() const { return connectionState.load() != 0; }
     // A line for the log from the audio thread: copied into a fixed record
@@ -310,6 +314,9 @@ public:
     // and play-out appends put off to a later block because the channel
     // set's lock was taken (and, of those, samples that found no room).
     std::uint64_t getDroppedTransitions() const { return transitions.getDropped(); }
+    // Every transition record handed over so far: a count that moved during
+    // a block means the "Session" thread has that block's records to handle.
+    std::uint64_t getTransitionsPushed() const { return transitions.getPushed(); }
     std::int64_t getAudioLockMisses() const { return audioLockMisses.load(); }
     std::int64_t getDeferredPlayoutAppends() const { return deferredAppends.load(); }
     std::int64_t getLostPlayoutSamples() const { return lostAppendSamples.load(); }
@@ -400,12 +407,28 @@ private:
         bool replacesFormat = false;
         // Filled by the audio thread: what the link held before.
         std::unique_ptr<ClientToServer::ChannelSet> untakenCapture;
+        // What a whole link was built for, by a reset.
+        struct Shape
+        {
+            StreamFormat format;
+            double rate = 0.0;
+            int inputs = 0, outputs = 0, latency = 0;
+            bool operator== (const Shape& o) const
+            {
+                return format == o.format && rate == o.rate && inputs == o.inputs && outputs == o.outputs
+                       && latency == o.latency;
+            }
+        };
+        std::optional<Shape> builtFor;
     };
     using EquipIndex = std::map<int, std::shared_ptr<Equip>>;
 
     // Any thread but the audio thread: merges with a change not yet taken.
     void publishLink (std::unique_ptr<LinkChange> change);
     void freeRetiredLink();
+    // A whole link built by a reset for these values that no block has taken
+    // yet, taken back from the hand-over; null when there is none.
+    std::unique_ptr<LinkChange> takeUntakenLink (const LinkChange::Shape& shape);
     // Connection loss: fresh capture channels for the current values.
     void rebuildCapture();
     void handleTransition (const TransitionQueue::Record& record);

@@ -73,12 +73,12 @@ void Session::applyStreamFormat (const StreamFormat& format)
     codecBitRate.store (int (format.bitRate));
 }
 
-void Session::reset (bool clearQueuedAudio)
+bool Session::reset (bool clearQueuedAudio)
 {
     if (clearQueuedAudio)
         sender->clearAudio();
     if (numOutputChannels.load() == 0 || sampleRate.load() == 0.0)
-        return;
+        return false;
 
     // Settings are read here, never on the audio thread; the link is built
     // from this one snapshot of the format.
@@ -89,15 +89,25 @@ void Session::reset (bool clearQueuedAudio)
     const int inputs = numInputChannels.load();
 
     // Everything that allocates is built here, off the audio thread, which
-    // takes the new link at the start of its next block.
-    auto change = std::make_unique<LinkChange>();
-    change->capture = ClientToServer::buildChannels (sender, inputs, rate, format.sampleRate, int (format.codecType),
-                                                     int (format.bitDepth), int (format.bitRate), options.linkRingSize);
-    change->playout = buildServerToClient (format);
-    change->replacesPlayout = true;
-    change->delay = std::make_unique<DelayLine> (inputs, latency, options.linkRingSize);
-    change->format = format;
-    change->replacesFormat = true;
+    // takes the new link at the start of its next block. A link that an
+    // earlier reset built for the same values and no block has taken yet is
+    // as fresh as a new one (a connection lost and granted again between two
+    // blocks): it is kept rather than built again.
+    const LinkChange::Shape shape { format, rate, inputs, numOutputChannels.load(), latency };
+    auto change = takeUntakenLink (shape);
+    if (change == nullptr)
+    {
+        change = std::make_unique<LinkChange>();
+        change->capture = ClientToServer::buildChannels (sender, inputs, rate, format.sampleRate,
+                                                         int (format.codecType), int (format.bitDepth),
+                                                         int (format.bitRate), options.linkRingSize);
+        change->playout = buildServerToClient (format);
+        change->replacesPlayout = true;
+        change->delay = std::make_unique<DelayLine> (inputs, latency, options.linkRingSize);
+        change->format = format;
+        change->replacesFormat = true;
+        change->builtFor = shape;
+    }
 
     {
         // No received packet is decoded while the state is set back.
@@ -125,6 +135,7 @@ void Session::reset (bool clearQueuedAudio)
          + ", rate: " + juce::String (format.bitRate));
     sendClientInfo();
     sendSetCodec (format);
+    return true;
 }
 
 ServerToClientChans::ChannelSet Session::buildServerToClient (const StreamFormat& format) const
@@ -176,6 +187,20 @@ void Session::publishLink (std::unique_ptr<LinkChange> change)
         pendingLink.store (change.release());
         retired.reset (retiredLink.exchange (nullptr));
     }
+}
+
+std::unique_ptr<Session::LinkChange> Session::takeUntakenLink (const LinkChange::Shape& shape)
+{
+    std::lock_guard<std::mutex> g (linkLock);
+    std::unique_ptr<LinkChange> pending (pendingLink.exchange (nullptr));
+    // Only a reset's change is whole; a later partial one merged with it
+    // carries no shape of its own.
+    if (pending != nullptr && pending->builtFor == shape && pending->capture != nullptr && pending->replacesPlayout
+        && pending->delay != nullptr && pending->replacesFormat)
+        return pending;
+    // Anything else stays for the audio thread, or for the next change to merge with.
+    pendingLink.store (pending.release());
+    return nullptr;
 }
 
 void Session::freeRetiredLink()

@@ -221,13 +221,15 @@ void Session::onConnectionLost (CloseCause cause)
     juce::MultiTimer::stopTimer (statusTimer);
     juce::MultiTimer::stopTimer (pingTimer);
 
-    if (! shuttingDown.load())
-        reset (true);
+    // A reset builds the whole link afresh, its capture channels for the
+    // current values included; without one they are rebuilt on their own.
+    const bool linkBuilt = ! shuttingDown.load() && reset (true);
     fileStore->reset();
     // The server will not list what it may not have received.
     endLiveUploadDelivery ("connection lost");
 
-    rebuildCapture();
+    if (! linkBuilt)
+        rebuildCapture();
 
     sendActionMessage (serverDisconnectedMessage);
     if (getLiveRack().getNumChildren() > 0)
@@ -359,7 +361,8 @@ void Session::handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp)
             sendConfiguration();
     }
     sendPlaybackStatus (isPlaying.load());
-    juce::Thread::sleep (10);
+    if (options.grantWaitMs > 0)
+        juce::Thread::sleep (options.grantWaitMs);
     // The reset below sets the stream up; a reflow of the audio thread that
     // came first has been held back and follows the reset.
     configurationSent.store (true);

@@ -28,6 +28,7 @@ TransitionQueue::~TransitionQueue()
 
 bool TransitionQueue::push (const Record& record) noexcept
 {
+    pushed.fetch_add (1, std::memory_order_relaxed);
     const bool queued = queue.push (record);
     if (! queued)
         dropped.fetch_add (1, std::memory_order_relaxed);

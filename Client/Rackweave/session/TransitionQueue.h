@@ -82,6 +82,9 @@ public:
     std::size_t drain();
 
     std::uint64_t getDropped() const noexcept { return dropped.load(); }
+    // Every record offered to push, dropped ones included: a count that has
+    // moved shows that the consumer was given work.
+    std::uint64_t getPushed() const noexcept { return pushed.load(); }
     bool empty() const noexcept { return queue.read_available() == 0; }
 
 private:
@@ -93,6 +96,7 @@ private:
     Handler handler;
     DropReport dropReport;
     std::atomic<std::uint64_t> dropped { 0 };
+    std::atomic<std::uint64_t> pushed { 0 };
     std::uint64_t reported = 0;
     std::shared_ptr<std::atomic<bool>> watching;
 };

@@ -26,7 +26,7 @@ ClientToServerChan::ClientToServerChan (double client, double transmit, int code
         converter = std::move (r);
 
     juce::Logger::writeToLog (" C->S, client: " + juce::String (client) + ", transmit: " + juce::String (transmit));
-    codec = std::make_shared<Codec> (transmit, codecType, depth, bitRate);
+    codec = std::make_shared<Codec> (transmit, codecType, depth, bitRate, Codec::Use::encoding);
 
     if (converter != nullptr)
     {

@@ -18,7 +18,7 @@ ServerToClientChan::ServerToClientChan (double client, double transmit, int code
         converter = std::move (r);
 
     juce::Logger::writeToLog (" S->C, client: " + juce::String (client) + ", transmit: " + juce::String (transmit));
-    codec = std::make_shared<Codec> (transmit, codecType, depth, bitRate);
+    codec = std::make_shared<Codec> (transmit, codecType, depth, bitRate, Codec::Use::decoding);
 
     if (converter != nullptr)
     {
