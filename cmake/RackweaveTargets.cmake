@@ -22,6 +22,15 @@ if(RACKWEAVE_FUZZ OR RACKWEAVE_SANITIZE)
   endforeach()
 endif()
 
+# In the optimised build the test programs' own files compile at -O1: the
+# code they test is the product's, built at JUCE's -O3 in our libraries, and a
+# test file's many small bodies cost far more to optimise than they gain.
+if(NOT (RACKWEAVE_FUZZ OR RACKWEAVE_SANITIZE))
+  set_property(TARGET juce_recommended_config_flags PROPERTY INTERFACE_COMPILE_OPTIONS
+    "$<$<CONFIG:Debug>:-g;-O0>"
+    "$<$<CONFIG:Release>:$<IF:$<BOOL:$<TARGET_PROPERTY:RKW_TEST_PROGRAM>>,-O1,-O3>>")
+endif()
+
 # The gold linker links our hundred-odd programs against the static JUCE
 # library in a third of the time of the default one.
 include(CheckLinkerFlag)
@@ -100,6 +109,12 @@ if(RACKWEAVE_FUZZ)
   # inside JUCE's string and XML code cost the host-state harness half its
   # time and lead nowhere of ours. The sanitizers stay on.
   target_compile_options(rkw_juce PRIVATE -fno-sanitize=fuzzer-no-link)
+  # No harness opens a window, so JUCE's GUI modules run nothing a sanitizer
+  # could check there; uninstrumented, the longest compile of the build takes
+  # a third of its time.
+  set_source_files_properties(
+    "${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp" "${JUCE_MODULES_DIR}/juce_gui_extra/juce_gui_extra.cpp"
+    PROPERTIES COMPILE_OPTIONS "-fno-sanitize=address,undefined")
 endif()
 
 # rkw_add_library(name SOURCES ... LINKS ...): one static library per subsystem.
@@ -116,6 +131,7 @@ function(rkw_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} rkw_test_support GTest::gtest rkw_warnings)
+  set_target_properties(${name} PROPERTIES RKW_TEST_PROGRAM ON)
   set(labels ${ARG_LABELS})
   if(ARG_GUI)
     list(APPEND labels gui)
@@ -160,12 +176,17 @@ function(rkw_add_test_umbrellas)
   endif()
 endfunction()
 
-# JUCE's module headers take most of each of our files' compile time; with GCC
-# every target of ours that links rkw_juce reads them from one precompiled
-# header (one for libraries, one for programs, whose position-independent code
-# differs). A target whose definitions differ where JUCE looks (a test with
-# modal loops) has GCC ignore the header and read the modules as before. The
-# plug-in targets compile patched modules and stay out.
+# JUCE's module headers take most of each of our files' compile time, and
+# half of our files also read the session's Boost headers and the generated
+# protocol messages; with GCC every target of ours that links rkw_juce reads
+# them all from one precompiled header: one for libraries, one for programs
+# (whose position-independent code differs) and one for test programs, which
+# add GoogleTest. A header is used only where the macros it saw are defined
+# alike, so every target that reuses one gets the definitions it was built
+# with, and -Winvalid-pch says in the build log when one is passed over. A
+# target whose definitions differ where JUCE looks (a test with modal loops)
+# has GCC ignore the header and read the headers as before. The plug-in
+# targets compile patched modules and stay out.
 option(RACKWEAVE_PRECOMPILED_HEADERS "Precompile JUCE's headers for our targets (GCC)" ON)
 
 function(rkw_collect_targets dir out)
@@ -221,16 +242,35 @@ function(rkw_precompile_juce_headers)
     return()
   endif()
   set(headers <juce_audio_utils/juce_audio_utils.h> <juce_gui_extra/juce_gui_extra.h>
-              <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+              <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <thread> <vector>
+              <boost/asio/executor_work_guard.hpp> <boost/asio/io_context.hpp> <boost/asio/post.hpp>
+              <boost/asio/posix/stream_descriptor.hpp> <boost/lockfree/queue.hpp> <boost/lockfree/spsc_queue.hpp>
+              <ClientAudioIntf.pb.h>)
   set(dummy "${CMAKE_BINARY_DIR}/rkw_pch_host.cpp")
   file(CONFIGURE OUTPUT "${dummy}" CONTENT "int main() { return 0; }\n")
   add_library(rkw_pch_library STATIC "${dummy}")
   add_executable(rkw_pch_program "${dummy}")
-  set_target_properties(rkw_pch_program PROPERTIES EXCLUDE_FROM_ALL ON)
-  foreach(host rkw_pch_library rkw_pch_program)
-    target_link_libraries(${host} PRIVATE rkw_juce)
-    target_precompile_headers(${host} PRIVATE ${headers})
+  add_executable(rkw_pch_test "${dummy}")
+  set_target_properties(rkw_pch_program rkw_pch_test PROPERTIES EXCLUDE_FROM_ALL ON)
+  set_target_properties(rkw_pch_test PROPERTIES RKW_TEST_PROGRAM ON)
+  # What the shared headers' macros depend on, given alike to every target
+  # that reads them.
+  add_library(rkw_pch_definitions INTERFACE)
+  target_compile_definitions(rkw_pch_definitions INTERFACE
+    $<TARGET_PROPERTY:Boost::system,INTERFACE_COMPILE_DEFINITIONS>
+    $<TARGET_PROPERTY:Boost::headers,INTERFACE_COMPILE_DEFINITIONS>)
+  add_library(rkw_pch_test_definitions INTERFACE)
+  target_compile_definitions(rkw_pch_test_definitions INTERFACE
+    $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_DEFINITIONS>)
+  foreach(host rkw_pch_library rkw_pch_program rkw_pch_test)
+    # The protocol's generated header must exist before the header is built.
+    target_link_libraries(${host} PRIVATE rkw_juce rkw_pch_definitions rkw_protocol_generated Boost::boost)
+    target_compile_options(${host} PRIVATE -Winvalid-pch)
   endforeach()
+  target_link_libraries(rkw_pch_test PRIVATE rkw_pch_test_definitions GTest::gtest)
+  target_precompile_headers(rkw_pch_library PRIVATE ${headers})
+  target_precompile_headers(rkw_pch_program PRIVATE ${headers})
+  target_precompile_headers(rkw_pch_test PRIVATE ${headers} <gtest/gtest.h>)
 
   rkw_collect_targets("${CMAKE_SOURCE_DIR}" targets)
   foreach(target IN LISTS targets)
@@ -243,13 +283,23 @@ function(rkw_precompile_juce_headers)
     if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY")
       set(host rkw_pch_library)
     elseif(type STREQUAL "EXECUTABLE")
-      set(host rkw_pch_program)
+      get_target_property(test_program ${target} RKW_TEST_PROGRAM)
+      if(test_program)
+        set(host rkw_pch_test)
+      else()
+        set(host rkw_pch_program)
+      endif()
     else()
       continue()
     endif()
     rkw_links_juce(${target} uses_juce)
     if(uses_juce)
       target_precompile_headers(${target} REUSE_FROM ${host})
+      target_link_libraries(${target} PRIVATE rkw_pch_definitions)
+      if(host STREQUAL "rkw_pch_test")
+        target_link_libraries(${target} PRIVATE rkw_pch_test_definitions)
+      endif()
+      target_compile_options(${target} PRIVATE -Winvalid-pch)
     endif()
   endforeach()
 endfunction()
