@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 namespace juce
 {
 // JUCE's Linux message loop step (the product never runs modal loops).
@@ -31,6 +33,11 @@ struct Environment
         for (const char* name : { "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "RACKWEAVE_WEB_URL",
                                   "RACKWEAVE_WEB_CREDENTIAL", "RACKWEAVE_SHARED_DATA" })
             ::unsetenv (name);
+        // The data folders go to memory where the system has a folder there:
+        // the product syncs every file it writes, which on a disk costs an
+        // input of the data-file harnesses some milliseconds.
+        if (::access ("/dev/shm", W_OK | X_OK) == 0)
+            ::setenv ("TMPDIR", "/dev/shm", 1);
         folders = std::make_unique<test::TempDataFolders>();
         // JUCE stays up until the process ends: its own statics go at exit
         // in an order a shutdown from here could not follow.
