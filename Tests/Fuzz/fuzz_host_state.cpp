@@ -74,40 +74,44 @@ void forEachEntry (const std::string& text, Visit&& visit)
     }
 }
 
-// What a save writes, taken from the processor itself: every parameter's
-// value, the parameter tree's other properties and children (without what
-// each save writes anew into "settings") and the editor state's chains.
+// What the processor holds: every parameter's value, the parameter tree's
+// other properties and children and the editor state's chains. `saved` is the
+// tree without what each save writes anew into "settings".
 struct Snapshot
 {
     std::vector<float> values;
-    juce::ValueTree rest;
+    juce::ValueTree rest, saved;
     std::unique_ptr<juce::XmlElement> editor;
 
     static Snapshot of (MainProcessor& processor)
     {
+        static const juce::Identifier paramType ("PARAM"), settingsType ("settings");
         Snapshot s;
         s.values.reserve (std::size_t (processor.getParameters().size()));
         for (auto* parameter : processor.getParameters())
             s.values.push_back (parameter->getValue());
-        static const juce::Identifier paramType ("PARAM"), settingsType ("settings");
         const auto& tree = processor.getParameterState().state;
         s.rest = juce::ValueTree (tree.getType());
         s.rest.copyPropertiesFrom (tree, nullptr);
         for (const auto& child : tree)
             if (! child.hasType (paramType))
                 s.rest.appendChild (child.createCopy(), nullptr);
+        s.saved = s.rest.createCopy();
         for (const auto* name : { "version", "connected", "timestamp" })
-            s.rest.getChildWithName (settingsType).removeProperty (name, nullptr);
+            s.saved.getChildWithName (settingsType).removeProperty (name, nullptr);
         s.editor = std::make_unique<juce::XmlElement> (processor.getSession().getEditorState());
         // Set for the editor to act on, never saved.
         s.editor->removeAttribute (rkw::Session::rackReloadAttribute);
         return s;
     }
 
-    bool operator== (const Snapshot& other) const
+    // Whether a save of the one writes what a save of the other does.
+    bool savesAs (const Snapshot& other) const
     {
-        return values == other.values && rest.isEquivalentTo (other.rest) && editor->isEquivalentTo (other.editor.get(), false);
+        return values == other.values && saved.isEquivalentTo (other.saved) && editor->isEquivalentTo (other.editor.get(), false);
     }
+
+    bool operator== (const Snapshot& other) const { return savesAs (other) && rest.isEquivalentTo (other.rest); }
 };
 
 rkw::SessionOptions quietOptions()
@@ -182,23 +186,23 @@ Kept& kept()
         // Restoring the whole save changes nothing, and neither does
         // restoring it without its entries.
         restore (processor, builtSave);
-        FuzzEnvironment::require (Snapshot::of (processor) == made->built, "restoring the built state changes nothing");
+        FuzzEnvironment::require (Snapshot::of (processor).savesAs (made->built), "restoring the built state changes nothing");
         restore (processor, wrapped (made->withoutBuiltEntries (builtText)));
-        FuzzEnvironment::require (Snapshot::of (processor) == made->built, "a save without its entries restores the defaults");
+        FuzzEnvironment::require (Snapshot::of (processor).savesAs (made->built), "a save without its entries restores the defaults");
 
         // The short form must bring back what the whole one does, after
         // other values were set.
         for (auto* parameter : processor.getParameters())
             parameter->setValueNotifyingHost (1.0f - parameter->getValue());
-        FuzzEnvironment::require (! (Snapshot::of (processor) == made->built), "a changed parameter shows in the state");
+        FuzzEnvironment::require (! Snapshot::of (processor).savesAs (made->built), "a changed parameter shows in the state");
         const auto changedSnapshot = Snapshot::of (processor);
         const auto changed = save (processor);
         restore (processor, made->pristine);
         restore (processor, changed);
-        FuzzEnvironment::require (Snapshot::of (processor) == changedSnapshot, "restoring a changed state changes nothing");
+        FuzzEnvironment::require (Snapshot::of (processor).savesAs (changedSnapshot), "restoring a changed state changes nothing");
         restore (processor, made->pristine);
         restore (processor, wrapped (made->withoutBuiltEntries (textOf (changed))));
-        FuzzEnvironment::require (Snapshot::of (processor) == changedSnapshot, "the save without the built entries restores the same");
+        FuzzEnvironment::require (Snapshot::of (processor).savesAs (changedSnapshot), "the save without the built entries restores the same");
         restore (processor, made->pristine);
         FuzzEnvironment::require (Snapshot::of (processor) == made->built, "the reset gives back the built state");
         FuzzEnvironment::require (withoutTimestamp (textOf (save (processor))) == withoutTimestamp (builtText),
@@ -233,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! k.leftBuilt)
     {
         restore (processor, wrapped (k.withoutBuiltEntries (textOf (save (processor)))));
-        FuzzEnvironment::require (Snapshot::of (processor) == restored, "restoring a saved state changes nothing");
+        FuzzEnvironment::require (Snapshot::of (processor).savesAs (restored), "restoring a saved state changes nothing");
     }
     FuzzEnvironment::dispatchMessages();
     return 0;
