@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include <unistd.h>
@@ -67,10 +68,14 @@ juce::File folderOf (const std::string& path)
     return juce::File (juce::String::fromUTF8 (path.c_str()));
 }
 
+// The standard library's walk: the framework's, with its wildcard matching
+// for every entry, cost the data-file harness a tenth of each input.
 void recreate (const juce::File& folder)
 {
-    folder.deleteRecursively();
-    folder.createDirectory();
+    const std::filesystem::path path (folder.getFullPathName().toStdString());
+    std::error_code ignored;
+    std::filesystem::remove_all (path, ignored);
+    std::filesystem::create_directories (path, ignored);
 }
 }
 
