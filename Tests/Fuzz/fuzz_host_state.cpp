@@ -17,6 +17,7 @@
 //   once with the whole save). What the restore leaves must be what was saved.
 #include "FuzzEnvironment.h"
 #include "MainProcessor.h"
+#include "NumberText.h"
 
 #include <cstring>
 #include <string>
@@ -75,17 +76,20 @@ void forEachEntry (const std::string& text, Visit&& visit)
 }
 
 // What the processor holds: every parameter's value, the parameter tree's
-// other properties and children and the editor state's chains. `saved` is the
-// tree without what each save writes anew into "settings".
+// other properties and children and the editor state (its chains are saved).
+// `saved` is the text a save writes for that tree, without what each save
+// writes anew into "settings": as text, since a tree read from XML may hold
+// what its text does not (a repeated attribute gives a repeated property).
 struct Snapshot
 {
     std::vector<float> values;
-    juce::ValueTree rest, saved;
-    std::unique_ptr<juce::XmlElement> editor;
+    juce::ValueTree rest;
+    juce::String saved, editor;
 
     static Snapshot of (MainProcessor& processor)
     {
         static const juce::Identifier paramType ("PARAM"), settingsType ("settings");
+        const auto singleLine = juce::XmlElement::TextFormat().singleLine().withoutHeader();
         Snapshot s;
         s.values.reserve (std::size_t (processor.getParameters().size()));
         for (auto* parameter : processor.getParameters())
@@ -96,19 +100,22 @@ struct Snapshot
         for (const auto& child : tree)
             if (! child.hasType (paramType))
                 s.rest.appendChild (child.createCopy(), nullptr);
-        s.saved = s.rest.createCopy();
+        auto saved = s.rest.createCopy();
         for (const auto* name : { "version", "connected", "timestamp" })
-            s.saved.getChildWithName (settingsType).removeProperty (name, nullptr);
-        s.editor = std::make_unique<juce::XmlElement> (processor.getSession().getEditorState());
+            saved.getChildWithName (settingsType).removeProperty (name, nullptr);
+        rkw::NumberText::storeNumbersAsText (saved);
+        s.saved = saved.createXml()->toString (singleLine);
+        juce::XmlElement editor (processor.getSession().getEditorState());
         // Set for the editor to act on, never saved.
-        s.editor->removeAttribute (rkw::Session::rackReloadAttribute);
+        editor.removeAttribute (rkw::Session::rackReloadAttribute);
+        s.editor = editor.toString (singleLine);
         return s;
     }
 
     // Whether a save of the one writes what a save of the other does.
     bool savesAs (const Snapshot& other) const
     {
-        return values == other.values && saved.isEquivalentTo (other.saved) && editor->isEquivalentTo (other.editor.get(), false);
+        return values == other.values && saved == other.saved && editor == other.editor;
     }
 
     bool operator== (const Snapshot& other) const { return savesAs (other) && rest.isEquivalentTo (other.rest); }
