@@ -288,11 +288,6 @@ void wavpackSeeds()
 void hostStateSeeds()
 {
     MainProcessor processor;
-    juce::MemoryBlock state;
-    processor.getStateInformation (state);
-    write ("host_state", "saved_binary", std::string (1, '\1')
-                                             + std::string (static_cast<const char*> (state.getData()), state.getSize()));
-
     auto xml = processor.getParameterState().copyState().createXml();
     auto* settings = xml->getChildByName ("settings");
     settings->setAttribute ("version", MainProcessor::versionCode);
@@ -322,6 +317,13 @@ void hostStateSeeds()
         xml->removeChildElement (param, true);
     const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString();
     write ("host_state", "edited_text", std::string (1, '\0') + text);
+    // The binary form of the same short state: a whole saved state (some
+    // 80 KB) would make every input grown from it as slow to read; the
+    // harness checks the whole one once at its start.
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    write ("host_state", "saved_binary", std::string (1, '\1')
+                                             + std::string (static_cast<const char*> (state.getData()), state.getSize()));
     settings->setAttribute ("version", MainProcessor::oldestRestorableVersion - 1);
     write ("host_state", "old_version_text", std::string (1, '\0')
                                                  + xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).toStdString());

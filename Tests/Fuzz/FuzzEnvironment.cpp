@@ -6,7 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+
+#include <unistd.h>
 
 namespace juce
 {
@@ -31,6 +34,11 @@ struct Environment
         for (const char* name : { "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "RACKWEAVE_WEB_URL",
                                   "RACKWEAVE_WEB_CREDENTIAL", "RACKWEAVE_SHARED_DATA" })
             ::unsetenv (name);
+        // The data folders go to memory where the system has a folder there:
+        // the product syncs every file it writes, which on a disk costs an
+        // input of the data-file harnesses some milliseconds.
+        if (::access ("/dev/shm", W_OK | X_OK) == 0)
+            ::setenv ("TMPDIR", "/dev/shm", 1);
         folders = std::make_unique<test::TempDataFolders>();
         // JUCE stays up until the process ends: its own statics go at exit
         // in an order a shutdown from here could not follow.
@@ -60,10 +68,14 @@ juce::File folderOf (const std::string& path)
     return juce::File (juce::String::fromUTF8 (path.c_str()));
 }
 
+// The standard library's walk: the framework's, with its wildcard matching
+// for every entry, cost the data-file harness a tenth of each input.
 void recreate (const juce::File& folder)
 {
-    folder.deleteRecursively();
-    folder.createDirectory();
+    const std::filesystem::path path (folder.getFullPathName().toStdString());
+    std::error_code ignored;
+    std::filesystem::remove_all (path, ignored);
+    std::filesystem::create_directories (path, ignored);
 }
 }
 

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 namespace rkw
 {
@@ -36,6 +37,12 @@ bool Utf8Text::isWellFormed (const void* data, std::size_t size)
     return true;
 }
 
+juce::String Utf8Text::fromCodePoints (std::vector<juce::juce_wchar>& codePoints)
+{
+    codePoints.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (codePoints.data()));
+}
+
 juce::String Utf8Text::fromUtf16 (const unsigned char* bytes, std::size_t size, bool bigEndian)
 {
     // Read byte by byte: the buffer need not be aligned for 16-bit loads.
@@ -43,8 +50,10 @@ juce::String Utf8Text::fromUtf16 (const unsigned char* bytes, std::size_t size, 
     auto unit = [&] (std::size_t i) {
         return bigEndian ? std::uint32_t ((bytes[i] << 8) | bytes[i + 1]) : std::uint32_t (bytes[i] | (bytes[i + 1] << 8));
     };
-    juce::String text;
-    text.preallocateBytes (size * 2);
+    // Gathered first and made into a string once: appending to a string one
+    // character at a time walks the whole string each time.
+    std::vector<juce::juce_wchar> text;
+    text.reserve (size / 2 + 1);
     for (std::size_t i = 0; i + 1 < size; i += 2)
     {
         auto c = unit (i);
@@ -58,9 +67,9 @@ juce::String Utf8Text::fromUtf16 (const unsigned char* bytes, std::size_t size, 
             c = 0xfffd;
         }
         if (c != 0)
-            text += juce::juce_wchar (c);
+            text.push_back (juce::juce_wchar (c));
     }
-    return text;
+    return fromCodePoints (text);
 }
 
 juce::String Utf8Text::fromBytes (const void* data, std::size_t size)
@@ -78,12 +87,12 @@ juce::String Utf8Text::fromBytes (const void* data, std::size_t size)
     if (size <= std::size_t (INT_MAX) && isWellFormed (bytes, size))
         return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), int (size));
 
-    juce::String text;
-    text.preallocateBytes (size * 2);
+    std::vector<juce::juce_wchar> text;
+    text.reserve (size + 1);
     for (std::size_t i = 0; i < size; ++i)
         if (bytes[i] != 0)
-            text += juce::juce_wchar (bytes[i]);
-    return text;
+            text.push_back (juce::juce_wchar (bytes[i]));
+    return fromCodePoints (text);
 }
 
 juce::String Utf8Text::fromFile (const juce::File& file)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace rkw
 {
@@ -22,5 +23,7 @@ public:
 
 private:
     static juce::String fromUtf16 (const unsigned char* bytes, std::size_t size, bool bigEndian);
+    // The string of the code points (none of them 0); adds the terminator.
+    static juce::String fromCodePoints (std::vector<juce::juce_wchar>& codePoints);
 };
 }
