@@ -232,6 +232,8 @@ private:
                     input[std::size_t (c)].push_back (x);
                 }
             const auto underflowsBefore = processor.getSession().getUnderflowBlocks();
+            // Whether this block ends a pause the session told the server of.
+            const bool endsPause = processor.getSession().getAudioPause() == Session::AudioPause::sent;
             const auto blockStart = std::chrono::steady_clock::now();
             if (bypassed)
                 processor.processBlockBypassed (buffer, midi);
@@ -248,11 +250,14 @@ private:
             produced = t;
             if (realTime)
             {
-                // Like a host, a late block is not made up for by a burst:
-                // after a stall the pace carries on from the current time.
+                // Like a host with buffers to spare, a late block is made up
+                // for by a burst: the server's clock ran on meanwhile, and
+                // the time lost would drain its queue for good. Only a pause
+                // the server was told of stopped its clock: after one the
+                // pace carries on from the current time.
                 auto due = startTime + std::chrono::microseconds (std::int64_t (double (t) * 1.0e6 / rate));
                 const auto now = std::chrono::steady_clock::now();
-                if (due < now - std::chrono::milliseconds (50))
+                if (endsPause && due < now)
                 {
                     startTime += now - due;
                     due = now;
