@@ -222,7 +222,14 @@ private:
         {
             const int n = int (std::min<std::int64_t> (blockPattern[k++ % blockPattern.size()], total - t));
             if (beforeBlock)
+            {
+                // What the test makes the host do between blocks (a stall,
+                // a reset) is the host's own time: it is not made up.
+                const auto before = std::chrono::steady_clock::now();
                 beforeBlock (t);
+                if (const auto spent = std::chrono::steady_clock::now() - before; spent > std::chrono::milliseconds (5))
+                    startTime += spent;
+            }
             buffer.setSize (numChannels, n, false, false, true);
             for (int c = 0; c < numChannels; ++c)
                 for (int j = 0; j < n; ++j)
