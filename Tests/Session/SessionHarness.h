@@ -222,7 +222,14 @@ private:
         {
             const int n = int (std::min<std::int64_t> (blockPattern[k++ % blockPattern.size()], total - t));
             if (beforeBlock)
+            {
+                // What the test makes the host do between blocks (a stall,
+                // a reset) is the host's own time: it is not made up.
+                const auto before = std::chrono::steady_clock::now();
                 beforeBlock (t);
+                if (const auto spent = std::chrono::steady_clock::now() - before; spent > std::chrono::milliseconds (5))
+                    startTime += spent;
+            }
             buffer.setSize (numChannels, n, false, false, true);
             for (int c = 0; c < numChannels; ++c)
                 for (int j = 0; j < n; ++j)
@@ -232,6 +239,8 @@ private:
                     input[std::size_t (c)].push_back (x);
                 }
             const auto underflowsBefore = processor.getSession().getUnderflowBlocks();
+            // Whether this block ends a pause the session told the server of.
+            const bool endsPause = processor.getSession().getAudioPause() == Session::AudioPause::sent;
             const auto blockStart = std::chrono::steady_clock::now();
             if (bypassed)
                 processor.processBlockBypassed (buffer, midi);
@@ -248,11 +257,14 @@ private:
             produced = t;
             if (realTime)
             {
-                // Like a host, a late block is not made up for by a burst:
-                // after a stall the pace carries on from the current time.
+                // Like a host with buffers to spare, a late block is made up
+                // for by a burst: the server's clock ran on meanwhile, and
+                // the time lost would drain its queue for good. Only a pause
+                // the server was told of stopped its clock: after one the
+                // pace carries on from the current time.
                 auto due = startTime + std::chrono::microseconds (std::int64_t (double (t) * 1.0e6 / rate));
                 const auto now = std::chrono::steady_clock::now();
-                if (due < now - std::chrono::milliseconds (50))
+                if (endsPause && due < now)
                 {
                     startTime += now - due;
                     due = now;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace rkw;
@@ -61,10 +62,26 @@ TEST (ProcessorStateThreads, AHostThreadSavesAndRestoresWhileTheStoreFlushesOnTh
         }
     });
     // The message thread runs the store's timer (and anything else posted)
-    // all the while.
-    const bool finished = pumpUntil ([&] { return done.load() == cycles; }, 120000);
+    // all the while. A hang is a cycle that never ends: under a sanitizer on
+    // a loaded machine the whole run may take minutes, so only a stretch
+    // without progress fails it.
+    int lastDone = 0;
+    auto lastProgress = std::chrono::steady_clock::now();
+    while (done.load() < cycles && std::chrono::steady_clock::now() - lastProgress < std::chrono::milliseconds (3 * failAfterMs))
+    {
+        pumpUntil ([&] { return done.load() != lastDone; }, 100);
+        if (const int now = done.load(); now != lastDone)
+        {
+            lastDone = now;
+            lastProgress = std::chrono::steady_clock::now();
+        }
+    }
+    const bool finished = done.load() == cycles;
+    // Said before the join, which a hung host thread holds up.
+    EXPECT_TRUE (finished) << done.load() << " of " << cycles << " cycles, none for " << 3 * failAfterMs / 1000 << " s";
     host.join();
-    ASSERT_TRUE (finished) << done.load() << " of " << cycles << " cycles";
+    if (! finished)
+        return;
     EXPECT_TRUE (savedEveryTime.load());
 
     // The last restore holds, in the parameters and, once flushed, in the tree.

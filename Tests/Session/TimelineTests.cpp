@@ -75,7 +75,9 @@ TEST_P (SessionTimeline, ReturnedAudioKeepsTheReportedLagSampleBySample)
     ASSERT_TRUE (rig.connect());
 
     AudioDriver driver (*rig.processor, 2);
-    rig.run (driver, c.blocks, 2.5, c.rate);
+    // Two seconds of the rack's audio, however long the stream takes to come.
+    ASSERT_GE (rig.startStreaming (driver, c.blocks, c.rate), 0) << "the stream never returned";
+    ASSERT_TRUE (rig.runUntilTheStreamReturns (driver, 2.0)) << "the stream did not run on";
 
     const int lag = rig.session().getLatencySamples();
     EXPECT_EQ (lag, int (340.0 * c.rate / 1000.0));
@@ -213,7 +215,12 @@ TEST (SessionTimelineConnected, AStreamThatStartsLaterThanItsLeadPlaysAgainOnIts
     ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    rig.run (driver, { 512 }, 6.0);
+    // Until the re-centring, then on until its audio has played a while:
+    // on a loaded machine either may come seconds later than here.
+    driver.start ({ 512 }, 48000.0, std::int64_t (60.0 * 48000.0));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.log->countPrefix ("play-out re-centred") >= 1; }, failAfterMs))
+        << "the buffers were never re-centred";
+    ASSERT_TRUE (rig.runUntilTheStreamReturns (driver, 2.5)) << "the stream did not run on";
 
     const int lag = rig.session().getLatencySamples();
     ASSERT_EQ (lag, 28800);

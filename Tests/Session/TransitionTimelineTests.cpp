@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include <cmath>
+#include <limits>
 
 using namespace rkw;
 using namespace rkw::test;
@@ -252,17 +253,43 @@ TEST (SessionTransitions, ABalancingStopOfAResampledLinkMovesTheQueueAndKeepsThe
     ASSERT_TRUE (rig.throughGain());
     ASSERT_TRUE (rig.connect());
     AudioDriver driver (*rig.processor, 2);
-    const std::int64_t startAt = 13230, stopAt = 44100 * 5 / 2;
+    // The transport plays from the stream's return and stops once the
+    // session has watched both queues long enough to balance them (more than
+    // ten status ticks of playing): on a loaded machine neither comes at a
+    // fixed sample.
+    std::atomic<std::int64_t> playFrom { std::numeric_limits<std::int64_t>::max() };
+    std::atomic<std::int64_t> stopAt { std::numeric_limits<std::int64_t>::max() };
+    std::atomic<bool> stopNow { false };
     driver.beforeBlock = [&] (std::int64_t t) {
+        if (stopNow.load() && stopAt.load() == std::numeric_limits<std::int64_t>::max())
+            stopAt = t;
         rig.playHead.position = t;
-        rig.playHead.playing = t >= startAt && t < stopAt;
+        rig.playHead.playing = t >= playFrom.load() && t < stopAt.load();
     };
-    driver.start ({ 512 }, 44100.0, std::int64_t (44100 * 6.5));
-    ASSERT_TRUE (rig.reach (driver, stopAt - 8820));
+    const auto streaming = rig.startStreaming (driver, { 512 }, 44100.0);
+    ASSERT_GE (streaming, 0) << "the stream never returned";
+    playFrom = streaming;
+    ASSERT_TRUE (rig.simulator->waitForReceived (Id::START_PLAYBACK, 1, stepTimeoutMs));
+    auto queueSizesWhilePlaying = [&] {
+        int n = -1;
+        for (const auto& m : rig.simulator->recordedMessages())
+            if (m.id() == Id::START_PLAYBACK)
+                n = 0;
+            else if (m.id() == Id::QUEUE_SIZE && n >= 0)
+                ++n;
+        return n;
+    };
+    ASSERT_TRUE (pumpUntil ([&] { return driver.samplesDone() >= streaming + 2 * 44100 && queueSizesWhilePlaying() > 15; },
+                            stepTimeoutMs));
     const auto before = rig.simulator->audioStats();
     ASSERT_EQ (rig.simulator->recordedMessages (Id::MODIFY_QUEUE_SIZE).size(), 0u);
+    stopNow = true;
+    ASSERT_TRUE (pumpUntil ([&] { return stopAt.load() != std::numeric_limits<std::int64_t>::max(); }, stepTimeoutMs));
     ASSERT_TRUE (rig.simulator->waitForReceived (Id::MODIFY_QUEUE_SIZE, 2, stepTimeoutMs));
-    ASSERT_TRUE (rig.finish (driver));
+    const int lag = rig.lag();
+    const std::int64_t stopped = stopAt.load();
+    ASSERT_TRUE (rig.finishAfter (driver, stopped + 3 * lag + 4 * 512 + 8820 + 44100, 1.0))
+        << "the stream did not return after the stop";
     const auto after = rig.simulator->audioStats();
 
     EXPECT_TRUE (rig.log->containsPrefix ("filtered rtd: "));
@@ -285,8 +312,7 @@ TEST (SessionTransitions, ABalancingStopOfAResampledLinkMovesTheQueueAndKeepsThe
 
     // Examined well past the stop's silent window (3 x the delay, timed by
     // the wall clock: a fifth of a second of slack): the same lag.
-    const int lag = rig.lag();
-    const auto check = checkRun (driver, rig.timelineAfterRun (120, 4.0e-2), { { stopAt, stopAt + 3 * lag + 4 * 512 + 8820, "stop" } });
+    const auto check = checkRun (driver, rig.timelineAfterRun (120, 4.0e-2), { { stopped, stopped + 3 * lag + 4 * 512 + 8820, "stop" } });
     expectHolds (check);
-    EXPECT_GT (check.report().lastReturned, stopAt + 3 * lag + 44100) << check.describe();
+    EXPECT_GT (check.report().lastReturned, stopped + 3 * lag + 44100) << check.describe();
 }

@@ -122,8 +122,16 @@ void Sender::hiResTimerCallback()
     if (! writing.load())
         return;
     const auto serial = writeSerial.load();
-    const auto elapsed = juce::Time::getMillisecondCounter() - writeStartedMs.load();
-    if (serial == firedSerial || elapsed < std::uint32_t (watchdogMs.load()))
+    const auto started = writeStartedMs.load();
+    const auto now = juce::Time::getMillisecondCounter();
+    // A write that ended, or a new one that began, while this looked: its
+    // start may be later than the time read, which unsigned would make a
+    // timeout of ages (the timer thread held up on a loaded machine).
+    if (writeSerial.load() != serial || ! writing.load())
+        return;
+    // Signed, so that the counter's wrap still counts forwards.
+    const auto elapsed = std::int32_t (now - started);
+    if (serial == firedSerial || elapsed < watchdogMs.load())
         return;
 
     firedSerial = serial;
