@@ -40,6 +40,11 @@ SimSession::~SimSession()
 
 bool SimSession::connect()
 {
+    // The simulator serves one client at a time and refuses another while it
+    // has one: on a busy machine a connection just ended (by either side)
+    // may not have reached it yet.
+    if (! simulator->waitFor ([this] { return ! simulator->hasClient(); }, 5000))
+        return false;
     if (! session().connectToServer ("127.0.0.1", simulator->port(), 2000))
         return false;
     return pumpUntil ([this] { return session().getConnectionState() == 2 && unit() != nullptr; }, 5000);
