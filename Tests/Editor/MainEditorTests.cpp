@@ -141,10 +141,13 @@ TEST (MainEditor, ServerBrieflyOfflineCountDown)
     auto& status = editor.getStatusLabel();
 
     // The expected text depends on the second the tick runs in: a try that
-    // crosses a second boundary is repeated.
-    auto tickAt = [&] (int secondsAhead) {
+    // crosses a second boundary is repeated, from the same line (a tick that
+    // leaves the line alone must not show what the failed try wrote).
+    auto tickAt = [&] (int secondsAhead, const juce::String& lineBefore = {}) {
         for (int attempt = 0; attempt < 5; ++attempt)
         {
+            if (lineBefore.isNotEmpty())
+                status.setText (lineBefore, juce::dontSendNotification);
             const auto start = nowSeconds();
             sendOfflineTime (rig, start + secondsAhead);
             rig.tick();
@@ -159,8 +162,7 @@ TEST (MainEditor, ServerBrieflyOfflineCountDown)
     EXPECT_EQ (status.getText(), "Server briefly offline: 59:59");
 
     // An hour or more ahead leaves the line as it is.
-    status.setText ("unchanged", juce::dontSendNotification);
-    ASSERT_TRUE (tickAt (3600));
+    ASSERT_TRUE (tickAt (3600, "unchanged"));
     EXPECT_EQ (status.getText(), "unchanged");
 
     // A time in the past counts down to zero and stays there.

@@ -2,6 +2,8 @@
 
 #include "MessagePump.h"
 
+#include <iostream>
+
 namespace rkw::test
 {
 namespace
@@ -40,14 +42,25 @@ SimSession::~SimSession()
 
 bool SimSession::connect()
 {
+    // Which step failed, with the simulator's last lines, so that a failure
+    // on a loaded machine says where the connection stopped.
+    const auto failed = [this] (const char* step) {
+        std::cerr << "SimSession::connect: " << step << "; the simulator's last lines:\n";
+        const auto lines = simulator->logLines();
+        for (auto it = lines.size() > 20 ? lines.end() - 20 : lines.begin(); it != lines.end(); ++it)
+            std::cerr << "  " << *it << "\n";
+        return false;
+    };
     // The simulator serves one client at a time and refuses another while it
     // has one: on a busy machine a connection just ended (by either side)
     // may not have reached it yet.
     if (! simulator->waitFor ([this] { return ! simulator->hasClient(); }, 5000))
-        return false;
+        return failed ("the simulator still serves the last client");
     if (! session().connectToServer ("127.0.0.1", simulator->port(), 2000))
-        return false;
-    return pumpUntil ([this] { return session().getConnectionState() == 2 && unit() != nullptr; }, 5000);
+        return failed ("connectToServer failed");
+    if (! pumpUntil ([this] { return session().getConnectionState() == 2 && unit() != nullptr; }, 5000))
+        return failed (session().getConnectionState() == 2 ? "granted, but the unit never came" : "never granted");
+    return true;
 }
 
 bool SimSession::flush()
