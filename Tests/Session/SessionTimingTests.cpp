@@ -231,7 +231,13 @@ TEST (SessionStream, TheRoundTripIsMeasuredAtTheEmulatedDelay)
     // less than any mistake in what is measured (a block, a whole buffer).
     const int schedulingSlackMs = 15;
     EXPECT_GE (rtd, int (2 * oneWayMs) - 5);
-    EXPECT_LE (rtd, int (2 * oneWayMs + frameMs) + schedulingSlackMs);
+    const int longest = int (2 * oneWayMs + frameMs) + schedulingSlackMs;
+    // A round trip read long may be the machine's: the test runs again (see
+    // MachineStall), and a mistake in what is measured is long every time.
+    if (rtd > longest)
+        MachineStall::note ("the round trip read " + std::to_string (rtd) + " ms against at most "
+                            + std::to_string (longest) + " ms");
+    EXPECT_LE (rtd, longest);
 }
 
 
