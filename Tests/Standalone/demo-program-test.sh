@@ -57,7 +57,7 @@ loaded=0
 for _ in $(seq 1 20); do
   "$xdrive" click $((wx + 182)) $((wy + 61))
   "$xdrive" click $((wx + 212)) $((wy + 202)) click $((wx + 212)) $((wy + 202))
-  if wait_until 30 waveform_drawn; then loaded=1; break; fi
+  if wait_until 100 waveform_drawn; then loaded=1; break; fi
 done
 shoot "$pictures/demo-program-loaded.png"
 [ "$loaded" = 1 ] || fail "a double-click on \"Take 1 - Drums.wav\" drew no waveform in Ch 1"
@@ -65,12 +65,13 @@ shoot "$pictures/demo-program-loaded.png"
 # ---- BOUNCE: the loaded file is listed; "Bounce" renders it and the result comes down ----
 # "Bounce" sends START_BOUNCE only with a file loaded in the channel table
 # (else it says "No file loaded"). The presses repeat until it is sent, in
-# case the tab had not shown yet.
+# case the tab had not shown yet; each waits long enough for a press that a
+# busy program handles late, since a second press would cancel the bounce.
 bounce_sent() { grep -q "recv START_BOUNCE" "$work/sim.log"; }
 for _ in $(seq 1 20); do
   "$xdrive" click $((wx + 361)) $((wy + 61))
   "$xdrive" click $((wx + 365)) $((wy + 695))
-  if wait_until 30 bounce_sent; then break; fi
+  if wait_until 100 bounce_sent; then break; fi
 done
 shoot "$pictures/demo-program-bounce-tab.png"
 bounce_sent || fail "\"Bounce\" sent no START_BOUNCE"

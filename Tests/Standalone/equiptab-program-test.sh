@@ -96,7 +96,7 @@ opened=0
 for _ in $(seq 1 20); do
   "$xdrive" click $((wx + 271)) $((wy + 61))
   "$xdrive" click $((tx + 99)) $((ty + 132))
-  if wait_until 30 has_popups 1; then opened=1; break; fi
+  if wait_until 100 has_popups 1; then opened=1; break; fi
 done
 [ "$opened" = 1 ] || fail "the insert menu did not open"
 read -r _ mx my _ _ <<< "$(popups | head -n 1)"

@@ -46,16 +46,18 @@ empties() { grep -cE "recv CONFIGURE rows$" "$work/sim.log" || true; }
 at_least() { [ "$("$1")" -ge "$2" ]; }
 
 # Once on the EQUIPMENT tab (the editor moves to another tab once when the
-# connection completes, so the press is repeated until its "+" answers).
+# connection completes, so the press is repeated until its "+" answers; each
+# waits long enough for a press that a busy program handles late, since a
+# second press would open the menu again after the Escape).
 opened=0
 for _ in $(seq 1 20); do
   "$xdrive" click $((wx + 271)) $((wy + 61))
   "$xdrive" click $((tx + 99)) $((ty + 132))
-  if wait_until 30 has_popups 1; then opened=1; break; fi
+  if wait_until 100 has_popups 1; then opened=1; break; fi
 done
 [ "$opened" = 1 ] || fail "the insert menu did not open"
 "$xdrive" key Escape
-wait_until 50 no_popups || fail "the insert menu did not close"
+wait_until 100 no_popups || fail "the insert menu did not close"
 
 lost=0
 for round in 1 2 3 4 5; do
