@@ -79,7 +79,10 @@ TEST_F (FrameTest, BypassTakesTheSlotOutAndSendsItsAudioLinkAtOnce)
     rig.setRack ({ { ChainRig::ua1176, ChainRig::ua1176 } });
     SingleEquipPanelComp frame (0, rig.session(), rig.position (0));
     EXPECT_FALSE (frame.bypassButton.getToggleState()) << "a new position is in the path";
-    pumpUntil ([] { return false; }, 150);   // the strip's own start-up sends
+    // The frame's own start-up sends have reached the simulator before its
+    // records are cleared: the flush's marker travels behind them.
+    rkw::test::pumpGenerations (4);
+    ASSERT_TRUE (rig.sim.flush());
     rig.sim.sim().clearRecords();
 
     frame.bypassButton.setToggleState (true, juce::sendNotificationSync);

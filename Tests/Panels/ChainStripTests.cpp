@@ -178,7 +178,10 @@ TEST_F (TitleStripTest, PlusSavesTheTypedNameEscapeSavesNothingAndMinusDeletesTh
 TEST_F (TitleStripTest, MidSideIsWrittenAndSentAtOnceLinkIsOnlyWritten)
 {
     auto strip = single (ChainRig::ua1176);
-    pumpUntil ([] { return false; }, 150);   // the stored settings' own notifications and their sends
+    // The stored settings' own notifications and their sends have reached
+    // the simulator before its records are cleared.
+    rkw::test::pumpGenerations (4);
+    ASSERT_TRUE (rig.sim.flush());
     rig.sim.sim().clearRecords();
     strip->linkBox.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ ((int) rig.position (0)[RackModel::link], 3);
