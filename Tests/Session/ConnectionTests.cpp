@@ -170,6 +170,9 @@ TEST (SessionConnection, RefusalShowsItsTextAndALaterConnectWorks)
         SCOPED_TRACE (c.info);
         simulator->setGrant (false, c.info);
         const int lostBefore = log.countPrefix ("connection lost complete");
+        // The simulator refuses a client outright while it has yet to see the
+        // last one go: that would read as a lost connection, not the refusal.
+        ASSERT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
         ASSERT_TRUE (session.connectToServer ("127.0.0.1", simulator->port(), 3000));
         session.setConnectionStatusText ("Connected");
         ASSERT_TRUE (pumpUntil ([&] { return log.countPrefix ("connection lost complete") > lostBefore; }, 5000));

@@ -165,6 +165,9 @@ TEST (SessionThreads, StreamingSurvivesResetTransportDisconnectReconnectAndDestr
         }, stepTimeoutMs);
     };
     auto connect = [&] {
+        // The simulator refuses a client while it has yet to see the last one go.
+        if (! simulator->waitFor ([&] { return ! simulator->hasClient(); }, stepTimeoutMs))
+            return false;
         if (! session.connectToServer ("127.0.0.1", simulator->port(), 3000))
             return false;
         session.setConnectionStatusText ("Connected");
