@@ -265,7 +265,6 @@ function(rkw_precompile_juce_headers)
   foreach(host rkw_pch_library rkw_pch_program rkw_pch_test)
     # The protocol's generated header must exist before the header is built.
     target_link_libraries(${host} PRIVATE rkw_juce rkw_pch_definitions rkw_protocol_generated Boost::boost)
-    target_compile_options(${host} PRIVATE -Winvalid-pch)
   endforeach()
   target_link_libraries(rkw_pch_test PRIVATE rkw_pch_test_definitions GTest::gtest)
   target_precompile_headers(rkw_pch_library PRIVATE ${headers})

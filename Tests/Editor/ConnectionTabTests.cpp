@@ -468,7 +468,7 @@ TEST (ConnectionTab, AnUnansweredConnectionCanBeGivenUpOrEndsByItself)
     EXPECT_TRUE (tab.getConnectButton().isEnabled());
     rig.tick();
     EXPECT_EQ (tab.getStatusLabel().getText(), "Not Connected");
-    ASSERT_TRUE (rig.simulator().waitFor ([&] { return ! rig.simulator().hasClient(); }, failAfterMs));
+    ASSERT_TRUE (rig.simulator().waitUntilFree (failAfterMs));
 
     // Left to the grant's time-out.
     rig.simulator().setFault (silent);

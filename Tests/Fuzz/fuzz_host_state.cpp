@@ -19,7 +19,6 @@
 #include "MainProcessor.h"
 #include "NumberText.h"
 
-#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <vector>

@@ -51,10 +51,9 @@ bool SimSession::connect()
             std::cerr << "  " << *it << "\n";
         return false;
     };
-    // The simulator serves one client at a time and refuses another while it
-    // has one: on a busy machine a connection just ended (by either side)
-    // may not have reached it yet.
-    if (! simulator->waitFor ([this] { return ! simulator->hasClient(); }, 5000))
+    // On a busy machine a connection just ended (by either side) may not
+    // have reached the simulator yet.
+    if (! simulator->waitUntilFree (5000))
         return failed ("the simulator still serves the last client");
     if (! session().connectToServer ("127.0.0.1", simulator->port(), 2000))
         return failed ("connectToServer failed");

@@ -42,7 +42,7 @@ TEST (RackSimulatorFaults, BrokenFramingEndsTheClientsConnection)
         }
         for (std::size_t i = before; i < client.received().size(); ++i)
             EXPECT_NE (client.received()[i].envelope->id(), msg_base::SPLASH_SCREEN) << "a cut frame is never delivered";
-        EXPECT_TRUE (sim.waitFor ([&] { return ! sim.hasClient(); }, 2000));
+        EXPECT_TRUE (sim.waitUntilFree (2000));
     }
 }
 
@@ -178,7 +178,7 @@ TEST (RackSimulatorFaults, ScenarioFaultsFireOnEveryConnection)
             << "round " << round << " was turned away";
         ASSERT_TRUE (client.waitForId (msg_base::SPLASH_SCREEN, 1, failAfterMs)) << "round " << round;
         client.disconnect();
-        ASSERT_TRUE (sim.waitFor ([&] { return ! sim.hasClient(); }, failAfterMs));
+        ASSERT_TRUE (sim.waitUntilFree (failAfterMs));
     }
     EXPECT_FALSE (sim.logContains ("refusing a second connection"));
 }

@@ -310,7 +310,7 @@ TEST (RackSimulator, ServesOneClientAtATime)
     EXPECT_TRUE (first.waitForId (msg_base::PING_RSP, 1, failAfterMs)) << "the first client is unaffected";
 
     first.disconnect();
-    ASSERT_TRUE (sim.waitFor ([&] { return ! sim.hasClient(); }, failAfterMs));
+    ASSERT_TRUE (sim.waitUntilFree (failAfterMs));
     ScriptedClient third;
     ASSERT_TRUE (third.connect (port));
     ASSERT_TRUE (third.requestConnection (2, 2, failAfterMs)) << "the client after the first one is served";
@@ -333,7 +333,7 @@ TEST (RackSimulator, AClientThatReconnectsOnceTheOldOneIsGoneIsServed)
         ASSERT_FALSE (sim.logContains ("refusing")) << "turned away in round " << round;
         ASSERT_TRUE (sim.hasClient());
         client.disconnect();
-        ASSERT_TRUE (sim.waitFor ([&] { return ! sim.hasClient(); }, failAfterMs));
+        ASSERT_TRUE (sim.waitUntilFree (failAfterMs));
     }
 }
 

@@ -88,7 +88,7 @@ bool connectAndWait (MainProcessor& p, sim::RackSimulator& simulator, int state 
     // The simulator serves one client at a time and refuses another while
     // it has yet to see the last one go, which under load can come after
     // the session has finished with its loss.
-    if (! simulator.waitFor ([&] { return ! simulator.hasClient(); }, failAfterMs))
+    if (! simulator.waitUntilFree (failAfterMs))
         return false;
     if (! s.connectToServer ("127.0.0.1", simulator.port(), 3000))
         return false;
@@ -172,7 +172,7 @@ TEST (SessionConnection, RefusalShowsItsTextAndALaterConnectWorks)
         const int lostBefore = log.countPrefix ("connection lost complete");
         // The simulator refuses a client outright while it has yet to see the
         // last one go: that would read as a lost connection, not the refusal.
-        ASSERT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
+        ASSERT_TRUE (simulator->waitUntilFree (failAfterMs));
         ASSERT_TRUE (session.connectToServer ("127.0.0.1", simulator->port(), 3000));
         session.setConnectionStatusText ("Connected");
         ASSERT_TRUE (pumpUntil ([&] { return log.countPrefix ("connection lost complete") > lostBefore; }, 5000));
@@ -252,7 +252,7 @@ TEST (SessionConnection, FaultsEndTheConnectionWithTheirReasonAndALaterConnectWo
         simulator->clearFaults();
         // The simulator serves one client at a time: the next connect waits
         // until it has seen this one go.
-        ASSERT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
+        ASSERT_TRUE (simulator->waitUntilFree (failAfterMs));
     }
     ASSERT_TRUE (connectAndWait (processor, *simulator));
     ASSERT_TRUE (disconnectAndWait (processor, log));
@@ -496,7 +496,7 @@ TEST (SessionConnection, AServerThatNeverGrantsEndsTheAttemptAfterTheGrantTimeOu
         }
         EXPECT_EQ (session.getConnectionStatusText(), Session::noGrantText);
         EXPECT_EQ (session.getStatusText(), Session::noGrantText);
-        EXPECT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
+        EXPECT_TRUE (simulator->waitUntilFree (failAfterMs));
         simulator->clearFaults();
     }
     ASSERT_TRUE (connectAndWait (processor, *simulator));
@@ -538,7 +538,7 @@ TEST (SessionConnection, AGrantedServerThatFallsSilentIsLostAfterTheSilenceTimeO
     EXPECT_TRUE (session.getEquipMap().empty());
 
     simulator->clearFaults();
-    ASSERT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
+    ASSERT_TRUE (simulator->waitUntilFree (failAfterMs));
     ASSERT_TRUE (connectAndWait (processor, *simulator));
     EXPECT_EQ (session.getStatusText(), "");
     // Ends with the session idle, before the log goes.
@@ -566,7 +566,7 @@ TEST (SessionConnection, DisconnectWhileOpeningEndsTheAttemptAsTheUsersOwn)
     EXPECT_EQ (session.getStatusText(), "");
     EXPECT_FALSE (log.containsPrefix ("conn rsp, no answer within "));
     EXPECT_FALSE (log.containsPrefix ("connection lost, not ended by the user"));
-    EXPECT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, failAfterMs));
+    EXPECT_TRUE (simulator->waitUntilFree (failAfterMs));
 }
 
 // What the log file holds of outside text and of a failed job: a server's

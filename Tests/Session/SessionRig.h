@@ -128,7 +128,7 @@ struct SessionRig
         } connected;
         // The simulator serves one client at a time: on a busy machine a
         // connection just lost may not have reached it yet.
-        if (! simulator->waitFor ([this] { return ! simulator->hasClient(); }, 5000))
+        if (! simulator->waitUntilFree (5000))
             return false;
         session().addActionListener (&connected);
         bool ok = session().connectToServer ("127.0.0.1", simulator->port(), 3000);

@@ -165,8 +165,7 @@ TEST (SessionThreads, StreamingSurvivesResetTransportDisconnectReconnectAndDestr
         }, stepTimeoutMs);
     };
     auto connect = [&] {
-        // The simulator refuses a client while it has yet to see the last one go.
-        if (! simulator->waitFor ([&] { return ! simulator->hasClient(); }, stepTimeoutMs))
+        if (! simulator->waitUntilFree (stepTimeoutMs))
             return false;
         if (! session.connectToServer ("127.0.0.1", simulator->port(), 3000))
             return false;
@@ -250,5 +249,5 @@ TEST (SessionThreads, StreamingSurvivesResetTransportDisconnectReconnectAndDestr
     host.stop();
     EXPECT_EQ (host.badSamples(), 0);
     processor.reset();
-    EXPECT_TRUE (simulator->waitFor ([&] { return ! simulator->hasClient(); }, stepTimeoutMs));
+    EXPECT_TRUE (simulator->waitUntilFree (stepTimeoutMs));
 }

@@ -198,7 +198,7 @@ TEST_P (SessionFramingFaults, EndTheConnectionAndTheTimelineHoldsThroughTheRecon
         resume.action = sim::SimFault::Action::resumeReading;
         rig.simulator->setFault (resume);
     }
-    ASSERT_TRUE (rig.simulator->waitFor ([&] { return ! rig.simulator->hasClient(); }, stepTimeoutMs));
+    ASSERT_TRUE (rig.simulator->waitUntilFree (stepTimeoutMs));
     const auto connectAt = driver.samplesDone();
     ASSERT_TRUE (rig.connect());
     ASSERT_TRUE (rig.runUntilTheStreamReturns (driver, 2.0)) << "the stream did not return after the reconnection";

@@ -85,15 +85,14 @@ for relative, old, new in fixes:
     open(path, "w").write(text.replace(old, new))
 PY
 
-# The modules the product itself builds patched (cmake/patches, one file per
-# fix, named after its module) get the same patches, from a fresh copy of the
-# installed module.
-for patch_file in "$here"/../../cmake/patches/*.patch; do
-    module=$(basename "$patch_file" | sed 's/-.*//')
-    [[ "$module" == juce_events ]] || continue
-    rm -rf "$modules/$module"
-    cp -r "$system_modules/$module" "$modules/$module"
-    patch -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch -r - -s -d "$modules/$module" -i "$patch_file"
+# The events module gets the product's own patches (cmake/patches), on a
+# fresh copy of the installed module. The product's other patch, to the
+# processors module, mends an allocation in the plug-in side of VST3 and
+# leaves the validator's own fixes above in place.
+rm -rf "$modules/juce_events"
+cp -r "$system_modules/juce_events" "$modules/juce_events"
+for patch_file in "$here"/../../cmake/patches/juce_events-*.patch; do
+    patch -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch -r - -s -d "$modules/juce_events" -i "$patch_file"
 done
 
 # 3. A JUCE package configuration that names the copy.

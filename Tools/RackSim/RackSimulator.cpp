@@ -961,6 +961,11 @@ void RackSimulator::changed() const
     eventWake.notify_all();
 }
 
+bool RackSimulator::waitUntilFree (int timeoutMs) const
+{
+    return waitFor ([this] { return ! hasClient(); }, timeoutMs);
+}
+
 bool RackSimulator::waitFor (const std::function<bool()>& condition, int timeoutMs) const
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);

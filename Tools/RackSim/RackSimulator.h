@@ -66,6 +66,10 @@ public:
     bool waitFor (const std::function<bool()>& condition, int timeoutMs) const;
     bool waitForReceived (int id, std::size_t count, int timeoutMs) const;
     bool waitForSent (int id, std::size_t count, int timeoutMs) const;
+    // Waits until the next connection would be accepted: one client is served
+    // at a time, and one that connects while the last has yet to be seen
+    // going is refused.
+    bool waitUntilFree (int timeoutMs) const;
 
     // --- State ---------------------------------------------------------------
     int acceptedConnections() const;

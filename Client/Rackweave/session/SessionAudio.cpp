@@ -193,10 +193,9 @@ std::unique_ptr<Session::LinkChange> Session::takeUntakenLink (const LinkChange:
 {
     std::lock_guard<std::mutex> g (linkLock);
     std::unique_ptr<LinkChange> pending (pendingLink.exchange (nullptr));
-    // Only a reset's change is whole; a later partial one merged with it
-    // carries no shape of its own.
-    if (pending != nullptr && pending->builtFor == shape && pending->capture != nullptr && pending->replacesPlayout
-        && pending->delay != nullptr && pending->replacesFormat)
+    // Only a reset's change carries a shape, and a partial change merged
+    // with it drops it (the merge keeps the newer change's).
+    if (pending != nullptr && pending->builtFor == shape)
         return pending;
     // Anything else stays for the audio thread, or for the next change to merge with.
     pendingLink.store (pending.release());

@@ -37,10 +37,12 @@ bool Utf8Text::isWellFormed (const void* data, std::size_t size)
     return true;
 }
 
-juce::String Utf8Text::fromCodePoints (std::vector<juce::juce_wchar>& codePoints)
+juce::String Utf8Text::fromCodePoints (const std::vector<juce::juce_wchar>& codePoints)
 {
-    codePoints.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (codePoints.data()));
+    if (codePoints.empty())
+        return {};
+    const juce::CharPointer_UTF32 start (codePoints.data());
+    return juce::String (start, start + int (codePoints.size()));
 }
 
 juce::String Utf8Text::fromUtf16 (const unsigned char* bytes, std::size_t size, bool bigEndian)
@@ -53,7 +55,7 @@ juce::String Utf8Text::fromUtf16 (const unsigned char* bytes, std::size_t size, 
     // Gathered first and made into a string once: appending to a string one
     // character at a time walks the whole string each time.
     std::vector<juce::juce_wchar> text;
-    text.reserve (size / 2 + 1);
+    text.reserve (size / 2);
     for (std::size_t i = 0; i + 1 < size; i += 2)
     {
         auto c = unit (i);
@@ -88,7 +90,7 @@ juce::String Utf8Text::fromBytes (const void* data, std::size_t size)
         return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), int (size));
 
     std::vector<juce::juce_wchar> text;
-    text.reserve (size + 1);
+    text.reserve (size);
     for (std::size_t i = 0; i < size; ++i)
         if (bytes[i] != 0)
             text.push_back (juce::juce_wchar (bytes[i]));

@@ -23,7 +23,7 @@ public:
 
 private:
     static juce::String fromUtf16 (const unsigned char* bytes, std::size_t size, bool bigEndian);
-    // The string of the code points (none of them 0); adds the terminator.
-    static juce::String fromCodePoints (std::vector<juce::juce_wchar>& codePoints);
+    // The string of the code points (none of them 0).
+    static juce::String fromCodePoints (const std::vector<juce::juce_wchar>& codePoints);
 };
 }
