@@ -61,16 +61,30 @@ juce::MemoryBlock wrapped (const std::string& text)
     return state;
 }
 
-// The saved text's parameter entries: the framework's single-line XML writes
-// each as <PARAM .../>, with no raw '<' or '>' inside a value.
+// The saved text's parameter entries: the root's <PARAM .../> children, as
+// the framework's single-line XML writes them, with no raw '<' or '>' inside
+// a value. An element of that name deeper down is one a restored state
+// brought along in some other child: it is kept as it stands, and restoring
+// without it would lose it.
 template <typename Visit>
 void forEachEntry (const std::string& text, Visit&& visit)
 {
-    for (auto at = text.find ("<PARAM "); at != std::string::npos; at = text.find ("<PARAM ", at + 1))
+    int depth = 0;
+    for (auto at = text.find ('<'); at != std::string::npos; at = text.find ('<', at + 1))
     {
         const auto end = text.find ('>', at);
         FuzzEnvironment::require (end != std::string::npos, "the saved text is well formed");
-        visit (at, end + 1);
+        if (text[at + 1] == '?')
+            continue;
+        if (text[at + 1] == '/')
+        {
+            --depth;
+            continue;
+        }
+        if (depth == 1 && text.compare (at, 7, "<PARAM ") == 0)
+            visit (at, end + 1);
+        if (text[end - 1] != '/')
+            ++depth;
     }
 }
 
