@@ -184,6 +184,11 @@ TEST (AccountReply, ParseRefusesWhatTheReaderCannotHold)
         { R"({"credits": 1234567890123456789})", false },
         { R"({"credits": -88888888888888888888})", false },
         { R"({"credits": 12345678901234567890.5})", false },
+        // The reader takes what follows a sign for a digit: it would sum the
+        // string's digits, and read "-x5" as -725.
+        { R"({"credits": -"99999999999999999999"})", false },
+        { R"({"credits": -x5})", false },
+        { R"({"credits": -5, "e": -1.5e-3})", true },
         { R"({"credits": 0.12345678901234567890123})", true },
         { R"({"credits": 1.5e-123456789012345678901})", false },   // the exponent overflows the reader
         { R"({"credits": 1.5e-300})", true },

@@ -10,8 +10,9 @@ namespace
 using Kind = AccountReply::Kind;
 
 // Outside strings: brackets nest at most maxNesting deep, no number has more
-// than maxIntegerDigits digits before its point or exponent, and no exponent
-// more than maxExponentDigits (the reader sums both in fixed-size integers).
+// than maxIntegerDigits digits before its point or exponent, no exponent
+// more than maxExponentDigits (the reader sums both in fixed-size integers)
+// and a minus sign is followed by a digit.
 bool isWithinReaderLimits (const juce::String& text)
 {
     int depth = 0, digits = 0;
@@ -45,6 +46,16 @@ bool isWithinReaderLimits (const juce::String& text)
         else
         {
             run = noRun;
+            // The reader takes whatever follows a sign for a number's first
+            // digit, so after `-"` it would sum a string's digits as one.
+            if (c == '-' && previous != 'e' && previous != 'E')
+            {
+                auto next = p + 1;
+                while (juce::CharacterFunctions::isWhitespace (*next))
+                    ++next;
+                if (*next < '0' || *next > '9')
+                    return false;
+            }
             if (c == '"')
                 inString = true;
             else if ((c == '[' || c == '{') && ++depth > AccountReply::maxNesting)

@@ -21,9 +21,10 @@ public:
     static juce::String describe (Kind kind);
 
     // JSON object or array; false for empty text, a parse error, nesting
-    // deeper than maxNesting or a number with more than maxIntegerDigits
-    // digits before its point (the framework's reader would overflow its
-    // stack or its integer on those).
+    // deeper than maxNesting, a number with more than maxIntegerDigits
+    // digits before its point or a minus sign before anything but a digit
+    // (the framework's reader would overflow its stack or its integer on
+    // those).
     static bool parse (const juce::String& text, juce::var& result);
 
     static constexpr int maxNesting = 64;
