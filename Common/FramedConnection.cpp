@@ -125,8 +125,7 @@ bool FramedConnection::connectToSocket (const std::string& host, int port, int t
         return false;
     }
     std::lock_guard<std::mutex> g (lifecycleLock);
-    fd = s;
-    startReader();
+    startReader (s);
     return true;
 }
 
@@ -137,22 +136,29 @@ bool FramedConnection::adoptSocket (int socketFd)
         return false;
     configureSocket (socketFd);
     std::lock_guard<std::mutex> g (lifecycleLock);
-    fd = socketFd;
-    startReader();
+    startReader (socketFd);
     return true;
 }
 
-void FramedConnection::startReader()
+void FramedConnection::startReader (int socketFd)
 {
     setError ({});
     stopping = false;
-    connected = true;
+    {
+        std::lock_guard<std::mutex> w (writeLock);
+        connectionNumber.fetch_add (1);
+        fd = socketFd;
+        connected = true;
+    }
     reader = std::thread ([this] { readerLoop(); });
 }
 
-void FramedConnection::shutdownSocket()
+void FramedConnection::shutdownSocket (std::uint64_t onlyConnection)
 {
+    // The descriptor first: a new one is published after its number.
     const int s = fd.load();
+    if (onlyConnection != anyConnection && connectionNumber.load() != onlyConnection)
+        return;
     if (s >= 0)
         ::shutdown (s, SHUT_RDWR);
 }
@@ -179,7 +185,7 @@ void FramedConnection::disconnect()
     connected = false;
 }
 
-bool FramedConnection::sendFrame (const void* payload, std::size_t size)
+bool FramedConnection::sendFrame (const void* payload, std::size_t size, std::uint64_t onlyConnection)
 {
     if (size > std::size_t (FrameParser::maxPayloadBytes))
     {
@@ -190,6 +196,9 @@ bool FramedConnection::sendFrame (const void* payload, std::size_t size)
     std::lock_guard<std::mutex> g (writeLock);
     const int s = fd.load();
     if (s < 0 || ! connected)
+        return false;
+    // Left out of lastError(), which speaks of the connection now open.
+    if (onlyConnection != anyConnection && connectionNumber.load() != onlyConnection)
         return false;
 
     // Header and payload leave in one block so frames never interleave.

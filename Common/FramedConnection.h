@@ -46,23 +46,35 @@ public:
 
     bool isConnected() const { return connected.load(); }
 
+    // Counts the connections opened on this object: 1 for the first. Read on
+    // the reader thread (in a callback) it is that reader's own connection's.
+    std::uint64_t getConnectionNumber() const { return connectionNumber.load(); }
+
     // Writes one frame (header + payload) in a single write. Returns true only
-    // when all 8 + size bytes were written.
-    bool sendFrame (const void* payload, std::size_t size);
+    // when all 8 + size bytes were written. With a connection number, only
+    // that connection's socket is written: a writer that outlived its
+    // connection fails instead of speaking on the next one.
+    bool sendFrame (const void* payload, std::size_t size, std::uint64_t onlyConnection = anyConnection);
 
     // Unblocks a hung reader or writer from any thread without releasing the
-    // descriptor (the owner closes it): shutdown(SHUT_RDWR).
-    void shutdownSocket();
+    // descriptor (the owner closes it): shutdown(SHUT_RDWR). With a connection
+    // number, a later connection is left alone.
+    void shutdownSocket (std::uint64_t onlyConnection = anyConnection);
+
+    static constexpr std::uint64_t anyConnection = 0;
 
     std::string lastError() const;
 
 private:
-    void startReader();
+    void startReader (int socketFd);
     void readerLoop();
     void setError (const std::string& text);
 
     Listener& listener;
     std::atomic<int> fd { -1 };
+    // Advanced before a new socket is published in fd, so that whoever reads
+    // the new descriptor also reads the new number.
+    std::atomic<std::uint64_t> connectionNumber { 0 };
     std::atomic<bool> connected { false };
     std::atomic<bool> stopping { false };
     std::thread reader;

@@ -96,6 +96,35 @@ TEST (Sender, DropsPushesWhileNotConnected)
     sender.stop();
 }
 
+// The session stops a connection's sender only in the job that handles its
+// loss, and a new connection may be open by then: what the old sender still
+// tries to write must not go out on the new one, and its failed write must
+// not shut the new one down.
+TEST (Sender, AWriteForAnEndedConnectionNeverReachesTheNextOne)
+{
+    LogCapture log;
+    ConnectedPair pair;
+    ASSERT_TRUE (pair.open());
+    Sender sender (pair.connection);
+    sender.start (pair.connection.getConnectionNumber());
+    ASSERT_TRUE (waitFor ([&] { return log.contains (":0 send thread, start"); }, rkw::test::failAfterMs));
+
+    pair.connection.disconnect();
+    ASSERT_TRUE (pair.connection.connectToSocket ("127.0.0.1", pair.peer.getPort(), 2000) && pair.peer.accept());
+    sender.push (setControl (1, 2, 0.5f));
+    ASSERT_TRUE (waitFor ([&] { return ! sender.isThreadRunning(); }, rkw::test::failAfterMs))
+        << "the write for the ended connection went out on the new one";
+
+    // The new connection's own first frame is the first to arrive, on a
+    // connection still open.
+    const auto own = setControl (7, 1, 1.0f)->SerializeAsString();
+    ASSERT_TRUE (pair.connection.sendFrame (own.data(), own.size())) << "the new connection was shut down";
+    const auto got = pair.peer.readAtLeast (1, rkw::test::failAfterMs);
+    ASSERT_FALSE (got.empty());
+    EXPECT_EQ (got[0]->set_control().equip_id(), 7);
+    EXPECT_FALSE (pair.peer.wasClosedByClient());
+}
+
 TEST (Sender, WritesEachEnvelopeAsOneFrameInOrder)
 {
     LogCapture log;

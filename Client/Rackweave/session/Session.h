@@ -353,7 +353,7 @@ private:
     void run() override;
 
     // Jobs.
-    void onConnectionMade();
+    void onConnectionMade (std::uint64_t connectionNumber);
     enum class CloseCause;
     void onConnectionLost (CloseCause cause);
     void onTimer (int timerId);

@@ -33,7 +33,8 @@ const Member& memberOr (bool present, const Member& member)
 
 void Session::connectionMade()
 {
-    post ([this] { onConnectionMade(); });
+    // On the reader's thread, the number is this connection's own.
+    post ([this, number = connection.getConnectionNumber()] { onConnectionMade (number); });
 }
 
 void Session::connectionLost()
@@ -149,7 +150,7 @@ juce::String Session::getSplashText() const
     return juce::String::fromUTF8 (splashScreen.msg().c_str());
 }
 
-void Session::onConnectionMade()
+void Session::onConnectionMade (std::uint64_t connectionNumber)
 {
     log ("connection made");
     configurationSent.store (false);
@@ -163,7 +164,9 @@ void Session::onConnectionMade()
     serverResetTime.store (0);
     // Nothing of an earlier connection may wait for answers on this one.
     fileStore->reset();
-    sender->start();
+    // Bound to this connection: a write of the last one that failed late
+    // cannot shut it down, nor a late write reach it.
+    sender->start (connectionNumber);
     sendConnectionRequest();
     // Checked often enough that either time-out ends within a tenth of itself.
     const int watchMs = std::clamp (std::min (options.grantTimeoutMs, options.silenceTimeoutMs) / 10, 10, 500);

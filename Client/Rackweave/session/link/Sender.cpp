@@ -99,7 +99,7 @@ void Sender::write (const ClientAudio::msg_base& envelope)
     if (size > 0)
         envelope.SerializeWithCachedSizesToArray (static_cast<std::uint8_t*> (sendBuffer.getData()));
 
-    if (! connection.sendFrame (sendBuffer.getData(), size))
+    if (! connection.sendFrame (sendBuffer.getData(), size, connectionNumber.load()))
         throw std::runtime_error ("send, message send failed");
 
     disarmWatchdog();
@@ -136,7 +136,7 @@ void Sender::hiResTimerCallback()
 
     firedSerial = serial;
     log ("send, timeout");
-    connection.shutdownSocket();
+    connection.shutdownSocket (connectionNumber.load());
 }
 
 void Sender::run()
@@ -168,9 +168,9 @@ void Sender::run()
     disarmWatchdog();
     // After a failed write the stream may hold half a frame: end the
     // connection so the reader reports it lost. A requested stop leaves the
-    // socket alone, which may already belong to the next connection.
+    // socket alone; either way a later connection is not this thread's.
     if (failed)
-        connection.shutdownSocket();
+        connection.shutdownSocket (connectionNumber.load());
     log ("send thread, stop");
 }
 
@@ -186,12 +186,13 @@ bool Sender::stop()
         return true;
 
     log ("thread Sender did not exit - try disconnect");
-    connection.shutdownSocket();
+    connection.shutdownSocket (connectionNumber.load());
     return false;
 }
 
-void Sender::start()
+void Sender::start (std::uint64_t forConnection)
 {
+    connectionNumber.store (forConnection);
     clearQueue();
     connected.store (true);
     startThread();

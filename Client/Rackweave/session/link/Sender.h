@@ -56,7 +56,10 @@ public:
     void clearQueue();
 
     // The connection-made sequence: empty queue, connected, thread started.
-    void start();
+    // Given the connection's number (FramedConnection::getConnectionNumber),
+    // every write and shutdown concerns that connection alone: until the
+    // session stops this thread, a later connection may already be open.
+    void start (std::uint64_t connectionNumber = FramedConnection::anyConnection);
     void setConnected (bool isConnected) { connected.store (isConnected); }
     bool isConnected() const { return connected.load(); }
 
@@ -87,6 +90,7 @@ private:
     juce::MemoryBlock sendBuffer;
     std::atomic<bool> connected { false };
     FramedConnection& connection;
+    std::atomic<std::uint64_t> connectionNumber { FramedConnection::anyConnection };
     std::mutex sendLock;
     mutable std::mutex queueLock;
     std::condition_variable queueChanged;
