@@ -87,8 +87,12 @@ TEST_F (FrameTest, BypassTakesTheSlotOutAndSendsItsAudioLinkAtOnce)
 
     frame.bypassButton.setToggleState (true, juce::sendNotificationSync);
     EXPECT_FALSE ((bool) rig.position (0)[RackModel::in]);
-    ASSERT_TRUE (pumpUntil ([&] { return ! rig.audioLinks (0).empty(); }, 3000));
-    EXPECT_EQ (rig.audioLinks (0).front().envelope->set_audio_link().mix(), 0.0f) << "a bypassed slot mixes nothing";
+    // On a loaded machine a start-up send may still arrive after the marker;
+    // the bypass's own is the last.
+    EXPECT_TRUE (pumpUntil ([&] {
+        const auto links = rig.audioLinks (0);
+        return ! links.empty() && links.back().envelope->set_audio_link().mix() == 0.0f;
+    }, 3000)) << "a bypassed slot mixes nothing";
 }
 
 TEST_F (FrameTest, AnAnalogPositionGreysOutTheFramesOnBothSidesOfIt)

@@ -187,8 +187,12 @@ TEST_F (TitleStripTest, MidSideIsWrittenAndSentAtOnceLinkIsOnlyWritten)
     EXPECT_EQ ((int) rig.position (0)[RackModel::link], 3);
     strip->midSideBox.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ ((int) rig.position (0)[RackModel::midSide], 2);
-    ASSERT_TRUE (pumpUntil ([&] { return ! rig.audioLinks (0).empty(); }, 3000));
-    EXPECT_TRUE (rig.audioLinks (0).front().envelope->set_audio_link().mid_side());
+    // On a loaded machine a start-up send may still arrive after the marker;
+    // the choice's own is the last.
+    EXPECT_TRUE (pumpUntil ([&] {
+        const auto links = rig.audioLinks (0);
+        return ! links.empty() && links.back().envelope->set_audio_link().mid_side();
+    }, 3000));
 }
 
 TEST_F (TitleStripTest, TimeBankAndPreviewFollowTheUnit)
