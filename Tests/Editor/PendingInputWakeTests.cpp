@@ -116,6 +116,18 @@ struct WindowOnDisplay
         return false;
     }
 
+    // The test programs can share one display: true while the keyboard
+    // focus and the window under the pointer are still this window's.
+    bool ownsInput() const
+    {
+        ::Window focus = 0, root = 0, child = 0;
+        int revert = 0, rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int mask = 0;
+        XGetInputFocus (injector, &focus, &revert);
+        XQueryPointer (injector, DefaultRootWindow (injector), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        return focus == window() && child == window();
+    }
+
     static int queued()
     {
         auto* display = juce::XWindowSystem::getInstance()->getDisplay();
@@ -156,6 +168,8 @@ TEST (PendingInput, AClickAndAKeyReadIntoTheQueueByARoundTripAreHandledWithoutFu
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (w.settle());
         c.send();
+        if (! w.ownsInput())
+            GTEST_SKIP() << "another program on the display took the focus or covers the window";
         WindowOnDisplay::roundTrip();
         ASSERT_GT (WindowOnDisplay::queued(), 0) << "the round trip left nothing in the queue: nothing here was measured";
         // No input follows: only the wake makes the program take what waits.
