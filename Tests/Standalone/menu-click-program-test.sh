@@ -13,7 +13,7 @@ export RACKWEAVE_SHARED_DATA="$4"
 root="$5" pictures="$6"
 export RACKWEAVE_DUMMY_AUDIO=1
 work="$(mktemp -d)"
-rig_name=menu-click-program-test rig_remove_work=1
+rig_name=menu-click-program-test rig_remove_work=1 rig_pictures="$pictures"
 source "$root/Tools/XDrive/program-rig.sh"
 mkdir -p "$pictures"
 

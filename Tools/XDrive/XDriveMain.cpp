@@ -204,6 +204,13 @@ int countInk (const Pixels& pixels)
     return count;
 }
 
+// A window can go between the listing and the look at it (a menu closing):
+// it is left out, instead of Xlib's default handler ending the program.
+int ignoreXErrors (Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 void listWindows (Display* display)
 {
     Window root = 0, parent = 0, *children = nullptr;
@@ -231,6 +238,7 @@ int main (int argc, char** argv)
         return 1;
     }
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    XSetErrorHandler (ignoreXErrors);
     if (! XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor))
     {
         std::fprintf (stderr, "rkw_xdrive: the display has no XTest extension\n");

@@ -13,11 +13,20 @@ rig_cleanup() {
 trap rig_cleanup EXIT
 
 # Says what failed with the end of each log of the run, then stops the script.
+# The screen as it was goes to "<rig_name>-failed.png" in rig_pictures when
+# that is set, and the run's folder with its whole logs is kept.
 fail() {
   echo "$rig_name: $*" >&2
+  if [ -n "${rig_pictures:-}" ]; then
+    mkdir -p "$rig_pictures"
+    "$xdrive" shot "$rig_pictures/$rig_name-failed.png" 0 0 1600 1200 2> /dev/null \
+      && echo "$rig_name: the screen at the failure is $rig_pictures/$rig_name-failed.png" >&2
+  fi
   for f in sim.log web.log program.log host.log; do
     [ -f "$work/$f" ] && { echo "--- $f" >&2; tail -n 30 "$work/$f" >&2; }
   done
+  rig_remove_work=""
+  echo "$rig_name: the run's logs are kept in $work" >&2
   exit 1
 }
 

@@ -5,6 +5,7 @@
 #include "EquipTab.h"
 #include "MyLookAndFeel.h"
 #include "MyShapeButton.h"
+#include "PendingInputWake.h"
 #include "ScheduleComp.h"
 #include "ServerMessageBox.h"
 #include "Settings.h"
@@ -94,6 +95,7 @@ private:
     juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
     juce::Button* scheduleTabButton = nullptr;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    PendingInputWake pendingInputWake { *this };
     ServerMessageBox serverMessageWindow;
     WizardComp tour;
     juce::TextButton tourButton { "Tour" };
