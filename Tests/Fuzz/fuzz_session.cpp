@@ -107,7 +107,13 @@ void settle (rkw::Session& session)
 // for any other). Left out of the fuzzer's coverage and of the sanitizers'
 // checks: it says nothing about the code under test, reads a buffer of the
 // harness's own, and a traced comparison per sample cost more than the block.
-__attribute__ ((no_sanitize ("coverage", "address", "undefined"))) bool allFinite (const float* samples, int count)
+// (Coverage is clang's alone to leave out.)
+#if defined(__clang__)
+__attribute__ ((no_sanitize ("coverage", "address", "undefined")))
+#else
+__attribute__ ((no_sanitize ("address", "undefined")))
+#endif
+bool allFinite (const float* samples, int count)
 {
     float sum = 0.0f;
     for (int i = 0; i < count; ++i)
