@@ -2,9 +2,12 @@
 #include "ClientToServerChan.h"
 #include "FillHistory.h"
 #include "LogCapture.h"
+#include "SampleRing.h"
 #include "ServerToClientChans.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <climits>
@@ -112,6 +115,31 @@ TEST (ClientToServerChan, FullRingRefusesMore)
     EXPECT_EQ (chan.push (big.data(), int (big.size())), ClientToServerChan::ringSize);
     EXPECT_EQ (chan.freeSpace(), 0);
     EXPECT_EQ (chan.push (big.data(), 10), 0);
+}
+
+// A ring's storage is resident when the ring gets it: the audio thread's
+// first pass over it takes no page fault. A fresh allocation this large
+// comes straight from the system, untouched.
+TEST (SampleRing, StorageIsResidentWhenHandedOver)
+{
+    const auto page = std::size_t (sysconf (_SC_PAGESIZE));
+    auto check = [page] (auto allocator, std::size_t entries) {
+        auto* storage = allocator.allocate (entries);
+        const auto bytes = entries * sizeof (*storage);
+        const auto from = reinterpret_cast<std::uintptr_t> (storage) / page * page;
+        const auto to = reinterpret_cast<std::uintptr_t> (storage) + bytes;
+        std::vector<unsigned char> resident ((to - from + page - 1) / page);
+        ASSERT_EQ (mincore (reinterpret_cast<void*> (from), to - from, resident.data()), 0);
+        std::size_t missing = 0;
+        for (const auto r : resident)
+            missing += (r & 1) == 0 ? 1 : 0;
+        EXPECT_EQ (missing, 0u) << "of " << resident.size() << " pages, " << sizeof (*storage) << "-byte entries";
+        allocator.deallocate (storage, entries);
+    };
+    check (rkw::SampleRing::ResidentAllocator<double>(), std::size_t (ServerToClientChan::ringSize) + 1);
+    check (rkw::SampleRing::ResidentAllocator<float>(), std::size_t (ClientToServerChan::ringSize) + 1);
+    // An odd length: the last page holds only the end of the storage.
+    check (rkw::SampleRing::ResidentAllocator<float>(), 3 * 1024 * 1024 + 7);
 }
 
 TEST (ClientToServer, PushReportsAFullRingOnceCtsHasStalled)

@@ -5,7 +5,10 @@
 // (message thread and audio blocks). No socket is involved. One processor
 // serves every input (building one starts the session's threads): each input
 // begins with the connection ended as its reader would end it, the transport
-// stopped and the input's format and rate applied.
+// stopped and the input's format and rate applied. Building a link (codecs
+// and rings) is most of what that costs, so the format and rate are applied
+// before the connection ends: the loss's reset then finds the link they
+// built untaken and of its own shape, and keeps it.
 //
 // Byte 0 picks the "format" setting (1 to 11), byte 1 the host rate; then
 // records (FuzzRecords) by tag modulo 4:
@@ -101,10 +104,16 @@ void settle (rkw::Session& session)
 }
 
 // Whether every sample is finite (x - x is 0 for each finite sample and NaN
-// for any other). Left out of the fuzzer's coverage: it says nothing about
-// the code under test, and a traced comparison per sample cost more than
-// the block.
-__attribute__ ((no_sanitize ("coverage"))) bool allFinite (const float* samples, int count)
+// for any other). Left out of the fuzzer's coverage and of the sanitizers'
+// checks: it says nothing about the code under test, reads a buffer of the
+// harness's own, and a traced comparison per sample cost more than the block.
+// (Coverage is clang's alone to leave out.)
+#if defined(__clang__)
+__attribute__ ((no_sanitize ("coverage", "address", "undefined")))
+#else
+__attribute__ ((no_sanitize ("address", "undefined")))
+#endif
+bool allFinite (const float* samples, int count)
 {
     float sum = 0.0f;
     for (int i = 0; i < count; ++i)
@@ -223,22 +232,24 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& transport = k.transport;
     auto& session = processor.getSession();
     auto& listener = static_cast<rkw::FramedConnection::Listener&> (session);
-    // Whatever the last input left: the connection ends as its reader ends it.
-    // Its job runs before the format is applied: a format change while still
-    // granted would reset the link once more.
-    if (session.getConnectionState() != 0)
-    {
-        listener.connectionLost();
-        settle (session);
-    }
+    // Whatever the last input left: the connection ends as its reader ends it,
+    // after the format and rate are applied. While granted, a format change
+    // posts a reset (waited for before the rate's reset, which runs here);
+    // the loss's reset then keeps the last one's link, and a session that is
+    // not granted resets for the rate alone.
+    const bool granted = session.getConnectionState() != 0;
     transport.playing = false;
     transport.position = 0;
     session.setFormat (format);
+    if (granted)
+        settle (session);
     if (rate != k.rate)
     {
         processor.prepareToPlay (rate, blockSize);
         k.rate = rate;
     }
+    if (granted)
+        listener.connectionLost();
     settle (session);
 
     Host host (processor, transport, k.input);

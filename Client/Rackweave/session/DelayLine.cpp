@@ -13,9 +13,6 @@ DelayLine::DelayLine (int numChannels, int delaySamples, int ringEntries)
     for (int i = 0; i < std::max (0, numChannels); ++i)
     {
         rings.push_back (std::make_unique<Ring> (std::size_t (entries)));
-        // Every page of the ring is touched here, so that the audio thread
-        // never meets a first-touch page fault.
-        SampleRing::touchPages (*rings.back());
         fillZeros (*rings.back(), delay);
     }
 }

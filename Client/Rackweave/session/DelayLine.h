@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include <boost/lockfree/spsc_queue.hpp>
+#include "SampleRing.h"
 
 #include <array>
 #include <memory>
@@ -43,7 +43,7 @@ public:
     int available (int channel) const noexcept;
 
 private:
-    using Ring = boost::lockfree::spsc_queue<float>;
+    using Ring = SampleRing::Ring<float>;
     void fillZeros (Ring& ring, int count) noexcept;
     void drop (Ring& ring, int count) noexcept;
 

@@ -143,12 +143,10 @@ ServerToClientChans::ChannelSet Session::buildServerToClient (const StreamFormat
     ServerToClientChans::ChannelSet fresh;
     for (int i = 0; i < numOutputChannels.load(); ++i)
     {
-        auto chan = std::make_shared<ServerToClientChan> (sampleRate.load(), format.sampleRate, int (format.codecType),
-                                                          int (format.bitDepth), int (format.bitRate),
-                                                          options.linkRingSize);
-        // Touch every page of the ring before the audio thread reads it.
-        chan->touchRing();
-        fresh.push_back (std::move (chan));
+        // Its ring is resident from the start: the audio thread reads it next.
+        fresh.push_back (std::make_shared<ServerToClientChan> (sampleRate.load(), format.sampleRate,
+                                                               int (format.codecType), int (format.bitDepth),
+                                                               int (format.bitRate), options.linkRingSize));
     }
     return fresh;
 }

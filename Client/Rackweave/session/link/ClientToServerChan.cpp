@@ -18,8 +18,6 @@ ClientToServerChan::ClientToServerChan (double client, double transmit, int code
       input (new std::array<float, inputBufferSize>),
       output (new std::array<float, outputBufferSize>)
 {
-    touchRing();
-
     auto r = std::make_unique<Resampler>();
     if (client >= 1.0 && transmit >= 1.0
         && r->setup (unsigned (client), unsigned (transmit), 1, halfFilterLength) == 0)
@@ -42,14 +40,6 @@ ClientToServerChan::ClientToServerChan (double client, double transmit, int code
             converter->process();
         }
     }
-}
-
-void ClientToServerChan::touchRing() noexcept
-{
-    // The ring's storage comes fresh from the system: without this, the audio
-    // thread would take a page fault on each page it first writes, until the
-    // ring has wrapped once.
-    SampleRing::touchPages (ring);
 }
 
 ClientToServerChan::~ClientToServerChan()

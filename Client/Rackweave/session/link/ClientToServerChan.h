@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Codec.h"
+#include "SampleRing.h"
 
-#include <boost/lockfree/spsc_queue.hpp>
 #include <zita-resampler/resampler.h>
 
 #include <array>
@@ -50,10 +50,9 @@ public:
     const Codec& getCodec() const { return *codec; }
 
 private:
-    void touchRing() noexcept;
     void encode (const float* samples, int count, BaseEncoder::PacketList& packets);
 
-    boost::lockfree::spsc_queue<float> ring;
+    SampleRing::Ring<float> ring;
     double clientRate;
     double transmitRate;
     std::shared_ptr<Codec> codec;

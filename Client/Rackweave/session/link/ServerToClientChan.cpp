@@ -218,11 +218,6 @@ ServerToClientChan::~ServerToClientChan()
     SampleRing::discardAll (ring);
 }
 
-void ServerToClientChan::touchRing() noexcept
-{
-    SampleRing::touchPages (ring);
-}
-
 void ServerToClientChan::drain() noexcept
 {
     ring.consume_all ([] (double) {});

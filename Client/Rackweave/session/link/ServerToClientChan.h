@@ -3,8 +3,8 @@
 #include "Codec.h"
 #include "FillHistory.h"
 #include "PositionLevelsTable.h"
+#include "SampleRing.h"
 
-#include <boost/lockfree/spsc_queue.hpp>
 #include <zita-resampler/resampler.h>
 
 #include <atomic>
@@ -51,10 +51,6 @@ public:
                         int ringEntries = 0);
     ~ServerToClientChan();
 
-    // Makes every page of the play-out ring resident and leaves it empty;
-    // only before the channel is handed to the audio thread.
-    void touchRing() noexcept;
-
     // "Session" thread: decodes one packet and converts it to the host rate.
     // The result stays valid until the next call.
     const std::vector<float>& decodePacket (const std::uint8_t* packet, std::size_t bytes);
@@ -100,7 +96,7 @@ private:
     // the way) until none is owed or the ring is empty.
     void skipOwed (int& owed, std::size_t& available, PositionLevelsTable& levels, IndicatorSink* sink) noexcept;
 
-    boost::lockfree::spsc_queue<double> ring;
+    SampleRing::Ring<double> ring;
     // Written by the reader alone; atomic only for the readings of others.
     std::atomic<int> silenceOwed { 0 };
     std::atomic<int> dropCount { 0 };
