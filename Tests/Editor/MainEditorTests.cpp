@@ -142,14 +142,16 @@ TEST (MainEditor, ServerBrieflyOfflineCountDown)
 
     // The expected text depends on the second the tick runs in: a try that
     // crosses a second boundary is repeated, from the same line (a tick that
-    // leaves the line alone must not show what the failed try wrote).
+    // leaves the line alone must not show what the failed try wrote). The
+    // line is set once the new time has arrived: the editor's own timer may
+    // tick with the last one while the test waits for it.
     auto tickAt = [&] (int secondsAhead, const juce::String& lineBefore = {}) {
         for (int attempt = 0; attempt < 5; ++attempt)
         {
-            if (lineBefore.isNotEmpty())
-                status.setText (lineBefore, juce::dontSendNotification);
             const auto start = nowSeconds();
             sendOfflineTime (rig, start + secondsAhead);
+            if (lineBefore.isNotEmpty())
+                status.setText (lineBefore, juce::dontSendNotification);
             rig.tick();
             if (nowSeconds() == start)
                 return true;
