@@ -153,11 +153,16 @@ void FramedConnection::startReader (int socketFd)
     reader = std::thread ([this] { readerLoop(); });
 }
 
+bool FramedConnection::isLaterThan (std::uint64_t onlyConnection) const
+{
+    return onlyConnection != anyConnection && connectionNumber.load() != onlyConnection;
+}
+
 void FramedConnection::shutdownSocket (std::uint64_t onlyConnection)
 {
     // The descriptor first: a new one is published after its number.
     const int s = fd.load();
-    if (onlyConnection != anyConnection && connectionNumber.load() != onlyConnection)
+    if (isLaterThan (onlyConnection))
         return;
     if (s >= 0)
         ::shutdown (s, SHUT_RDWR);
@@ -198,7 +203,7 @@ bool FramedConnection::sendFrame (const void* payload, std::size_t size, std::ui
     if (s < 0 || ! connected)
         return false;
     // Left out of lastError(), which speaks of the connection now open.
-    if (onlyConnection != anyConnection && connectionNumber.load() != onlyConnection)
+    if (isLaterThan (onlyConnection))
         return false;
 
     // Header and payload leave in one block so frames never interleave.

@@ -67,6 +67,9 @@ public:
 
 private:
     void startReader (int socketFd);
+    // Whether the connection now open is not the one given (anyConnection
+    // matches every one).
+    bool isLaterThan (std::uint64_t onlyConnection) const;
     void readerLoop();
     void setError (const std::string& text);
 
