@@ -309,6 +309,7 @@ TEST (ConnectionTabInKeyring, AHungKeyringNeverHoldsTheTabAndThePasswordArrivesL
 {
     if (! KeyringSession::inside())
         GTEST_SKIP() << "runs inside the session that ConnectionTab.HungKeyringInPrivateSession starts";
+    ASSERT_TRUE (KeyringSession::awaitSecretService()) << "the keyring daemon never took the Secret Service's name";
     {
         // Stored while the keyring answers, under the account of the session's settings.
         SecretServiceCredentialStore store;

@@ -32,6 +32,7 @@ protected:
     {
         if (! KeyringSession::inside())
             GTEST_SKIP() << "runs inside the session that SecretService.RealServiceInPrivateSession starts";
+        ASSERT_TRUE (KeyringSession::awaitSecretService()) << "the keyring daemon never took the Secret Service's name";
     }
 };
 

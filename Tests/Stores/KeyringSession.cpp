@@ -86,6 +86,51 @@ int KeyringSession::secretServicePid()
     return (int) pid;
 }
 
+bool KeyringSession::awaitSecretService (int timeoutMs)
+{
+    // The unlocking start returns once the daemon runs, and the daemon takes
+    // its bus name a moment later. A request sent before that would have the
+    // bus start a second, locked daemon of its own, which then prompts for
+    // its password. So the name is watched without asking for a start.
+    struct Wait
+    {
+        GMainLoop* loop;
+        bool owned = false;
+    };
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default (context);
+    Wait wait { g_main_loop_new (context, FALSE) };
+    const guint watch = g_bus_watch_name (
+        G_BUS_TYPE_SESSION, "org.freedesktop.secrets", G_BUS_NAME_WATCHER_FLAGS_NONE,
+        [] (GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+            auto* w = static_cast<Wait*> (data);
+            w->owned = true;
+            g_main_loop_quit (w->loop);
+        },
+        nullptr, &wait, nullptr);
+    GSource* deadline = g_timeout_source_new (guint (timeoutMs));
+    g_source_set_callback (
+        deadline,
+        [] (gpointer data) -> gboolean {
+            g_main_loop_quit (static_cast<Wait*> (data)->loop);
+            return G_SOURCE_REMOVE;
+        },
+        &wait, nullptr);
+    g_source_attach (deadline, context);
+    g_main_loop_run (wait.loop);
+    g_source_destroy (deadline);
+    g_source_unref (deadline);
+    g_bus_unwatch_name (watch);
+    // The unwatch is completed by the context, which is ours alone.
+    while (g_main_context_iteration (context, FALSE))
+    {
+    }
+    g_main_loop_unref (wait.loop);
+    g_main_context_pop_thread_default (context);
+    g_main_context_unref (context);
+    return wait.owned;
+}
+
 StoppedSecretService::StoppedSecretService() : pid (KeyringSession::secretServicePid())
 {
     stopped = pid > 0 && ::kill (pid, SIGSTOP) == 0;

@@ -16,6 +16,9 @@ public:
     static bool rerunInside (const juce::String& filter, juce::String& output);
     // The process that owns the Secret Service's name on the session bus; 0 when none.
     static int secretServicePid();
+    // Inside the session: waits until the keyring daemon owns the Secret
+    // Service's name, at most timeoutMs; false when it never did.
+    static bool awaitSecretService (int timeoutMs = 60000);
 };
 
 // Holds the Secret Service stopped (SIGSTOP) from construction until resume()
