@@ -4,6 +4,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -125,5 +126,17 @@ void FuzzEnvironment::require (bool condition, const char* what)
         return;
     std::fprintf (stderr, "property broken: %s\n", what);
     std::abort();
+}
+
+// Coverage is clang's alone to leave out.
+#if defined(__clang__)
+__attribute__ ((no_sanitize ("coverage")))
+#endif
+bool FuzzEnvironment::allFiniteWithin (const float* samples, std::size_t count, float bound) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (! (std::isfinite (samples[i]) && std::abs (samples[i]) <= bound))
+            return false;
+    return true;
 }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace rkw::fuzz
@@ -33,5 +34,10 @@ public:
     // Aborts with the text when the condition does not hold: a property of
     // the code under test was broken.
     static void require (bool condition, const char* what);
+
+    // Whether every sample is finite and no larger than bound. The loop is
+    // kept out of the coverage tracing: its comparison per sample tells the
+    // fuzzer nothing and cost the audio harnesses a fifth of each input.
+    static bool allFiniteWithin (const float* samples, std::size_t count, float bound) noexcept;
 };
 }

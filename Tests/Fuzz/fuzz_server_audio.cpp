@@ -8,7 +8,13 @@
 #include "ServerToClientChan.h"
 #include "StreamFormat.h"
 
+#include <zita-resampler/resampler.h>
+
 #include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <utility>
 
 using rkw::fuzz::FuzzEnvironment;
 using rkw::fuzz::FuzzRecords;
@@ -18,6 +24,23 @@ namespace
 constexpr double hostRates[] = { 48000.0, 44100.0, 96000.0, 88200.0, 32000.0, 192000.0, 22050.0, 8000.0 };
 // The most samples one packet can decode to: a FLAC frame's largest block.
 constexpr int maxPacketSamples = 65535;
+// A ring far smaller than the built-in one: an input then reaches a full ring
+// within a few packets, and the harness does not pay for megabytes of pages
+// per input.
+constexpr int ringEntries = 1 << 15;
+
+// The converter's filter tables are shared while any converter of a ratio
+// lives, and rebuilt (some sines and cosines per tap) when the last one goes:
+// one kept per ratio spares every input that cost.
+void keepTablesOf (double hostRate, double transmitRate)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<Resampler>> keepers;
+    auto& keeper = keepers[{ int (hostRate), int (transmitRate) }];
+    if (keeper != nullptr)
+        return;
+    keeper = std::make_unique<Resampler>();
+    keeper->setup (unsigned (transmitRate), unsigned (hostRate), 1, rkw::ServerToClientChan::halfFilterLength);
+}
 
 class NoIndicators : public rkw::ServerToClientChan::IndicatorSink
 {
@@ -37,11 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto format = rkw::StreamFormat::fromSetting (input.byte() % 11 + 1);
     const double hostRate = hostRates[input.byte() % std::size (hostRates)];
 
+    keepTablesOf (hostRate, format.sampleRate);
     rkw::ServerToClientChan chan (hostRate, format.sampleRate, int (format.codecType), int (format.bitDepth),
-                                  int (format.bitRate));
+                                  int (format.bitRate), ringEntries);
     rkw::PositionLevelsTable levels;
     NoIndicators sink;
-    std::vector<float> out;
+    // Written by each play-out in full before it is read.
+    static std::vector<float> out (1 << 16);
     const int room = rkw::ServerToClientChan::outputRoomFor (hostRate, format.sampleRate, maxPacketSamples);
 
     FuzzRecords::Record record;
@@ -51,18 +76,18 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         {
             const auto& samples = chan.decodePacket (record.data, record.size);
             FuzzEnvironment::require (int (samples.size()) <= room, "a packet converts to no more than its room");
-            for (const float x : samples)
-                FuzzEnvironment::require (std::isfinite (x), "decoded samples are finite");
+            FuzzEnvironment::require (FuzzEnvironment::allFiniteWithin (samples.data(), samples.size(),
+                                                                        std::numeric_limits<float>::max()),
+                                      "decoded samples are finite");
             chan.pushSamples (samples.data(), int (samples.size()));
         }
         else
         {
             const int count = record.size >= 2 ? (record.data[0] | (record.data[1] << 8)) : 512;
-            out.assign (std::size_t (count), 1.0f);
             chan.playout (out.data(), count, levels, &sink);
-            for (const float x : out)
-                FuzzEnvironment::require (std::isfinite (x) && std::abs (x) <= float (rkw::ServerToClientChan::maxSampleMagnitude),
-                                          "played-out samples are finite and in range");
+            FuzzEnvironment::require (FuzzEnvironment::allFiniteWithin (out.data(), std::size_t (count),
+                                                                        float (rkw::ServerToClientChan::maxSampleMagnitude)),
+                                      "played-out samples are finite and in range");
         }
     }
     FuzzEnvironment::silenceLog();

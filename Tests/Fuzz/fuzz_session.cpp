@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 using rkw::fuzz::FuzzEnvironment;
 using rkw::fuzz::FuzzRecords;
@@ -103,24 +104,6 @@ void settle (rkw::Session& session)
     FuzzEnvironment::dispatchMessages();
 }
 
-// Whether every sample is finite (x - x is 0 for each finite sample and NaN
-// for any other). Left out of the fuzzer's coverage and of the sanitizers'
-// checks: it says nothing about the code under test, reads a buffer of the
-// harness's own, and a traced comparison per sample cost more than the block.
-// (Coverage is clang's alone to leave out.)
-#if defined(__clang__)
-__attribute__ ((no_sanitize ("coverage", "address", "undefined")))
-#else
-__attribute__ ((no_sanitize ("address", "undefined")))
-#endif
-bool allFinite (const float* samples, int count)
-{
-    float sum = 0.0f;
-    for (int i = 0; i < count; ++i)
-        sum += samples[i] - samples[i];
-    return sum == 0.0f;
-}
-
 // The host's input: a tone on each channel, computed once (a few hundred
 // blocks' worth, played round and round).
 struct HostInput
@@ -179,7 +162,9 @@ struct Host
             buffer.copyFrom (c, 0, input.tone, c, from, blockSize);
         processor.processBlock (buffer, midi);
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            FuzzEnvironment::require (allFinite (buffer.getReadPointer (c), blockSize), "the plug-in's output is finite");
+            FuzzEnvironment::require (FuzzEnvironment::allFiniteWithin (buffer.getReadPointer (c), blockSize,
+                                                                        std::numeric_limits<float>::max()),
+                                      "the plug-in's output is finite");
         t += blockSize;
         if (transport.playing)
             transport.position += blockSize;

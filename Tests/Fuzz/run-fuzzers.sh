@@ -24,7 +24,13 @@ harnesses=(fuzz_session fuzz_host_state fuzz_data_files fuzz_wavpack fuzz_server
 # fewer than its threshold's times (255) on a rare list and scans that list
 # for every feature of every input, which over a run of a few thousand
 # inputs cost more than the inputs themselves.
-declare -A harness_flags=([fuzz_session]="-entropic_feature_frequency_threshold=16")
+#
+# The session and host-state harnesses keep one processor across inputs, so
+# an input's allocations and frees seldom match, and libFuzzer then runs the
+# input again under LeakSanitizer: that cost the session harness two fifths
+# of its inputs. Their leaks are still found, by the check at exit.
+declare -A harness_flags=([fuzz_session]="-entropic_feature_frequency_threshold=16 -detect_leaks=0"
+                          [fuzz_host_state]="-detect_leaks=0")
 
 parallel="${RACKWEAVE_FUZZ_PARALLEL:-$(( $(nproc) / 2 ))}"
 seed="${RACKWEAVE_FUZZ_SEED:-1}"
