@@ -3,12 +3,15 @@
 #include "TempDataFolders.h"
 
 #include <juce_events/juce_events.h>
+#include <zita-resampler/resampler.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -126,6 +129,18 @@ void FuzzEnvironment::require (bool condition, const char* what)
         return;
     std::fprintf (stderr, "property broken: %s\n", what);
     std::abort();
+}
+
+void FuzzEnvironment::keepConverterTables (double fromRate, double toRate, int halfFilterLength)
+{
+    if (fromRate < 1.0 || toRate < 1.0 || fromRate == toRate)
+        return;
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<Resampler>> keepers;
+    auto& keeper = keepers[{ int (fromRate), int (toRate), halfFilterLength }];
+    if (keeper != nullptr)
+        return;
+    keeper = std::make_unique<Resampler>();
+    keeper->setup (unsigned (fromRate), unsigned (toRate), 1, unsigned (halfFilterLength));
 }
 
 // Coverage is clang's alone to leave out.

@@ -35,6 +35,13 @@ public:
     // the code under test was broken.
     static void require (bool condition, const char* what);
 
+    // Keeps the sample-rate converter's filter tables for a conversion alive
+    // until the process ends. The tables are shared while any converter of
+    // that ratio lives and rebuilt (sines and cosines for every tap) when the
+    // last one goes, which a harness that builds its converters anew for
+    // each input would otherwise pay every time.
+    static void keepConverterTables (double fromRate, double toRate, int halfFilterLength);
+
     // Whether every sample is finite and no larger than bound. The loop is
     // kept out of the coverage tracing: its comparison per sample tells the
     // fuzzer nothing and cost the audio harnesses a fifth of each input.

@@ -8,13 +8,8 @@
 #include "ServerToClientChan.h"
 #include "StreamFormat.h"
 
-#include <zita-resampler/resampler.h>
-
 #include <cmath>
 #include <limits>
-#include <map>
-#include <memory>
-#include <utility>
 
 using rkw::fuzz::FuzzEnvironment;
 using rkw::fuzz::FuzzRecords;
@@ -28,19 +23,6 @@ constexpr int maxPacketSamples = 65535;
 // within a few packets, and the harness does not pay for megabytes of pages
 // per input.
 constexpr int ringEntries = 1 << 15;
-
-// The converter's filter tables are shared while any converter of a ratio
-// lives, and rebuilt (some sines and cosines per tap) when the last one goes:
-// one kept per ratio spares every input that cost.
-void keepTablesOf (double hostRate, double transmitRate)
-{
-    static std::map<std::pair<int, int>, std::unique_ptr<Resampler>> keepers;
-    auto& keeper = keepers[{ int (hostRate), int (transmitRate) }];
-    if (keeper != nullptr)
-        return;
-    keeper = std::make_unique<Resampler>();
-    keeper->setup (unsigned (transmitRate), unsigned (hostRate), 1, rkw::ServerToClientChan::halfFilterLength);
-}
 
 class NoIndicators : public rkw::ServerToClientChan::IndicatorSink
 {
@@ -60,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto format = rkw::StreamFormat::fromSetting (input.byte() % 11 + 1);
     const double hostRate = hostRates[input.byte() % std::size (hostRates)];
 
-    keepTablesOf (hostRate, format.sampleRate);
+    FuzzEnvironment::keepConverterTables (format.sampleRate, hostRate, rkw::ServerToClientChan::halfFilterLength);
     rkw::ServerToClientChan chan (hostRate, format.sampleRate, int (format.codecType), int (format.bitDepth),
                                   int (format.bitRate), ringEntries);
     rkw::PositionLevelsTable levels;

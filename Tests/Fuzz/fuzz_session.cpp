@@ -27,7 +27,10 @@
 // the input alone.
 #include "FuzzEnvironment.h"
 #include "FuzzRecords.h"
+#include "ClientToServerChan.h"
 #include "MainProcessor.h"
+#include "ServerToClientChan.h"
+#include "StreamFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,6 +203,14 @@ Kept& kept()
         const double highestRate = *std::max_element (std::begin (hostRates), std::end (hostRates));
         const double mostSamples = session.getDelayMs() * highestRate / 1000.0 + blockSize;
         FuzzEnvironment::require (mostSamples < linkRingSize, "the link's rings hold the delay");
+        // Each reset builds the link's converters for its rates anew.
+        for (const double hostRate : hostRates)
+            for (int setting = 1; setting <= 11; ++setting)
+            {
+                const double transmitRate = rkw::StreamFormat::fromSetting (setting).sampleRate;
+                FuzzEnvironment::keepConverterTables (hostRate, transmitRate, rkw::ClientToServerChan::halfFilterLength);
+                FuzzEnvironment::keepConverterTables (transmitRate, hostRate, rkw::ServerToClientChan::halfFilterLength);
+            }
         return made;
     }();
     return *k;
