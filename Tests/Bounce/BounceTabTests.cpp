@@ -261,6 +261,10 @@ TEST (BounceTab, HostileResultPathsWriteNothingOutsideTheDownloadFolder)
         }));
     }
 
+    // The first result, made less than a second before each later start,
+    // counts as each later bounce's too and downloads again into its own
+    // file: the folder is looked at once the last of those has arrived.
+    ASSERT_TRUE (rig.tickUntil ([&] { return ! rig.files().hasPendingDownloads(); }));
     for (const auto& request : rig.server().downloadRequests())
         EXPECT_EQ (request, "Bounces/Bounce-1.wav");
     // Only the plain result of the first bounce arrived.
