@@ -28,7 +28,10 @@ struct Control
 
 // Moves one of a unit's parameters as a knob would and waits until its
 // SET_CONTROL has reached the simulator: that message names the control and
-// the value the server was given.
+// the value the server was given. An instance's parameters are in control
+// order, so the parameter's position is its control's index; the same tick
+// may carry other controls of the unit that changed before (a rack change
+// sets some), which are not this turn's.
 Control turn (SimSession& sim, int equipId, int parameter, float normalised)
 {
     Control c;
@@ -51,7 +54,7 @@ Control turn (SimSession& sim, int equipId, int parameter, float normalised)
     const bool arrived = pumpUntil ([&] {
         const auto all = sim.received (Msg::SET_CONTROL);
         for (auto i = before; i < all.size(); ++i)
-            if (all[i]->set_control().equip_id() == equipId)
+            if (all[i]->set_control().equip_id() == equipId && all[i]->set_control().control_index() == parameter)
             {
                 c.index = all[i]->set_control().control_index();
                 c.value = all[i]->set_control().value();
@@ -59,7 +62,7 @@ Control turn (SimSession& sim, int equipId, int parameter, float normalised)
             }
         return false;
     }, failAfterMs);
-    EXPECT_TRUE (arrived) << "no SET_CONTROL for unit " << equipId;
+    EXPECT_TRUE (arrived) << "no SET_CONTROL for unit " << equipId << ", control " << parameter;
     return c;
 }
 
