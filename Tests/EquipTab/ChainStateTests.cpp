@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace rkw::test
@@ -29,9 +31,11 @@ struct Control
 // Moves one of a unit's parameters as a knob would and waits until its
 // SET_CONTROL has reached the simulator: that message names the control and
 // the value the server was given. An instance's parameters are in control
-// order, so the parameter's position is its control's index; the same tick
-// may carry other controls of the unit that changed before (a rack change
-// sets some), which are not this turn's.
+// order, so the parameter's position is its control's index, and the server
+// is given the parameter's value in its own range. Only that message is the
+// turn's: the same tick may carry the unit's other controls that a rack
+// change set, and a dual-mono partner's turn may still be bringing this
+// control along to its own value.
 Control turn (SimSession& sim, int equipId, int parameter, float normalised)
 {
     Control c;
@@ -51,10 +55,12 @@ Control turn (SimSession& sim, int equipId, int parameter, float normalised)
     const auto before = sim.received (Msg::SET_CONTROL).size();
     params[(size_t) parameter]->setValueNotifyingHost (normalised);
     c.normalised = params[(size_t) parameter]->getValue();
+    const float sent = params[(size_t) parameter]->convertFrom0to1 (c.normalised);
     const bool arrived = pumpUntil ([&] {
         const auto all = sim.received (Msg::SET_CONTROL);
         for (auto i = before; i < all.size(); ++i)
-            if (all[i]->set_control().equip_id() == equipId && all[i]->set_control().control_index() == parameter)
+            if (all[i]->set_control().equip_id() == equipId && all[i]->set_control().control_index() == parameter
+                && std::abs (all[i]->set_control().value() - sent) <= 1.0e-6f * std::max (1.0f, std::abs (sent)))
             {
                 c.index = all[i]->set_control().control_index();
                 c.value = all[i]->set_control().value();
@@ -62,7 +68,7 @@ Control turn (SimSession& sim, int equipId, int parameter, float normalised)
             }
         return false;
     }, failAfterMs);
-    EXPECT_TRUE (arrived) << "no SET_CONTROL for unit " << equipId << ", control " << parameter;
+    EXPECT_TRUE (arrived) << "no SET_CONTROL for unit " << equipId << ", control " << parameter << " with " << sent;
     return c;
 }
 
