@@ -33,9 +33,8 @@ struct Control
 // the value the server was given. An instance's parameters are in control
 // order, so the parameter's position is its control's index, and the server
 // is given the parameter's value in its own range. Only that message is the
-// turn's: the same tick may carry the unit's other controls that a rack
-// change set, and a dual-mono partner's turn may still be bringing this
-// control along to its own value.
+// turn's: a rack change before pushes every control of a new unit over the
+// next ticks, and one of those, for this very control, may arrive later.
 Control turn (SimSession& sim, int equipId, int parameter, float normalised)
 {
     Control c;

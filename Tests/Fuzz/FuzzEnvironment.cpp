@@ -133,7 +133,8 @@ void FuzzEnvironment::require (bool condition, const char* what)
 
 void FuzzEnvironment::keepConverterTables (double fromRate, double toRate, int halfFilterLength)
 {
-    if (fromRate < 1.0 || toRate < 1.0 || fromRate == toRate)
+    // Links build a converter for equal rates too.
+    if (fromRate < 1.0 || toRate < 1.0)
         return;
     static std::map<std::tuple<int, int, int>, std::unique_ptr<Resampler>> keepers;
     auto& keeper = keepers[{ int (fromRate), int (toRate), halfFilterLength }];
