@@ -160,6 +160,7 @@ public:
         int bufferState = 0;            // after the block
         bool rebuildPending = false;    // the dry path holds the stream while the link is rebuilt
         double microseconds = 0.0;      // spent in processBlock
+        std::chrono::steady_clock::time_point began;   // when processBlock was called
     };
 
     AudioDriver (MainProcessor& p, int channels) : processor (p), numChannels (channels) {}
@@ -249,7 +250,7 @@ private:
             const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - blockStart;
             auto& session = processor.getSession();
             blocks.push_back ({ t, n, session.getUnderflowBlocks() != underflowsBefore, session.getConnectionState(),
-                                session.getBufferState(), session.isLinkRebuildPending(), spent.count() });
+                                session.getBufferState(), session.isLinkRebuildPending(), spent.count(), blockStart });
             for (int c = 0; c < numChannels; ++c)
                 for (int j = 0; j < n; ++j)
                     output[std::size_t (c)].push_back (buffer.getSample (c, j));

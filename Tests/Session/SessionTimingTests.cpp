@@ -104,8 +104,6 @@ TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
     const std::int64_t total = stallAt.back() + 96000;
 
     AudioDriver driver (*rig.processor, 2);
-    std::vector<std::chrono::steady_clock::time_point> blockStarts;
-    blockStarts.reserve (std::size_t (total / 512 + 16));
     std::size_t next = 0;
     clock.playing = true;
     driver.beforeBlock = [&] (std::int64_t t) {
@@ -116,7 +114,6 @@ TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
             clock.slowNextMs = 25;
             ++next;
         }
-        blockStarts.push_back (std::chrono::steady_clock::now());
     };
     driver.start ({ 512 }, 48000.0, total);
     ASSERT_TRUE (pumpUntil ([&] { return driver.finished(); }, int (total / 48) + failAfterMs));
@@ -147,14 +144,22 @@ TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
     EXPECT_EQ (heard, expected);
 
     // Beyond the planned stalls only a gap between blocks the machine made
-    // may be a pause: the time from a block's end to the next one's start.
+    // may be a pause. The session's timer measures from inside a block and
+    // looks only while none runs, so a pause before a block needs the time
+    // from the previous block's call to this one's return to reach the
+    // pause length (less two milliseconds for the steps of its clock): a
+    // slow block followed by a short gap may be one. Such a gap may also end
+    // in a silent block without a pause, the one that met the lock of a
+    // pause being sent.
     int gaps = 0;
     std::vector<Timeline::Window> windows;
     const int lag = rig.session().getLatencySamples();
-    for (std::size_t i = 0; i + 1 < blockStarts.size() && i + 1 < driver.blocks.size(); ++i)
+    const auto pauseLength = std::chrono::microseconds (std::int64_t (Rig::options().pauseBlocks * 512 * 1.0e6 / 48000.0));
+    for (std::size_t i = 0; i + 1 < driver.blocks.size(); ++i)
     {
-        const auto end = blockStarts[i] + std::chrono::microseconds (std::int64_t (driver.blocks[i].microseconds));
-        if (blockStarts[i + 1] - end > std::chrono::milliseconds (25))
+        const auto& following = driver.blocks[i + 1];
+        const auto returned = following.began + std::chrono::microseconds (std::int64_t (following.microseconds));
+        if (returned - driver.blocks[i].began >= pauseLength - std::chrono::milliseconds (2))
         {
             ++gaps;
             // The forced stop's silence, then the rack's audio again.
@@ -165,6 +170,23 @@ TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
             w.mustEnd = w.to + 24000 <= total;
             windows.push_back (w);
         }
+    }
+    // A PAUSE that reaches the server after its queue ran out leaves it
+    // returning silence until the session sees that and re-centres the
+    // buffers, a second and more later: longer than this run leaves after a
+    // stall. Only a machine that held the session's threads makes one that
+    // late (see AServerThatRanDryInAPauseIsBroughtBackOnTheTimeline).
+    for (const auto& m : rig.simulator->recordedMessages (Id::AUDIO_CMD))
+    {
+        if (m.envelope->audio_cmd().cmd() != ClientAudio::msg_audio_cmd::PAUSE)
+            continue;
+        std::chrono::steady_clock::time_point lastReturn {};
+        for (const auto& b : driver.blocks)
+            if (b.began < m.time)
+                lastReturn = b.began + std::chrono::microseconds (std::int64_t (b.microseconds));
+        const auto late = std::chrono::duration_cast<std::chrono::milliseconds> (m.time - lastReturn).count();
+        if (lastReturn != std::chrono::steady_clock::time_point {} && late > 150)
+            MachineStall::note ("a PAUSE reached the server " + std::to_string (late) + " ms after the host's last block");
     }
     EXPECT_GE (pauses, stalls) << heard;
     EXPECT_LE (pauses, gaps) << heard << ": pauses that no gap between blocks explains";
