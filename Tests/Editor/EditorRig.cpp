@@ -106,6 +106,17 @@ int MessageCounter::count (const juce::String& message) const
 bool MessageCounter::waitFor (const juce::String& message, int n, int timeoutMs)
 {
     const bool ok = pumpUntil ([&] { return count (message) >= n; }, timeoutMs);
+    // A broadcast sent from another thread posts one copy a listener, in
+    // turn, under the broadcaster's lock: ours may have been delivered while
+    // the editor's is not yet posted. Taking that lock (a listener added
+    // and removed) waits for the sender to finish, so the flush's marker
+    // queues behind every copy.
+    struct Nobody : juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String&) override {}
+    } nobody;
+    broadcaster.addActionListener (&nobody);
+    broadcaster.removeActionListener (&nobody);
     flushMessages();
     return ok;
 }
