@@ -199,6 +199,13 @@ TEST_P (SessionFramingFaults, EndTheConnectionAndTheTimelineHoldsThroughTheRecon
         rig.simulator->setFault (resume);
     }
     ASSERT_TRUE (rig.simulator->waitUntilFree (stepTimeoutMs));
+    // The next connection reads with the system's buffer. A 4 KB window that
+    // fills once, when the simulator falls behind on a loaded machine, opens
+    // again only through the client's zero-window probes, whose back-off
+    // stalls the stream for seconds: that would be this rig's fault, not a
+    // server's.
+    if (stall)
+        rig.simulator->setReceiveBufferBytes (0);
     const auto connectAt = driver.samplesDone();
     ASSERT_TRUE (rig.connect());
     ASSERT_TRUE (rig.runUntilTheStreamReturns (driver, 2.0)) << "the stream did not return after the reconnection";

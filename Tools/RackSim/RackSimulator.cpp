@@ -116,6 +116,14 @@ int RackSimulator::start (int port, const std::string& host)
         throw std::runtime_error (std::string ("rack simulator: socket: ") + std::strerror (errno));
     int one = 1;
     ::setsockopt (s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof (one));
+    // The size a socket has unless told otherwise; the kernel doubles what
+    // it is given, so half of it gives the same back.
+    int systemSize = 0;
+    socklen_t sizeLength = sizeof (systemSize);
+    if (::getsockopt (s, SOL_SOCKET, SO_RCVBUF, &systemSize, &sizeLength) == 0)
+        systemReceiveBufferBytes = systemSize / 2;
+    // On the listener: an accepted socket takes its size, and the window
+    // scale the connection agrees on follows from it.
     if (scenario.receiveBufferBytes > 0)
         ::setsockopt (s, SOL_SOCKET, SO_RCVBUF, &scenario.receiveBufferBytes, sizeof (int));
     sockaddr_in addr {};
@@ -1171,6 +1179,14 @@ void RackSimulator::setFault (const SimFault& fault)
     armed.push_back (fault);
     checkFaults (Clock::now());
     workerWake.notify_all();
+}
+
+void RackSimulator::setReceiveBufferBytes (int bytes)
+{
+    std::lock_guard<std::mutex> g (stateLock);
+    const int size = bytes > 0 ? bytes : systemReceiveBufferBytes;
+    if (listenFd >= 0 && size > 0)
+        ::setsockopt (listenFd, SOL_SOCKET, SO_RCVBUF, &size, sizeof (size));
 }
 
 void RackSimulator::clearFaults()

@@ -90,6 +90,9 @@ public:
     void setNetworkEmulation (double delayMs, double jitterMs);
     // Every PING_RSP from now on leaves this much later (a slow probe path).
     void setPingDelayMs (double ms);
+    // SO_RCVBUF of the sockets accepted from now on; 0 gives them the
+    // system's size again.
+    void setReceiveBufferBytes (int bytes);
     // Sets a unit's control as a SET_CONTROL from the client would.
     bool setUnitControl (int equipId, int index, float value);
     void setGrant (bool granted, const std::string& refusal = {});
@@ -188,6 +191,7 @@ private:
     std::atomic<bool> running { false };
     std::atomic<int> boundPort { 0 };
     int listenFd = -1;
+    int systemReceiveBufferBytes = 0;
     std::thread acceptThread;
     std::thread workerThread;
     const TimePoint startedAt;
