@@ -132,6 +132,34 @@ TEST (RackSimulatorFaults, StopReadingBacksUpTheClientsWrites)
     writer.join();
 }
 
+TEST (RackSimulatorFaults, AReceiveBufferSetForLaterConnectionsReachesTheirSockets)
+{
+    auto scenario = defaultScenario();
+    scenario.receiveBufferBytes = 4096;
+    RackSimulator sim (scenario);
+    const int port = sim.start (0);
+    // The kernel doubles what it is given.
+    const auto bufferOfNextConnection = [&] {
+        ScriptedClient client;
+        if (! client.connect (port) || ! sim.waitFor ([&] { return sim.hasClient(); }, 5000))
+            return -1;
+        const int size = sim.connectionReceiveBufferBytes();
+        client.disconnect();
+        return sim.waitUntilFree (5000) ? size : -1;
+    };
+    EXPECT_EQ (bufferOfNextConnection(), 2 * 4096);
+    sim.setReceiveBufferBytes (65536);
+    EXPECT_EQ (bufferOfNextConnection(), 2 * 65536);
+    sim.setReceiveBufferBytes (0);
+    const int system = bufferOfNextConnection();
+    RackSimulator plain (defaultScenario());
+    const int plainPort = plain.start (0);
+    ScriptedClient client;
+    ASSERT_TRUE (client.connect (plainPort));
+    ASSERT_TRUE (plain.waitFor ([&] { return plain.hasClient(); }, 5000));
+    EXPECT_EQ (system, plain.connectionReceiveBufferBytes()) << "0 gives the system's size back";
+}
+
 TEST (RackSimulatorFaults, MalformedInputEndsTheConnectionUnknownIdsDoNot)
 {
     RackSimulator sim (defaultScenario());

@@ -161,6 +161,11 @@ public:
         bool rebuildPending = false;    // the dry path holds the stream while the link is rebuilt
         double microseconds = 0.0;      // spent in processBlock
         std::chrono::steady_clock::time_point began;   // when processBlock was called
+
+        std::chrono::steady_clock::time_point returned() const
+        {
+            return began + std::chrono::microseconds (std::int64_t (microseconds));
+        }
     };
 
     AudioDriver (MainProcessor& p, int channels) : processor (p), numChannels (channels) {}

@@ -157,9 +157,7 @@ TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
     const auto pauseLength = std::chrono::microseconds (std::int64_t (Rig::options().pauseBlocks * 512 * 1.0e6 / 48000.0));
     for (std::size_t i = 0; i + 1 < driver.blocks.size(); ++i)
     {
-        const auto& following = driver.blocks[i + 1];
-        const auto returned = following.began + std::chrono::microseconds (std::int64_t (following.microseconds));
-        if (returned - driver.blocks[i].began >= pauseLength - std::chrono::milliseconds (2))
+        if (driver.blocks[i + 1].returned() - driver.blocks[i].began >= pauseLength - std::chrono::milliseconds (2))
         {
             ++gaps;
             // The forced stop's silence, then the rack's audio again.
@@ -183,7 +181,7 @@ TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
         std::chrono::steady_clock::time_point lastReturn {};
         for (const auto& b : driver.blocks)
             if (b.began < m.time)
-                lastReturn = b.began + std::chrono::microseconds (std::int64_t (b.microseconds));
+                lastReturn = b.returned();
         const auto late = std::chrono::duration_cast<std::chrono::milliseconds> (m.time - lastReturn).count();
         if (lastReturn != std::chrono::steady_clock::time_point {} && late > 150)
             MachineStall::note ("a PAUSE reached the server " + std::to_string (late) + " ms after the host's last block");

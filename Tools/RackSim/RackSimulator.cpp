@@ -1059,6 +1059,12 @@ int RackSimulator::acceptedConnections() const
     return connectionCounter;
 }
 
+int RackSimulator::connectionReceiveBufferBytes() const
+{
+    std::lock_guard<std::mutex> g (stateLock);
+    return current != nullptr ? current->receiveBufferBytes() : 0;
+}
+
 bool RackSimulator::hasClient() const
 {
     std::lock_guard<std::mutex> g (stateLock);
@@ -1183,7 +1189,6 @@ void RackSimulator::setFault (const SimFault& fault)
 
 void RackSimulator::setReceiveBufferBytes (int bytes)
 {
-    std::lock_guard<std::mutex> g (stateLock);
     const int size = bytes > 0 ? bytes : systemReceiveBufferBytes;
     if (listenFd >= 0 && size > 0)
         ::setsockopt (listenFd, SOL_SOCKET, SO_RCVBUF, &size, sizeof (size));

@@ -73,6 +73,9 @@ public:
 
     // --- State ---------------------------------------------------------------
     int acceptedConnections() const;
+    // The receive buffer the kernel gave the current connection's socket
+    // (0: no client).
+    int connectionReceiveBufferBytes() const;
     // False exactly when the next connection would be accepted.
     bool hasClient() const;
     bool isGranted() const;
@@ -91,7 +94,7 @@ public:
     // Every PING_RSP from now on leaves this much later (a slow probe path).
     void setPingDelayMs (double ms);
     // SO_RCVBUF of the sockets accepted from now on; 0 gives them the
-    // system's size again.
+    // system's size again. Called from the thread that started the simulator.
     void setReceiveBufferBytes (int bytes);
     // Sets a unit's control as a SET_CONTROL from the client would.
     bool setUnitControl (int equipId, int index, float value);

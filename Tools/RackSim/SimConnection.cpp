@@ -108,6 +108,13 @@ bool SimConnection::peerHasClosed() const
     return ::poll (&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
+int SimConnection::receiveBufferBytes() const
+{
+    int size = 0;
+    socklen_t length = sizeof (size);
+    return ::getsockopt (fd, SOL_SOCKET, SO_RCVBUF, &size, &length) == 0 ? size : 0;
+}
+
 void SimConnection::resumeReading()
 {
     {

@@ -48,6 +48,7 @@ public:
 
     void start();
     int index() const { return connectionIndex; }
+    int receiveBufferBytes() const;
     bool hasEnded() const { return ended.load(); }
 
     // Each lane keeps its order: a frame is never due before the one queued
