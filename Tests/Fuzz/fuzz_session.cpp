@@ -2,13 +2,15 @@
 // sends, through its real dispatch: each payload goes to the connection
 // listener's messageReceived, as the connection's reader hands it over, and
 // the session's jobs run on its own thread while the harness plays the host
-// (message thread and audio blocks). No socket is involved. One processor
-// serves every input (building one starts the session's threads): each input
+// (message thread and audio blocks). No socket is involved. One processor a
+// host rate serves every input of that rate (building one starts the
+// session's threads, and preparing one for another rate builds its whole
+// link anew, which cost an input more than all its blocks): each input
 // begins with the connection ended as its reader would end it, the transport
-// stopped and the input's format and rate applied. Building a link (codecs
-// and rings) is most of what that costs, so the format and rate are applied
-// before the connection ends: the loss's reset then finds the link they
-// built untaken and of its own shape, and keeps it.
+// stopped and the input's format applied. Building a link (codecs and rings)
+// is most of what that costs, so the format is applied before the
+// connection ends: the loss's reset then finds the link it built untaken and
+// of its own shape, and keeps it.
 //
 // Byte 0 picks the "format" setting (1 to 11), byte 1 the host rate; then
 // records (FuzzRecords) by tag modulo 4:
@@ -36,6 +38,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 using rkw::fuzz::FuzzEnvironment;
 using rkw::fuzz::FuzzRecords;
@@ -183,12 +186,28 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 namespace
 {
+// A processor prepared once for its host rate, and the host's transport.
+struct RateRig
+{
+    explicit RateRig (double rate)
+    {
+        processor.setPlayHead (&transport);
+        auto& session = processor.getSession();
+        session.setDelaySize (shortestDelaySize);
+        const double mostSamples = session.getDelayMs() * rate / 1000.0 + blockSize;
+        FuzzEnvironment::require (mostSamples < linkRingSize, "the link's rings hold the delay");
+        processor.prepareToPlay (rate, blockSize);
+        settle (session);
+    }
+
+    HostTransport transport;
+    MainProcessor processor { quietOptions() };
+};
+
 struct Kept
 {
-    HostTransport transport;
     HostInput input;
-    MainProcessor processor { quietOptions() };
-    double rate = 0.0;
+    std::unique_ptr<RateRig> rigs[std::size (hostRates)];
 };
 
 // Reachable until the process ends (a leak check at exit sees it held).
@@ -196,13 +215,6 @@ Kept& kept()
 {
     static Kept* k = [] {
         FuzzEnvironment::clearDataFolders();
-        auto* made = new Kept();
-        made->processor.setPlayHead (&made->transport);
-        auto& session = made->processor.getSession();
-        session.setDelaySize (shortestDelaySize);
-        const double highestRate = *std::max_element (std::begin (hostRates), std::end (hostRates));
-        const double mostSamples = session.getDelayMs() * highestRate / 1000.0 + blockSize;
-        FuzzEnvironment::require (mostSamples < linkRingSize, "the link's rings hold the delay");
         // Each reset builds the link's converters for its rates anew.
         for (const double hostRate : hostRates)
             for (int setting = 1; setting <= 11; ++setting)
@@ -211,9 +223,18 @@ Kept& kept()
                 FuzzEnvironment::keepConverterTables (hostRate, transmitRate, rkw::ClientToServerChan::halfFilterLength);
                 FuzzEnvironment::keepConverterTables (transmitRate, hostRate, rkw::ServerToClientChan::halfFilterLength);
             }
-        return made;
+        return new Kept();
     }();
     return *k;
+}
+
+// The rig of a host rate, built at its first input.
+RateRig& rigFor (std::size_t rateIndex)
+{
+    auto& rig = kept().rigs[rateIndex];
+    if (rig == nullptr)
+        rig = std::make_unique<RateRig> (hostRates[rateIndex]);
+    return *rig;
 }
 }
 
@@ -221,34 +242,30 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     FuzzRecords input (data, size);
     const int format = input.byte() % 11 + 1;
-    const double rate = hostRates[input.byte() % std::size (hostRates)];
+    const auto rateIndex = std::size_t (input.byte() % std::size (hostRates));
 
-    auto& k = kept();
-    auto& processor = k.processor;
-    auto& transport = k.transport;
+    auto& rig = rigFor (rateIndex);
+    auto& processor = rig.processor;
+    auto& transport = rig.transport;
     auto& session = processor.getSession();
     auto& listener = static_cast<rkw::FramedConnection::Listener&> (session);
-    // Whatever the last input left: the connection ends as its reader ends it,
-    // after the format and rate are applied. While granted, a format change
-    // posts a reset (waited for before the rate's reset, which runs here);
-    // the loss's reset then keeps the last one's link, and a session that is
-    // not granted resets for the rate alone.
+    // Whatever the last input of this rate left: the connection ends as its
+    // reader ends it, after the format is applied. While granted, a format
+    // change posts a reset (waited for here); the loss's reset then keeps
+    // its link. A session that is not granted builds nothing for the format
+    // until the next grant.
     const bool granted = session.getConnectionState() != 0;
     transport.playing = false;
     transport.position = 0;
     session.setFormat (format);
     if (granted)
-        settle (session);
-    if (rate != k.rate)
     {
-        processor.prepareToPlay (rate, blockSize);
-        k.rate = rate;
-    }
-    if (granted)
+        settle (session);
         listener.connectionLost();
+    }
     settle (session);
 
-    Host host (processor, transport, k.input);
+    Host host (processor, transport, kept().input);
     FuzzRecords::Record record;
     while (input.next (record))
     {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz harness of a fuzz build for a bounded time, seeded from the
-# tests' fixtures and the kept regression inputs, several harnesses at once
+# tests' fixtures and the kept regression inputs (each first run whole on its
+# own), several harnesses at once
 # (RACKWEAVE_FUZZ_PARALLEL, default half the cores). Prints each harness's
 # executed-unit count; fails on any crash, leak, time-out or sanitizer report.
 # Mutations follow a fixed seed (RACKWEAVE_FUZZ_SEED, default 1), so that a
@@ -43,22 +44,44 @@ mkdir -p "$corpus/envelope" "$corpus/frames" "$results"
 "$bin/rkw_fuzz_seeds" "$corpus/envelope" "$corpus/frames" > /dev/null
 "$bin/rkw_fuzz_app_seeds" "$corpus" > /dev/null
 
-# One harness: its corpus (new finds go there) and its regression inputs.
+# One harness: its kept regression inputs, each whole, then fuzzing from its
+# seeds (new finds go to its corpus) and those inputs. libFuzzer takes the
+# longest input it starts from as the longest it makes: a 50 KB regression
+# input made every data-file input that long and halved that harness's rate,
+# so inputs stay within the longest seed (or libFuzzer's own 4 KB) and the
+# longer regression inputs seed with their beginning.
 run_one() {
   local harness="$1"
-  local dirs=("$corpus/${harness#fuzz_}")
-  mkdir -p "${dirs[0]}"
-  [ -d "$here/regressions/$harness" ] && dirs+=("$here/regressions/$harness")
+  local seeds="$corpus/${harness#fuzz_}"
+  local dirs=("$seeds")
+  mkdir -p "$seeds"
+  local regressions=()
+  if [ -d "$here/regressions/$harness" ]; then
+    dirs+=("$here/regressions/$harness")
+    regressions=("$here/regressions/$harness"/*)
+  fi
+  local longest
+  longest="$(find "$seeds" -type f -printf '%s\n' | sort -n | tail -1)"
+  [ "${longest:-0}" -ge 4096 ] || longest=4096
   local status=0
   local flags
   read -ra flags <<< "${harness_flags[$harness]:-}"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+  if [ "${#regressions[@]}" -gt 0 ]; then
+    "$bin/$harness" -timeout=60 -rss_limit_mb=2048 ${flags[@]+"${flags[@]}"} -artifact_prefix="$results/$harness-" \
+      "${regressions[@]}" > "$results/$harness.regressions.log" 2>&1 || status=$?
+  fi
+  if [ "$status" = 0 ]; then
     "$bin/$harness" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 -seed="$seed" \
-      ${flags[@]+"${flags[@]}"} -artifact_prefix="$results/$harness-" "${dirs[@]}" > "$results/$harness.log" 2>&1 || status=$?
+      -max_len="$longest" ${flags[@]+"${flags[@]}"} -artifact_prefix="$results/$harness-" "${dirs[@]}" \
+      > "$results/$harness.log" 2>&1 || status=$?
+  else
+    cp "$results/$harness.regressions.log" "$results/$harness.log"
+  fi
   echo "$status" > "$results/$harness.status"
 }
 
-rm -f "$results"/*.status
+rm -f "$results"/*.status "$results"/*.regressions.log
 echo "fuzzing ${#harnesses[@]} harnesses for ${seconds}s each, $parallel at a time, seed $seed"
 running=0
 for harness in "${harnesses[@]}"; do
@@ -76,7 +99,8 @@ for harness in "${harnesses[@]}"; do
   log="$results/$harness.log"
   units="$(grep -Eo 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -1 || true)"
   if [ "$(cat "$results/$harness.status" 2>/dev/null || echo 1)" != 0 ] \
-     || grep -qE '^(==[0-9]+==ERROR|SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer)|runtime error:' "$log"; then
+     || grep -sqE '^(==[0-9]+==ERROR|SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer)|runtime error:' \
+          "$log" "$results/$harness.regressions.log"; then
     echo "$harness FAILED after ${units:-?} units:"
     tail -60 "$log"
     status=1

@@ -279,9 +279,9 @@ std::unique_ptr<juce::XmlElement> ParameterState::toXml (const juce::ValueTree& 
     auto root = asXml (properties);
 
     // Built from the last child to the first: appending walks the whole
-    // list of children each time, putting one in front does not. The
-    // attributes are named by the identifiers themselves: a name given as
-    // text is looked up in the string pool again for every entry.
+    // list of children each time, putting one in front does not. The tag
+    // and attributes are named by the identifiers themselves: a name given
+    // as text is looked up in the string pool again for every entry.
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
         const auto child = tree.getChild (i);
@@ -293,7 +293,7 @@ std::unique_ptr<juce::XmlElement> ParameterState::toXml (const juce::ValueTree& 
             root->prependChildElement (asXml (child).release());
             continue;
         }
-        auto param = std::make_unique<juce::XmlElement> (paramType.toString());
+        auto param = std::make_unique<juce::XmlElement> (paramType);
         param->setAttribute (idProperty, ranged->paramID);
         param->setAttribute (valueProperty, NumberText::format (static_cast<double> (ranged->convertFrom0to1 (ranged->getValue()))));
         root->prependChildElement (param.release());
