@@ -10,6 +10,7 @@
 # seed (0 draws one) and more seconds.
 #   run-fuzzers.sh <fuzz build dir> <seconds per harness>
 set -euo pipefail
+shopt -s nullglob
 build="$(cd "$1" && pwd)"
 seconds="${2:-30}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
