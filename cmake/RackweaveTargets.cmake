@@ -125,13 +125,19 @@ function(rkw_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE rkw_warnings)
 endfunction()
 
-# rkw_add_test(name SOURCES ... LINKS ... [GUI] [LABELS ...]): one GoogleTest
-# program; each test case becomes one ctest test.
+# rkw_add_test(name SOURCES ... LINKS ... [GUI [OWN_SCREEN]] [LABELS ...]): one
+# GoogleTest program; each test case becomes one ctest test. OWN_SCREEN: each
+# runs on an X screen of its own rather than the display the GUI tests share.
 function(rkw_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LINKS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;OWN_SCREEN" "" "SOURCES;LINKS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} rkw_test_support GTest::gtest rkw_warnings)
   set_target_properties(${name} PROPERTIES RKW_TEST_PROGRAM ON)
+  if(ARG_OWN_SCREEN)
+    # The test discovery runs each test through the program's emulator.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "bash;${PROJECT_SOURCE_DIR}/Tests/support/on-own-screen.sh")
+  endif()
   set(labels ${ARG_LABELS})
   if(ARG_GUI)
     list(APPEND labels gui)
