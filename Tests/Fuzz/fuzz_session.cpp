@@ -34,7 +34,6 @@
 #include "ServerToClientChan.h"
 #include "StreamFormat.h"
 
-#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -96,16 +95,21 @@ rkw::SessionOptions quietOptions()
 // Waits for every job posted so far, and for what they left the message
 // thread. A job may wait for the message thread (the grant reads the rack
 // there), so the message loop runs meanwhile; the last job posts a message
-// of its own, which ends the wait as soon as it is dispatched. A job that
-// never finishes shows as the run's time-out.
+// of its own, which ends the wait as soon as it is dispatched. Messages the
+// jobs posted come before it, so once it is there the only jobs still to
+// run are those posted meanwhile, which another round waits for: most waits
+// take one round. A job that never finishes shows as the run's time-out.
 void settle (rkw::Session& session)
 {
-    for (int round = 0; round < 2; ++round)
+    for (;;)
     {
+        const auto posted = session.getJobsPosted();
         bool finished = false;
         session.post ([&finished] { juce::MessageManager::callAsync ([&finished] { finished = true; }); });
         while (! finished)
             juce::dispatchNextMessageOnSystemQueue (false);
+        if (session.getJobsPosted() == posted + 1)
+            break;
     }
     FuzzEnvironment::dispatchMessages();
 }
@@ -251,18 +255,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& listener = static_cast<rkw::FramedConnection::Listener&> (session);
     // Whatever the last input of this rate left: the connection ends as its
     // reader ends it, after the format is applied. While granted, a format
-    // change posts a reset (waited for here); the loss's reset then keeps
-    // its link. A session that is not granted builds nothing for the format
-    // until the next grant.
+    // change posts a reset, which runs before the loss's job (jobs run in
+    // posting order, and no block comes between): the loss's reset then
+    // keeps its link. A session that is not granted builds nothing for the
+    // format until the next grant.
     const bool granted = session.getConnectionState() != 0;
     transport.playing = false;
     transport.position = 0;
     session.setFormat (format);
     if (granted)
-    {
-        settle (session);
         listener.connectionLost();
-    }
     settle (session);
 
     Host host (processor, transport, kept().input);

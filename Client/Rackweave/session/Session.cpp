@@ -162,6 +162,7 @@ void Session::stopAllTimers()
 
 void Session::post (std::function<void()> job)
 {
+    jobsPosted.fetch_add (1);
     boost::asio::post (jobs, std::move (job));
 }
 

@@ -154,6 +154,10 @@ public:
     juce::ThreadPool& getWebJobs() { return webJobs; }
     // Posts a job to the "Session" thread.
     void post (std::function<void()> job);
+    // Every job posted so far, counted as it is posted: a wait for the
+    // thread's jobs learns from it whether they, or the messages they left,
+    // posted more.
+    std::uint64_t getJobsPosted() const { return jobsPosted.load(); }
     // Posted to the message thread, dropped when the session is gone.
     void onMessageThread (std::function<void()> fn);
 
@@ -532,6 +536,7 @@ private:
 
     // The audio thread's hand-overs in both directions.
     TransitionQueue transitions;
+    std::atomic<std::uint64_t> jobsPosted { 0 };
     std::mutex linkLock;   // between publishers of link changes; never the audio thread
     std::atomic<LinkChange*> pendingLink { nullptr };
     std::atomic<LinkChange*> retiredLink { nullptr };

@@ -3,7 +3,6 @@
 #include "LogText.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace rkw
 {
@@ -63,13 +62,17 @@ bool ClientToServer::releaseOlderSets (std::uint64_t sequence, int timeoutMs)
 {
     // "CTS" takes a set at the start of a round, so once it holds this one
     // (or a newer one) no round on an older set is left to finish.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    // "CTS" says when it takes a set; the wait is cut into short spans only
+    // to notice the thread ending, which says nothing.
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds (timeoutMs);
     while (takenSequence.load (std::memory_order_acquire) < sequence)
     {
-        if (threadShouldExit() || ! isThreadRunning() || std::chrono::steady_clock::now() >= deadline)
+        const auto left = duration_cast<microseconds> (deadline - steady_clock::now());
+        if (threadShouldExit() || ! isThreadRunning() || left <= microseconds (0))
             return false;
         wake.signal();
-        std::this_thread::sleep_for (std::chrono::microseconds (100));
+        taken.waitFor (std::min (left, microseconds (2000)));
     }
     return true;
 }
@@ -118,6 +121,7 @@ void ClientToServer::processChannels()
     {
         roundSet.reset (fresh);
         takenSequence.store (fresh->sequence, std::memory_order_release);
+        taken.signal();
         leftAfterRound = -1;
     }
     auto& set = *roundSet;

@@ -137,6 +137,7 @@ private:
     std::atomic<std::uint64_t> takenSequence { 0 };   // of roundSet, set as "CTS" takes it
     std::atomic<std::uint64_t> armedThrough { 0 };
     RealtimeWake wake;   // install, stop and a late block cut a pause short
+    RealtimeWake taken;  // "CTS" took an installed set (releaseOlderSets waits for it)
     FillHistory serverQueue;
     BaseEncoder::PacketList packets;
 };
