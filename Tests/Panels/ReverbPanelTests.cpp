@@ -691,7 +691,9 @@ TEST_F (ReverbTest, TcM5000ProgramChoiceSurvivesASavedState)
     sim.plugin().setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (panel->getParameterValue ("TC_M5000_1: Factory Preset"), id);
 
-    // A dismissed menu changes nothing.
+    // A dismissed menu changes nothing. What the restore sent is counted
+    // once it has all arrived.
+    ASSERT_TRUE (sim.flush());
     const auto before = midi (tcUnit).size();
     panel->programChosen (0);
     ASSERT_TRUE (sim.flush());
