@@ -463,7 +463,13 @@ TEST_F (RequestTest, AFullSendQueueIsLoggedAndLeavesTheLocalChange)
     EXPECT_FALSE (manager->getNode ("a.wav").isValid());
     EXPECT_TRUE (log.mentions ("ERROR, cfs mgr, delete of a.wav not sent: send, queue full"));
 
+    // A queue that stays full for the request: after the fill the send
+    // thread may still move one more filler into the socket, which frees a
+    // place, and a download that went out would leave no second try. With
+    // no place left at all, the request is refused while any filler waits,
+    // and the paused reader leaves thousands of them.
     fill();
+    peer->sender().setQueueLimit (0);
     EXPECT_NO_THROW (manager->queueDownload ("b.wav"));
     EXPECT_TRUE (log.mentions ("ERROR, cfs mgr, download request of b.wav not sent: send, queue full"));
     EXPECT_EQ (manager->getNode ("b.wav").getProperty ("state").toString(), "pending");
@@ -474,6 +480,7 @@ TEST_F (RequestTest, AFullSendQueueIsLoggedAndLeavesTheLocalChange)
 
     // Once the queue drains, the waiting download goes out with the next request.
     peer->sender().clearQueue();
+    peer->sender().setQueueLimit (Sender::defaultQueueLimit);
     peer->pauseReading (false);
     manager->queueDownload ("c.wav");
     ASSERT_TRUE (waitForCommands (2, 1));
