@@ -116,8 +116,9 @@ struct WindowOnDisplay
         return false;
     }
 
-    // The test programs can share one display: true while the keyboard
-    // focus and the window under the pointer are still this window's.
+    // ctest gives this program a screen of its own; run by hand, it may
+    // share a display with other programs: true while the keyboard focus
+    // and the window under the pointer are still this window's.
     bool ownsInput() const
     {
         ::Window focus = 0, root = 0, child = 0;

@@ -469,6 +469,7 @@ TEST_F (RequestTest, AFullSendQueueIsLoggedAndLeavesTheLocalChange)
     // no place left at all, the request is refused while any filler waits,
     // and the paused reader leaves thousands of them.
     fill();
+    const auto queueLimit = peer->sender().getQueueLimit();
     peer->sender().setQueueLimit (0);
     EXPECT_NO_THROW (manager->queueDownload ("b.wav"));
     EXPECT_TRUE (log.mentions ("ERROR, cfs mgr, download request of b.wav not sent: send, queue full"));
@@ -480,7 +481,7 @@ TEST_F (RequestTest, AFullSendQueueIsLoggedAndLeavesTheLocalChange)
 
     // Once the queue drains, the waiting download goes out with the next request.
     peer->sender().clearQueue();
-    peer->sender().setQueueLimit (Sender::defaultQueueLimit);
+    peer->sender().setQueueLimit (queueLimit);
     peer->pauseReading (false);
     manager->queueDownload ("c.wav");
     ASSERT_TRUE (waitForCommands (2, 1));

@@ -61,9 +61,9 @@ std::unique_ptr<ClientToServer::ChannelSet> ClientToServer::install (std::unique
 bool ClientToServer::releaseOlderSets (std::uint64_t sequence, int timeoutMs)
 {
     // "CTS" takes a set at the start of a round, so once it holds this one
-    // (or a newer one) no round on an older set is left to finish.
-    // "CTS" says when it takes a set; the wait is cut into short spans only
-    // to notice the thread ending, which says nothing.
+    // (or a newer one) no round on an older set is left to finish. It says
+    // when it takes one; the wait is cut into short spans only to notice the
+    // thread ending, which says nothing.
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + milliseconds (timeoutMs);
     while (takenSequence.load (std::memory_order_acquire) < sequence)
