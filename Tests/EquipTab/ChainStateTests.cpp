@@ -2,6 +2,7 @@
 
 #include "EquipmentPanels.h"
 #include "MessagePump.h"
+#include "NumberText.h"
 #include "OverlayDialog.h"
 #include "PresetStore.h"
 #include "RackModel.h"
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <thread>
 
 namespace rkw::test
 {
@@ -251,6 +254,105 @@ TEST (ChainSurvival, TheChainComesBackAfterALostLinkAndAfterARestart)
         EXPECT_EQ (newestControlsValue (again, c), c.value);
         EXPECT_TRUE (simulatorHolds (again, c));
     }
+}
+
+namespace
+{
+// The value a saved chain gives one control of a unit: its "PARAM" entry by
+// position inside the unit's "Single".
+std::optional<double> savedControl (const juce::XmlElement& chain, const juce::String& instance, int index)
+{
+    for (auto* single : chain.getChildWithTagNameIterator ("Single"))
+        if (single->getStringAttribute ("name") == instance)
+            for (auto* param : single->getChildWithTagNameIterator ("PARAM"))
+                if (param->getIntAttribute ("id", -1) == index)
+                    return NumberText::parse (param->getStringAttribute ("value"));
+    return std::nullopt;
+}
+
+struct HostCall
+{
+    juce::MemoryBlock saved;
+    double ms = 0;
+};
+
+// A host's save or restore on a thread of its own, while the message thread
+// (this one) waits for it as a host's UI thread does.
+template <typename Call>
+double onHostThreadWhileTheMessageThreadWaits (Call call)
+{
+    double ms = 0;
+    std::thread host ([&] {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        call();
+        ms = juce::Time::getMillisecondCounterHiRes() - start;
+    });
+    host.join();
+    return ms;
+}
+
+// Far less than the two seconds a wait for the message thread would give up
+// after; far more than a save takes on a loaded machine under a sanitizer.
+constexpr double hostCallLimitMs = 1000.0;
+}
+
+// With the editor open, a host saves and restores on a thread of its own
+// while its UI thread, our message thread, waits for the call. Neither waits
+// for the message thread; the save holds the live rack and the latest chain,
+// the knob just turned included; a save right after a restore holds what was
+// restored.
+TEST (ChainSurvival, AHostThreadSavesAndRestoresWhileTheEditorIsOpenAndTheMessageThreadWaits)
+{
+    EquipTabRig rig;
+    auto& sim = rig.sim;
+    auto& plugin = sim.plugin();
+    rig.tab->handleMenuResult (EquipTab::unitBase + ChainRig::ua1176, rig.tab->appendIndex());
+    ASSERT_TRUE (rig.flush());
+    juce::MemoryBlock oneUnit;
+    plugin.getStateInformation (oneUnit);
+    rig.tab->handleMenuResult (EquipTab::unitBase + ChainRig::steppedUnit, rig.tab->appendIndex());
+    turn (sim, ChainRig::steppedUnit, 1, 0.35f);
+    // Turned last, after every change of the rack.
+    const auto turned = turn (sim, ChainRig::ua1176, 1, 0.7f);
+    ASSERT_TRUE (rig.flush());
+    ASSERT_EQ (rig.rackText(), "14,18,T");
+
+    juce::MemoryBlock saved;
+    const double saveMs = onHostThreadWhileTheMessageThreadWaits ([&] { plugin.getStateInformation (saved); });
+    EXPECT_LT (saveMs, hostCallLimitMs);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    ASSERT_NE (xml->getChildByName ("rack"), nullptr);
+    EXPECT_EQ (xml->getChildByName ("rack")->getNumChildElements(), 3);
+    auto* chains = xml->getChildByName ("chains");
+    ASSERT_NE (chains, nullptr);
+    auto* chainA = chains->getChildByName ("RackA");
+    ASSERT_NE (chainA, nullptr);
+    EXPECT_EQ (chainA->getNumChildElements(), 5) << "two units and three \"Audio\" rows";
+    const auto instance = rig.session().getEquip (ChainRig::ua1176)->getInstanceName();
+    const auto value = savedControl (*chainA, instance, 1);
+    ASSERT_TRUE (value.has_value()) << chainA->toString();
+    EXPECT_EQ (*value, (double) turned.normalised);
+
+    // A restore of the chain with one unit: the parameters at once, and a
+    // save after it holds that chain and the emptied rack.
+    juce::MemoryBlock afterRestore;
+    const double restoreMs = onHostThreadWhileTheMessageThreadWaits ([&] {
+        plugin.setStateInformation (oneUnit.getData(), (int) oneUnit.getSize());
+        plugin.getStateInformation (afterRestore);
+    });
+    EXPECT_LT (restoreMs, 2 * hostCallLimitMs);
+    const auto& params = rig.session().instanceParams (instance);
+    EXPECT_NE (params[1]->getValue(), turned.normalised) << "the restore did not reach the parameter";
+    auto restored = juce::AudioProcessor::getXmlFromBinary (afterRestore.getData(), (int) afterRestore.getSize());
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getChildByName ("rack")->getNumChildElements(), 0);
+    EXPECT_EQ (restored->getChildByName ("chains")->getChildByName ("RackA")->getNumChildElements(), 3)
+        << "one unit and two \"Audio\" rows";
+
+    // The restore's tree part follows on the message thread.
+    ASSERT_TRUE (pumpPosted (failAfterMs));
+    EXPECT_EQ (rig.session().getEditorState().getChildByName ("RackA")->getNumChildElements(), 3);
 }
 
 TEST (IdleRule, RemovesOnlyItsUnitsAndTheOthersKeepTheirSettings)

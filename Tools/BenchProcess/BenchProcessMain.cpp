@@ -4,7 +4,8 @@
 // idle machine and again with every core kept busy; the audio thread's
 // allocations (malloc and operator new) and lock waits in steady streaming
 // and across transport starts, stops and resets; and the cost of building
-// and destroying one processor.
+// and destroying one processor, with how long its deletion on a host's
+// thread holds the message thread.
 #include "AllocationCounter.h"
 #include "LockWaitCounter.h"
 #include "MessagePump.h"
@@ -16,6 +17,7 @@
 #include "RackSimulator.h"
 #include "SoakSignal.h"
 #include "StateTimings.h"
+#include "TeardownParking.h"
 
 #include <boost/lockfree/spsc_queue.hpp>
 
@@ -561,6 +563,7 @@ int main (int argc, char** argv)
     std::printf ("  all goals: %s\n", metOrNot (allMet));
 
     benchConstruction (options);
+    rkw::bench::TeardownParking::run (options.constructions);
     rkw::bench::StateTimings::run (options.stateRepetitions);
     return 0;
 }

@@ -300,4 +300,48 @@ std::unique_ptr<juce::XmlElement> ParameterState::toXml (const juce::ValueTree& 
     }
     return root;
 }
+
+std::vector<int> ParameterState::orderInTree (const juce::ValueTree& tree, const ParameterIndex& index)
+{
+    std::vector<int> order;
+    std::vector<bool> listed (std::size_t (index.size()), false);
+    order.reserve (std::size_t (index.size()));
+    for (const auto& child : tree)
+    {
+        if (! child.hasType (paramType))
+            continue;
+        const int position = index.positionOf (child.getProperty (idProperty).toString());
+        if (position >= 0 && ! listed[std::size_t (position)])
+        {
+            listed[std::size_t (position)] = true;
+            order.push_back (position);
+        }
+    }
+    for (int position = 0; position < index.size(); ++position)
+        if (! listed[std::size_t (position)])
+            order.push_back (position);
+    return order;
 }
+
+std::unique_ptr<juce::XmlElement> ParameterState::toXml (const juce::XmlElement& rest, const ParameterIndex& index,
+                                                         const std::vector<int>& order)
+{
+    auto root = std::make_unique<juce::XmlElement> (rest.getTagName());
+    for (int i = 0; i < rest.getNumAttributes(); ++i)
+        root->setAttribute (rest.getAttributeName (i), rest.getAttributeValue (i));
+    // Put in front from the last to the first: appending walks the list.
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+    {
+        auto* ranged = index.at (*it);
+        auto param = std::make_unique<juce::XmlElement> (paramType);
+        param->setAttribute (idProperty, ranged->paramID);
+        param->setAttribute (valueProperty, NumberText::format (static_cast<double> (ranged->convertFrom0to1 (ranged->getValue()))));
+        root->prependChildElement (param.release());
+    }
+    for (int i = rest.getNumChildElements(); --i >= 0;)
+        if (! isParamElement (*rest.getChildElement (i)))
+            root->prependChildElement (new juce::XmlElement (*rest.getChildElement (i)));
+    return root;
+}
+}
+

@@ -70,6 +70,15 @@ public:
                                                     const ParameterIndex& index);
     // The same for a tree of the store's form that is not the store's own.
     static std::unique_ptr<juce::XmlElement> toXml (const juce::ValueTree& tree, const ParameterIndex& index);
+    // The same from the tree's XML without its parameters: its children
+    // first, then one entry per parameter in `order` (positions in the
+    // store's order), each with the parameter's own value. Needs nothing of
+    // the store's tree, so any thread may call it.
+    static std::unique_ptr<juce::XmlElement> toXml (const juce::XmlElement& treeWithoutParameters,
+                                                    const ParameterIndex& index, const std::vector<int>& order);
+    // The positions of the parameters in the order of the tree's entries,
+    // then those without one: the order the framework writes them in.
+    static std::vector<int> orderInTree (const juce::ValueTree& tree, const ParameterIndex& index);
 
     // The value of a "value" property: a finite number, or nothing. Text must
     // be a number and nothing else (surrounding blanks allowed), read the same

@@ -63,6 +63,10 @@ MainProcessor::MainProcessor (rkw::SessionOptions options, EditorFactory factory
     tree.appendChild (juce::ValueTree (settingsType), nullptr);
     tree.appendChild (juce::ValueTree (rackType), nullptr);
     parameterState.replaceState (tree);
+    parameterSaveOrder = rkw::ParameterState::orderInTree (parameterState.state, parameterIndex);
+    // A save from a host's thread copies the snapshot: it holds the new tree
+    // from the start.
+    session.getStateSnapshot().refresh();
     // Some hosts read the latency before they prepare the plug-in: until
     // then it is the delay at the default rate.
     setLatencySamples (session.getLatencySamples());
@@ -73,6 +77,11 @@ MainProcessor::MainProcessor (rkw::SessionOptions options, EditorFactory factory
 
 MainProcessor::~MainProcessor()
 {
+    // What takes time (web jobs, the session's thread, the connection) ends
+    // while the message thread runs on: with an editor once open, that is the
+    // host's GUI thread. Only the members that touch the parameter store go
+    // with it parked.
+    session.shutDown();
     if (! membersPause.begin())
         log ("ERROR, ~MainProcessor, message thread busy: taken apart beside it");
 }
@@ -160,30 +169,20 @@ juce::AudioProcessorEditor* MainProcessor::createEditor()
 }
 
 // The host calls these on a thread of its choice, with no lock of the
-// framework held, while the message thread flushes the parameter store into
-// its tree. Only the message thread touches the tree: from any other thread
-// the tree's part runs while the message thread is paused.
+// framework held, and often with its UI thread (our message thread while the
+// editor is open) waiting for the call: neither waits for the message thread.
+// A save takes the parameters' own values and the state snapshot, which the
+// message thread keeps current; a restore sets the parameters at once and
+// hands the tree's part to the message thread.
 void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     log ("getStateInformation");
-    std::unique_ptr<juce::XmlElement> xml;
-    bool valid = false;
-    const bool paused = rkw::MessageThreadPause::run ([&] {
-        valid = parameterState.state.isValid();
-        if (valid)
-            xml = rkw::ParameterState::toXml (parameterState, parameterIndex);
-    });
-    if (! paused)
-    {
-        // The message thread may be waiting for this one: the parameters
-        // alone, which need no tree, rather than nothing.
-        log ("ERROR, getStateInformation, message thread busy: saved without the rack");
-        valid = true;
-        xml = rkw::ParameterState::toXml (rkw::ParameterState::sanitise (parameterIndex, juce::ValueTree (stateType)),
-                                          parameterIndex);
-    }
-    if (! valid || xml == nullptr)
-        return;
+    auto& snapshot = session.getStateSnapshot();
+    // On the message thread the snapshot can be exact.
+    if (rkw::MessageThreadPause::callerActsAsMessageThread())
+        snapshot.refresh();
+    const auto parts = snapshot.get();
+    auto xml = rkw::ParameterState::toXml (*parts.tree, parameterIndex, parameterSaveOrder);
 
     // What the save adds goes into the saved text, never into the live tree.
     auto* settings = xml->getChildByName (settingsType.toString());
@@ -194,15 +193,11 @@ void MainProcessor::getStateInformation (juce::MemoryBlock& destination)
     settings->setAttribute ("timestamp", juce::String (juce::Time::currentTimeMillis()));
 
     // The stored chains travel with the project, from the editor state.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        session.writeEditorState();
     xml->deleteAllChildElementsWithTagName (chainsTag);
-    const auto& state = session.getEditorState();
-    auto* chains = xml->createNewChildElement (chainsTag);
-    chains->setAttribute ("rack_sel", state.getIntAttribute ("rack_sel", 1));
-    for (auto* name : chainNames)
-        if (auto* chain = state.getChildByName (name))
-            chains->addChildElement (new juce::XmlElement (*chain));
+    auto* chains = new juce::XmlElement (*parts.chains);
+    if (parts.activeChainIsLive)
+        rkw::StateSnapshot::takeLiveValues (*chains, session);
+    xml->addChildElement (chains);
     copyXmlToBinary (*xml, destination);
 }
 
@@ -244,7 +239,26 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     std::shared_ptr<const juce::XmlElement> savedChains;
     if (auto* chains = xml->getChildByName (chainsTag))
-        savedChains = std::make_shared<const juce::XmlElement> (*chains);
+        savedChains = rkw::StateSnapshot::chainsOf (*chains);
+
+    // A save from now on holds what is restored, though the tree's part may
+    // reach the message thread later: the live rack emptied, the chains read.
+    auto& snapshot = session.getStateSnapshot();
+    {
+        auto current = snapshot.get();
+        rkw::StateSnapshot::Parts restored;
+        auto tree = restore ? juce::XmlElement (*rkw::StateSnapshot::treeWithoutParameters (restore->rest))
+                            : juce::XmlElement (*current.tree);
+        tree.deleteAllChildElementsWithTagName (chainsTag);
+        if (auto* rack = tree.getChildByName (rackType.toString()))
+            rack->deleteAllChildElements();
+        else
+            tree.createNewChildElement (rackType.toString());
+        restored.tree = std::make_shared<const juce::XmlElement> (std::move (tree));
+        restored.chains = savedChains != nullptr ? savedChains : current.chains;
+        snapshot.beginRestore (std::move (restored));
+    }
+
     auto applyToTree = [this, rest = restore ? restore->rest : juce::ValueTree(), savedChains] {
         if (rest.isValid())
             rkw::ParameterState::applyToTree (parameterState, rest);
@@ -255,21 +269,22 @@ void MainProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (savedChains != nullptr)
             restoreChains (*savedChains);
         parameterState.state.getOrCreateChildWithName (rackType, nullptr).removeAllChildren (nullptr);
+        session.getStateSnapshot().endRestore();
     };
-    if (! rkw::MessageThreadPause::run (applyToTree))
-    {
-        log ("setStateInformation, message thread busy: the rest of the state follows on it");
+    if (rkw::MessageThreadPause::callerActsAsMessageThread())
+        applyToTree();
+    else
         session.onMessageThread (applyToTree);
-    }
     // Setting a parameter is safe from any thread, as the host's automation is.
     if (restore)
         rkw::ParameterState::applyToParameters (parameterState, parameterIndex, *restore);
 }
 
+// chains: as StateSnapshot::chainsOf leaves them.
 void MainProcessor::restoreChains (const juce::XmlElement& chains)
 {
     auto& state = session.getEditorState();
-    state.setAttribute ("rack_sel", chains.getIntAttribute ("rack_sel", 1) == 2 ? 2 : 1);
+    state.setAttribute ("rack_sel", chains.getIntAttribute ("rack_sel", 1));
     for (auto* name : chainNames)
     {
         auto* target = state.getChildByName (name);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The plug-in's audio processor: a thin shell that owns the parameter store
 // and the Session, hands every block to Session::process and carries the
@@ -81,6 +82,8 @@ private:
     rkw::Session session;
     // Built once the session has created every parameter.
     rkw::ParameterIndex parameterIndex;
+    // The order the framework writes the parameters in, fixed once the tree is set.
+    std::vector<int> parameterSaveOrder;
     EditorFactory editorFactory;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainProcessor)

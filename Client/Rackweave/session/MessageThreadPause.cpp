@@ -57,8 +57,7 @@ bool MessageThreadPause::begin (int timeoutMs)
 {
     if (holding)
         return true;
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager())
+    if (callerActsAsMessageThread())
     {
         holding = true;
         return true;
@@ -80,12 +79,9 @@ void MessageThreadPause::end()
     holding = false;
 }
 
-bool MessageThreadPause::run (const std::function<void()>& fn, int timeoutMs)
+bool MessageThreadPause::callerActsAsMessageThread()
 {
-    MessageThreadPause pause;
-    if (! pause.begin (timeoutMs))
-        return false;
-    fn();
-    return true;
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager();
 }
 }

@@ -2,29 +2,25 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-
 namespace rkw
 {
-// Runs a function while the message thread runs nothing else, so that what
-// only the message thread otherwise touches (the parameter store's tree and
-// its flush timer) can be read and changed from a host's thread.
+// Holds the message thread while the caller works, so that what only the
+// message thread otherwise touches (the parameter store's tree and its flush
+// timer) can be built or taken apart from a host's thread.
 //
-// On the message thread, or where there is none, the function runs at once.
-// From any other thread the message thread is parked in a message of ours
-// while the function runs on the calling thread. The host's thread may be
-// what the message thread waits for; so the wait gives up after the time
-// limit, and the function has not run (false).
-//
-// As an object the pause holds from `begin` until the object goes (or
-// `end`), for work that is not one function: a teardown whose members go
-// one by one.
+// On the message thread, or where there is none, it holds at once. From any
+// other thread the message thread is parked in a message of ours from
+// `begin` until the object goes (or `end`). The host's thread may be what
+// the message thread waits for; so the wait gives up after the time limit.
 class MessageThreadPause
 {
 public:
     static constexpr int defaultTimeoutMs = 2000;
 
-    static bool run (const std::function<void()>& fn, int timeoutMs = defaultTimeoutMs);
+    // True where the caller may touch what only the message thread touches
+    // without a pause: on the message thread, on a thread that holds the
+    // message manager's lock, or where there is no message thread.
+    static bool callerActsAsMessageThread();
 
     MessageThreadPause();
     // Begins at once.

@@ -83,6 +83,9 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& s
     layoutDocument = std::make_unique<juce::XmlElement> ("top");
     for (auto* child : { "RackA", "RackB", "schedule" })
         layoutDocument->createNewChildElement (child);
+    stateSnapshot = std::make_unique<StateSnapshot> (parameterState.state, *layoutDocument, [this] {
+        return editorStateWriter != nullptr && editorStateWriter();
+    });
 
     if (options.onStartup)
     {
@@ -97,8 +100,26 @@ Session::Session (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& s
 
 Session::~Session()
 {
+    shutDown();
+    // A job that ran meanwhile (a reset) may have started a timer again; none
+    // may tick into a session that is being taken apart.
+    stopAllTimers();
+    // The live upload belongs to the message thread, which is parked now.
+    finishAudioStreamSend();
+    // No block runs any more: what the audio thread was handed, or handed
+    // back, is freed here.
+    transitions.detach();
+    delete pendingLink.exchange (nullptr);
+    delete retiredLink.exchange (nullptr);
+    log ("session deleted");
+    InstalledLoggers::uninstall (logger);
+}
+
+void Session::shutDown()
+{
+    if (shuttingDown.exchange (true))
+        return;
     log ("~session started");
-    shuttingDown.store (true);
     alive->store (false);
     stopAllTimers();
     webJobs.removeAllJobs (true, 4000);
@@ -113,8 +134,6 @@ Session::~Session()
         juce::Thread::sleep (2);
     if (isThreadRunning())
         log ("thread " + getThreadName() + " did not exit!");
-    // A job that ran meanwhile (a reset) may have started a timer again; none
-    // may tick into a session that is being taken apart.
     stopAllTimers();
 
     connection.disconnect();
@@ -123,14 +142,6 @@ Session::~Session()
     // "CTS" logs through this session's logger, which goes before the
     // members do: no thread may still be writing to it then.
     clientToServer.stop();
-    finishAudioStreamSend();
-    // No block runs any more: what the audio thread was handed, or handed
-    // back, is freed here.
-    transitions.detach();
-    delete pendingLink.exchange (nullptr);
-    delete retiredLink.exchange (nullptr);
-    log ("session deleted");
-    InstalledLoggers::uninstall (logger);
 }
 
 void Session::log (const juce::String& text)

@@ -15,6 +15,7 @@
 #include "PresetStore.h"
 #include "Sender.h"
 #include "ServerToClientChans.h"
+#include "StateSnapshot.h"
 #include "StreamFormat.h"
 #include "TimestampLogger.h"
 #include "TransitionQueue.h"
@@ -268,18 +269,24 @@ public:
     // travel with the processor's state, so that a project or a restarted
     // program finds them again.
     juce::XmlElement& getEditorState() { return *layoutDocument; }
-    // The open editor brings the chains of the editor state up to date
-    // through this before the processor's state is taken (message thread).
     // Attribute of the editor state: "1" while the live rack was emptied by a
     // lost connection or a state load and the active chain's description is
     // the chain to bring back.
     static constexpr const char* rackReloadAttribute = "reload_chain";
-    void setEditorStateWriter (std::function<void()> writer) { editorStateWriter = std::move (writer); }
-    void writeEditorState()
-    {
-        if (editorStateWriter)
-            editorStateWriter();
-    }
+    // The open editor brings the chains of the editor state up to date
+    // through this before the state snapshot is taken (message thread); it
+    // answers true when it wrote the active chain from the live rack.
+    void setEditorStateWriter (std::function<bool()> writer) { editorStateWriter = std::move (writer); }
+    // What a save of the processor's state copies, from any thread.
+    StateSnapshot& getStateSnapshot() { return *stateSnapshot; }
+    // The editor changed the chains of the editor state without a change of
+    // the rack (a switch or a copy of chains): the snapshot follows.
+    void editorStateChanged() { stateSnapshot->changed(); }
+    // Ends what takes time when the session goes: its web jobs, its thread,
+    // the connection and the sending threads. The destructor calls it when
+    // nobody did before; the processor calls it first, while the message
+    // thread still runs. Not on the message thread's own callbacks.
+    void shutDown();
     FileStoreLink& getFileStore() { return *fileStore; }
     std::shared_ptr<Sender> getSender() const { return sender; }
     int getConnectionState() const { return connectionState.load(); }
@@ -495,7 +502,8 @@ private:
     ClientAudio::msg_splash_screen splashScreen;
     juce::ValueTree rackTree;
     std::unique_ptr<juce::XmlElement> layoutDocument;
-    std::function<void()> editorStateWriter;   // message thread
+    std::function<bool()> editorStateWriter;   // message thread
+    std::unique_ptr<StateSnapshot> stateSnapshot;
     std::unique_ptr<FileStoreLink> fileStore;
     std::atomic<LiveUpload*> liveUpload { nullptr };
     std::atomic<bool> audioUsesLiveUpload { false };

@@ -132,7 +132,7 @@ EquipTab::EquipTab (rkw::Session& s)
                                { "Dunmarrow", "dunm_bg.png" }, { "Quillmoor", "qm_bg.png" } })
         serverBackgrounds[name] = juce::ImageCache::getFromFile (folder.getChildFile (file));
 
-    session.setEditorStateWriter ([this] { saveRackState(); });
+    session.setEditorStateWriter ([this] { return saveRackState(); });
     if (! isConnected())
     {
         // Opened without a server: the units come back with the chain's
@@ -154,6 +154,7 @@ EquipTab::~EquipTab()
     // the processor's state after the editor has gone.
     saveRackState();
     session.setEditorStateWriter ({});
+    session.editorStateChanged();
     // The form shows the tab's dialog content: it may not outlive the tab
     // as an empty modal window.
     if (auto* window = manageWindow.getComponent())
@@ -1170,14 +1171,15 @@ void EquipTab::restoreUnitStates (juce::ValueTree tree, const juce::XmlElement* 
     }
 }
 
-void EquipTab::saveRackState()
+bool EquipTab::saveRackState()
 {
     // While disconnected, or until the chain is back after a lost link or a
     // restart, the rack is empty: saving would overwrite the chain the user
     // built with nothing.
     if (! isConnected() || chainAwaitsReload())
-        return;
+        return false;
     writeActiveChain();
+    return true;
 }
 
 void EquipTab::writeActiveChain()
@@ -1247,4 +1249,5 @@ void EquipTab::comboBoxChanged (juce::ComboBox* box)
         if (reloadNow)
             reloadChain (active == 1 ? "RackA" : "RackB");
     }
+    session.editorStateChanged();
 }

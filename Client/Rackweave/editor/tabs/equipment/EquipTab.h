@@ -47,7 +47,8 @@ public:
 
     void updateMeters (int timerId);
     void rebuildChainView();
-    void saveRackState();
+    // True when it wrote the active chain from the live rack.
+    bool saveRackState();
     WatchComp& getWatchList() { return watchList; }
 
     // The dispatcher of every chain edit.
