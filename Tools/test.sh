@@ -91,9 +91,11 @@ test_optimised() {
 }
 
 # Every benchmark program in its short mode, so that none of them stops
-# building or running unnoticed. Their figures are printed, not judged: the
-# machine is shared and busy. Each program runs even when an earlier one
-# failed. The optimised build has built them.
+# building or running unnoticed. Their timings are printed, not judged: the
+# machine is shared and busy; what a program counts (the audio thread's
+# allocations, frees and lock waits) it judges itself, in its exit status.
+# Each program runs even when an earlier one failed. The optimised build has
+# built them.
 benchmarks=(
   "Tools/BenchLink/rackweave-bench-link"
   "Tools/BenchProcess/rackweave-bench-process"

@@ -2,11 +2,15 @@
 # lacks. At configure time each module named by a patch in cmake/patches
 # (<module>-<what>.patch) is copied from the installed JUCE into the build tree
 # and patched there; a patch that no longer applies exactly stops the
-# configuration. Every target that compiles a patched module's sources (the
-# shared module build, the hosting build) compiles the copy's; a target given
-# the copies' headers as well (rkw_use_patched_juce) also reads the patched
-# headers in place of the installed ones. The fixes change no class layout,
-# so objects built against either link together.
+# configuration. A patch is made for one JUCE version, which its header names
+# in a line "JUCE-Version: <version>"; with another JUCE installed it is left
+# out with a warning, and a module none of whose patches is for the installed
+# JUCE compiles from the installed module, as an unpatched one does. Every
+# target that compiles a patched module's sources (the shared module build,
+# the hosting build) compiles the copy's; a target given the copies' headers
+# as well (rkw_use_patched_juce) also reads the patched headers in place of
+# the installed ones. The fixes change no class layout, so objects built
+# against either link together.
 
 set(RKW_PATCHED_JUCE_DIR "${CMAKE_BINARY_DIR}/juce-patched")
 
@@ -17,16 +21,38 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rkw_juce_patche
 
 set(rkw_patched_modules)
 foreach(patch_file IN LISTS rkw_juce_patches)
-  get_filename_component(patch_name "${patch_file}" NAME_WE)
+  get_filename_component(patch_name "${patch_file}" NAME)
   string(REGEX MATCH "^juce_[a-z0-9_]+-" module "${patch_name}")
   string(REGEX REPLACE "-$" "" module "${module}")
   if(module STREQUAL "" OR NOT IS_DIRECTORY "${JUCE_MODULES_DIR}/${module}")
     message(FATAL_ERROR "${patch_file}: names no module of the installed JUCE (${JUCE_MODULES_DIR})")
   endif()
+  file(STRINGS "${patch_file}" made_for REGEX "^JUCE-Version:" LIMIT_COUNT 1)
+  string(REGEX REPLACE "^JUCE-Version:[ \t]*" "" made_for "${made_for}")
+  string(STRIP "${made_for}" made_for)
+  if(NOT made_for MATCHES "^[0-9]+(\\.[0-9]+)*$")
+    message(FATAL_ERROR "${patch_file}: names no JUCE version it was made for (a header line \"JUCE-Version: <version>\")")
+  endif()
+  if(NOT made_for VERSION_EQUAL JUCE_VERSION)
+    message(WARNING "${patch_name} is made for JUCE ${made_for}, not for the installed ${JUCE_VERSION}: "
+                    "not applied, so ${module} goes without its fix")
+    continue()
+  endif()
   list(APPEND rkw_patched_modules ${module})
   list(APPEND rkw_patches_of_${module} "${patch_file}")
 endforeach()
 list(REMOVE_DUPLICATES rkw_patched_modules)
+
+# A copy made for an earlier JUCE would still be found ahead of the installed
+# module; only the modules patched now keep theirs.
+file(GLOB rkw_patched_copies LIST_DIRECTORIES true "${RKW_PATCHED_JUCE_DIR}/juce_*")
+foreach(copy IN LISTS rkw_patched_copies)
+  get_filename_component(module "${copy}" NAME)
+  if(IS_DIRECTORY "${copy}" AND NOT module IN_LIST rkw_patched_modules)
+    file(REMOVE_RECURSE "${copy}" "${copy}.stamp")
+    message(STATUS "Removed the patched copy of JUCE module ${module}: no patch of it is applied")
+  endif()
+endforeach()
 
 foreach(module IN LISTS rkw_patched_modules)
   # Copied and patched again only when the installed module or a patch

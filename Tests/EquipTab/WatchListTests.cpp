@@ -17,7 +17,7 @@ void script (rkw::sim::Scenario& s)
 {
     rkw::sim::Scenario::Chain chain;
     chain.chainId = 1;
-    chain.name = "Orion Chain";
+    chain.name = "Quillmoor Chain";
     chain.category = "chain";
     chain.rows = { { ChainRig::chainUnit, ChainRig::chainUnit }, { ChainRig::ua1176, ChainRig::ua1176 } };
     s.chains.push_back (chain);
@@ -164,8 +164,8 @@ TEST (WatchList, AChainFavouriteAppendsTheChainWhoseFirstUnitItWatches)
     Watch w;
     w.add (WatchComp::chainBase + 1);
     ASSERT_EQ (w.list.getTiles().size(), 1u);
-    EXPECT_EQ (w.list.getTiles()[0]->nameLabel.getText(), "Orion Chain");
-    EXPECT_EQ (storedEntries (w.rig.session()), "19:Orion Chain");
+    EXPECT_EQ (w.list.getTiles()[0]->nameLabel.getText(), "Quillmoor Chain");
+    EXPECT_EQ (storedEntries (w.rig.session()), "19:Quillmoor Chain");
     EXPECT_EQ (w.list.getTiles()[0]->getAppendMessage(), "append chain 1");
 
     w.list.handleContextResult (WatchComp::addToChain, ChainRig::chainUnit);

@@ -334,7 +334,8 @@ TEST_F (FactoryTest, ThePanelToolNamesEachWidgetsStripAndFrameCount)
     EXPECT_EQ (bricKnobs, 17);
 }
 
-// The tool builds a unit "<code>_1", or the instance a name gives.
+// The tool builds a code's first instance in the parameter table, or the
+// instance a name gives.
 TEST_F (FactoryTest, ThePanelToolBuildsTheFirstInstanceOrTheNamedOne)
 {
     PanelInspector inspector;
@@ -344,10 +345,14 @@ TEST_F (FactoryTest, ThePanelToolBuildsTheFirstInstanceOrTheNamedOne)
     auto second = inspector.build ("UA_1176_2");
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (second->getEquip()->getInstanceName(), "UA_1176_2");
-    EXPECT_EQ (inspector.build ("RND_542"), nullptr) << "its first instance has no parameters";
-    auto only = inspector.build ("RND_542_2");
-    ASSERT_NE (only, nullptr);
-    EXPECT_EQ (only->getEquip()->getInstanceName(), "RND_542_2");
+    for (const auto* name : { "RND_542", "RND_542_2" })
+    {
+        SCOPED_TRACE (name);
+        auto only = inspector.build (name);
+        ASSERT_NE (only, nullptr) << "the table has only its second instance";
+        EXPECT_EQ (only->getEquip()->getInstanceName(), "RND_542_2");
+    }
+    EXPECT_EQ (inspector.build ("RND_542_1"), nullptr) << "an instance the table lacks has no parameters";
     EXPECT_NE (inspector.build ("UA_2_1176"), nullptr) << "a code with digits after an underscore is a code";
     EXPECT_EQ (inspector.build ("UA_1176_x"), nullptr);
 }

@@ -50,10 +50,10 @@ void addUnits (rkw::sim::Scenario& scenario)
         int state;
     };
     const Row rows[] = {
-        { ScheduleRig::freeUnit,   "UA_1176_1",   "1176LN Limiting Amplifier", 0, 1 },
-        { ScheduleRig::secondUnit, "NEVE_1064_2", "1064 Preamp and Equalizer", 0, 1 },
-        { ScheduleRig::busyUnit,   "SSL_GCOMP_1", "G Bus Compressor",          1, 1 },
-        { ScheduleRig::repairUnit, "EL_DIST_2",   "EL_DIST (#2)",          0, 7 },
+        { ScheduleRig::freeUnit,   "UA_1176_1",   "UA_1176 Limiting Amplifier",     0, 1 },
+        { ScheduleRig::secondUnit, "NEVE_1064_2", "NEVE_1064 Preamp and Equalizer", 0, 1 },
+        { ScheduleRig::busyUnit,   "SSL_GCOMP_1", "SSL_GCOMP Bus Compressor",       1, 1 },
+        { ScheduleRig::repairUnit, "EL_DIST_2",   "EL_DIST (#2)",                   0, 7 },
     };
     for (const auto& r : rows)
     {

@@ -57,7 +57,7 @@ TEST_F (ScheduleTab, ADragReservesTheFreeUnitsAndTheSimulatorBooksThem)
     ASSERT_NE (d, nullptr) << "no question after the drag";
     EXPECT_EQ (d->getTitleLabel().getText(), "Reserve Devices");
     EXPECT_EQ (d->getMessageLabel().getText(),
-               "Time:  10:30am - 11:00am\n\n1176LN Limiting Amplifier\n\nCost: 12.50 credits\n\nBook this reservation?");
+               "Time:  10:30am - 11:00am\n\nUA_1176 Limiting Amplifier\n\nCost: 12.50 credits\n\nBook this reservation?");
     answer (true);
     EXPECT_TRUE (rig.tab().isRefreshPending()) << "no rebuild due after the reservation";
 
@@ -100,12 +100,12 @@ TEST_F (ScheduleTab, TheCostQuestionsTexts)
     };
     const Case cases[] = {
         { "no cost", 0.0, 100.0f, 3,
-          "Time:  10:15am - 10:30am\n\n1176LN Limiting Amplifier\n\nNote:  Use it or lose it.\n"
+          "Time:  10:15am - 10:30am\n\nUA_1176 Limiting Amplifier\n\nNote:  Use it or lose it.\n"
           "This will be cancelled if it is not used.\n\nBook this reservation?" },
         { "one quarter", 6.25, 10.0f, 3,
-          "Time:  10:15am - 10:30am\n\n1176LN Limiting Amplifier\n\nCost: 6.25 credits\n\nBook this reservation?" },
+          "Time:  10:15am - 10:30am\n\nUA_1176 Limiting Amplifier\n\nCost: 6.25 credits\n\nBook this reservation?" },
         { "two quarters, too few credits", 6.25, 10.0f, 4,
-          "Time:  10:15am - 10:45am\n\n1176LN Limiting Amplifier\n\nCost: 12.50 credits\n\nNot enough credits." },
+          "Time:  10:15am - 10:45am\n\nUA_1176 Limiting Amplifier\n\nCost: 12.50 credits\n\nNot enough credits." },
     };
     for (const auto& c : cases)
     {

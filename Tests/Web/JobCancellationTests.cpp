@@ -1,3 +1,6 @@
+#include "MainProcessor.h"
+#include "MessagePump.h"
+#include "WebStandInProcess.h"
 #include "WebTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -6,18 +9,35 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
 using namespace rkw;
 using namespace rkw::test;
 
+#if defined(__SANITIZE_ADDRESS__)
+// A forced unwind leaves the guard zones of the frames it unwound marked (it
+// passes no hook of the sanitizer's, as a thrown exception does); the next
+// call on that thread that does not return (a clean-up resuming the unwind)
+// first has the sanitizer clear the stack, whose own record of the alternate
+// signal stack can land in such a zone: a report of the sanitizer's own write,
+// never of ours.
+extern "C" const char* __asan_default_suppressions();
+extern "C" const char* __asan_default_suppressions()
+{
+    return "interceptor_via_fun:__asan_handle_no_return\n";
+}
+#endif
+
 namespace
 {
-// Runs body on a thread of its own, waits until it has reached `reached`, then
-// cancels the thread the way JUCE stops a thread that outlived its time-out
-// (a pool that gives up on a job). Returns whether the thread ended cancelled.
-bool cancelledWhileRunning (std::function<void()>& body, juce::WaitableEvent& reached)
+// Runs body on a thread of its own, waits until it is inside (waitUntilInside
+// returns true), then cancels the thread the way JUCE stops a thread that
+// outlived its time-out (a pool that gives up on a job, an audio device that
+// stops its callback thread). Returns whether the thread got inside and
+// ended cancelled.
+bool cancelledWhileRunning (std::function<void()>& body, const std::function<bool()>& waitUntilInside)
 {
     pthread_t thread;
     if (pthread_create (
@@ -29,21 +49,21 @@ bool cancelledWhileRunning (std::function<void()>& body, juce::WaitableEvent& re
             &body)
         != 0)
         return false;
-    if (! reached.wait (10000))
-        return false;
+    const bool inside = waitUntilInside();
+    // Cancelled either way: the body uses the caller's objects.
     pthread_cancel (thread);
     void* result = nullptr;
     pthread_join (thread, &result);
-    return result == PTHREAD_CANCELED;
+    return inside && result == PTHREAD_CANCELED;
 }
 
-// A status callback that holds the job, once, where a slow host or site
-// would: inside the job, at a point where cancellation can land. Later calls
-// (a job's own failure handling) return at once.
-std::function<void (const juce::String&)> holdAt (juce::WaitableEvent& reached)
+// Holds its caller, once, where a slow host or site would: at a point where
+// cancellation can land. Later calls (a job's own failure handling) return
+// at once.
+std::function<void()> holdOnce (juce::WaitableEvent& reached)
 {
     auto held = std::make_shared<std::atomic<bool>> (false);
-    return [&reached, held] (const juce::String&) {
+    return [&reached, held] {
         if (held->exchange (true))
             return;
         reached.signal();
@@ -51,32 +71,85 @@ std::function<void (const juce::String&)> holdAt (juce::WaitableEvent& reached)
             ::pause();
     };
 }
+
+// A web job on a recorder of its own, held in its first status callback.
+struct HeldJob
+{
+    HeldJob()
+    {
+        target.setConnectionStatus = [hold = holdOnce (reached)] (const juce::String&) { hold(); };
+        target.setAccountStatus = [hold = holdOnce (reached)] (const juce::String&) { hold(); };
+    }
+
+    JobRecorder recorder;
+    WebJobs::Target target = recorder.target();
+    juce::WaitableEvent reached;
+};
+
+// A host whose clock holds the block that reads it: the audio thread inside
+// processBlock, as when the host's audio device stops that thread by force.
+class HoldingPlayHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        hold();
+        PositionInfo info;
+        info.setTimeInSamples (0);
+        return info;
+    }
+
+    juce::WaitableEvent reached;
+
+private:
+    std::function<void()> hold = holdOnce (reached);
+};
 }
 
-// A job that swallowed the cancellation in its catch-all would end the whole
-// process ("exception not rethrown"): the host with it.
-TEST (WebJobCancellation, AJobThreadCancelledMidJobEndsAloneAndTheProcessLivesOn)
+// A catch-all that swallowed the cancellation would end the whole process
+// ("exception not rethrown"): the host with it.
+TEST (WebJobCancellation, AThreadCancelledInsideAJobOrABlockEndsAloneAndTheProcessLivesOn)
 {
-    const auto base = "http://127.0.0.1:" + juce::String (closedLoopbackPort()) + "/";
-    const WebService web (configFor (base, serviceCredential));
+    const WebService closedSite (configFor ("http://127.0.0.1:" + juce::String (closedLoopbackPort()) + "/", serviceCredential));
+    HeldJob logIn, account;
+
+    WebStandInProcess silentSite (scriptWith ({}, R"("routes": { "servers": { "hang": true } })"));
+    ASSERT_TRUE (silentSite.isRunning());
+    // Longer than any wait of the test: the request is still waiting when it is cancelled.
+    const WebService silentWeb (configFor (silentSite.baseUrl(), serviceCredential, 120000));
+    JobRecorder serverList;
+    const auto serverListTarget = serverList.target();
+
+    MainProcessor processor;
+    HoldingPlayHead clock;
+    processor.setPlayHead (&clock);
+    processor.setRateAndBufferSizeDetails (48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> block (2, 256);
+    block.clear();
+    juce::MidiBuffer midi;
+
     struct Row
     {
         const char* name;
-        std::function<void (const WebJobs::Target&)> job;
+        std::function<void()> body;              // runs on the thread that is cancelled
+        std::function<bool()> waitUntilInside;   // true once the body waits where the cancellation lands
     };
-    const Row rows[] = {
-        { "log-in", [&] (const WebJobs::Target& t) { WebJobs::logIn (t, web); } },
-        { "account creation", [&] (const WebJobs::Target& t) { WebJobs::createAccount (t, web, userEmail); } },
+    Row rows[] = {
+        { "log-in", [&] { WebJobs::logIn (logIn.target, closedSite); }, [&] { return logIn.reached.wait (failAfterMs); } },
+        { "account creation", [&] { WebJobs::createAccount (account.target, closedSite, userEmail); },
+          [&] { return account.reached.wait (failAfterMs); } },
+        { "server list", [&] { WebJobs::fetchServerList (serverListTarget, silentWeb); },
+          [&] { return pumpUntil ([&] { return ! silentSite.requests().empty(); }, failAfterMs); } },
+        { "audio block", [&] { processor.processBlock (block, midi); }, [&] { return clock.reached.wait (failAfterMs); } },
     };
-    for (const auto& row : rows)
+    for (auto& row : rows)
     {
         SCOPED_TRACE (row.name);
-        JobRecorder recorder;
-        auto target = recorder.target();
-        juce::WaitableEvent reached;
-        target.setConnectionStatus = holdAt (reached);
-        target.setAccountStatus = holdAt (reached);
-        std::function<void()> body = [&] { row.job (target); };
-        EXPECT_TRUE (cancelledWhileRunning (body, reached));
+        // A swallowed cancellation aborts before any failure is printed.
+        std::fprintf (stderr, "cancelling the thread inside the %s\n", row.name);
+        EXPECT_TRUE (cancelledWhileRunning (row.body, row.waitUntilInside));
     }
+    processor.setPlayHead (nullptr);
+    processor.releaseResources();
 }

@@ -5,8 +5,11 @@
 // allocations (malloc and operator new) and lock waits in steady streaming
 // and across transport starts, stops and resets; and the cost of building
 // and destroying one processor, with how long its deletion on a host's
-// thread holds the message thread.
+// thread holds the message thread. Exits 1 when a counted goal (the audio
+// thread's allocations, frees and lock waits) is missed; the timing goals are
+// printed, not failed on.
 #include "AllocationCounter.h"
+#include "CountedGoals.h"
 #include "LockWaitCounter.h"
 #include "MessagePump.h"
 #include "BenchEnvironment.h"
@@ -40,6 +43,7 @@ using Clock = std::chrono::steady_clock;
 using rkw::bench::AllocationCounter;
 using rkw::bench::BenchEnvironment;
 using rkw::bench::BlockCostStats;
+using rkw::bench::CountedGoals;
 using rkw::bench::LockWaitCounter;
 using rkw::bench::ProcessStats;
 
@@ -436,7 +440,7 @@ const char* metOrNot (bool met)
     return met ? "met" : "NOT met";
 }
 
-// The goals of a connected 64-sample run; true when every one is met.
+// The goals of a connected 64-sample run; true when every timing goal is met.
 bool printGoals (const BlockResult& r)
 {
     const double budget = r.blockSize / sampleRate;
@@ -467,8 +471,33 @@ bool printGoals (const BlockResult& r)
                  "appends put off: %lld; transition records dropped: %lld)\n",
                  worstTransition, (long long) r.transitions.blocks, (long long) r.audioLockMisses,
                  (long long) r.deferredAppends, (long long) r.droppedTransitions);
-    return medianMet && p999Met && baseMet && maxMet && (allocMet || ! AllocationCounter::isActive())
-        && (lockMet || ! LockWaitCounter::isActive());
+    return medianMet && p999Met && baseMet && maxMet;
+}
+
+// What the audio thread must never do, in every run, at every block size:
+// allocate, free or wait for a lock, steady or across the transitions.
+void addCountedGoals (const BlockResult& r, CountedGoals& goals)
+{
+    const auto run = std::to_string (r.blockSize) + " samples" + (r.loaded ? ", loaded" : "");
+    if (! r.streamed)
+    {
+        goals.expect ("the link streamed, " + run, false);
+        return;
+    }
+    const std::pair<const char*, const Phase*> phases[] = {
+        { "disconnected", &r.disconnected }, { "steady", &r.connected }, { "across the transitions", &r.transitions }
+    };
+    for (const auto& [name, phase] : phases)
+    {
+        const auto where = std::string (", ") + name + ", " + run;
+        if (AllocationCounter::isActive())
+        {
+            goals.expectNone ("audio-thread allocations" + where, phase->allocations);
+            goals.expectNone ("audio-thread frees" + where, phase->frees);
+        }
+        if (LockWaitCounter::isActive())
+            goals.expectNone ("audio-thread lock waits" + where, phase->lockWaits);
+    }
 }
 }
 
@@ -485,6 +514,7 @@ int main (int argc, char** argv)
     BenchEnvironment::writeUserSettings ({ { "delaySize", juce::String (options.delaySize) },
                                            { "format", juce::String (options.format) } });
 
+    CountedGoals goals;
     std::printf ("rackweave-bench-process: 48000 Hz stereo, delay setting %d, format %d, %.1f s per measurement, "
                  "blocks paced in real time\n", options.delaySize, options.format, options.seconds);
 
@@ -503,10 +533,16 @@ int main (int argc, char** argv)
         std::free (block);
         AllocationCounter::countThisThread (false);
         LockWaitCounter::countThisThread (false);
-        std::printf ("hooks: malloc counted %s, free counted %s, mutex locks counted %s\n",
-                     AllocationCounter::countedAllocations() > allocations0 ? "yes" : "NO",
-                     AllocationCounter::countedFrees() > frees0 ? "yes" : "NO",
-                     LockWaitCounter::locks() > locks0 ? "yes" : "NO");
+        const bool mallocCounted = AllocationCounter::countedAllocations() > allocations0;
+        const bool freeCounted = AllocationCounter::countedFrees() > frees0;
+        const bool lockCounted = LockWaitCounter::locks() > locks0;
+        std::printf ("hooks: malloc counted %s, free counted %s, mutex locks counted %s\n", mallocCounted ? "yes" : "NO",
+                     freeCounted ? "yes" : "NO", lockCounted ? "yes" : "NO");
+        // A hook that counts nothing would meet every zero goal.
+        if (AllocationCounter::isActive())
+            goals.expect ("the allocation hook counts a malloc and a free", mallocCounted && freeCounted);
+        if (LockWaitCounter::isActive())
+            goals.expect ("the lock hook counts a mutex lock", lockCounted);
     }
 
     std::vector<BlockResult> results;
@@ -556,14 +592,16 @@ int main (int argc, char** argv)
         std::printf ("        (for comparison, while connecting and arming the link: %lld audio-thread allocations)\n",
                      (long long) r.connectingAllocations);
     }
-    bool allMet = true;
+    bool timingMet = true;
     for (const auto& r : results)
         if (r.blockSize == 64 && r.streamed)
-            allMet = printGoals (r) && allMet;
-    std::printf ("  all goals: %s\n", metOrNot (allMet));
+            timingMet = printGoals (r) && timingMet;
+    std::printf ("  timing goals: %s (on a shared machine a figure, not a failure)\n", metOrNot (timingMet));
+    for (const auto& r : results)
+        addCountedGoals (r, goals);
 
     benchConstruction (options);
     rkw::bench::TeardownParking::run (options.constructions);
     rkw::bench::StateTimings::run (options.stateRepetitions);
-    return 0;
+    return goals.printSummary() ? 0 : 1;
 }

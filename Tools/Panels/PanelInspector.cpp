@@ -55,6 +55,15 @@ Picture pictureOf (const juce::Component& c)
     return {};
 }
 
+// n when the name is "<code>_<n>" with n a positive number, else 0.
+int instanceNumberOf (const juce::String& code, const juce::String& instanceName)
+{
+    if (! instanceName.startsWith (code + "_"))
+        return 0;
+    const auto suffix = instanceName.substring (code.length() + 1);
+    return suffix.isNotEmpty() && suffix.containsOnly ("0123456789") ? suffix.getIntValue() : 0;
+}
+
 // The place among its parent's children (the panel's, or a page's of a
 // panel with pages); -1 for a widget that was never added.
 int zInParent (const juce::Component& c)
@@ -100,22 +109,31 @@ std::shared_ptr<rkw::Equip> PanelInspector::makeUnit (const juce::String& code, 
     return std::make_shared<rkw::Equip> (info, false);
 }
 
+int PanelInspector::firstInstanceNumber (const juce::String& code)
+{
+    int first = 0;
+    for (const auto& entry : session().instances())
+        if (const int n = instanceNumberOf (code, entry.first); n > 0 && (first == 0 || n < first))
+            first = n;
+    return first > 0 ? first : 1;
+}
+
 std::unique_ptr<EquipComp> PanelInspector::build (const juce::String& name)
 {
-    // A model code builds its first instance; "<code>_<n>" builds instance n.
+    // A model code builds the first instance the parameter table has;
+    // "<code>_<n>" builds instance n.
     juce::String code = name;
-    int number = 1;
+    int number = 0;
     const auto& codes = PanelFactory::modelCodes();
     const auto isCode = [&codes] (const juce::String& c) {
         return std::find_if (codes.begin(), codes.end(), [&c] (const char* m) { return c == m; }) != codes.end();
     };
     if (! isCode (name) && name.containsChar ('_'))
-    {
-        const auto prefix = name.upToLastOccurrenceOf ("_", false, false);
-        const auto suffix = name.fromLastOccurrenceOf ("_", false, false);
-        if (isCode (prefix) && suffix.containsOnly ("0123456789") && suffix.getIntValue() > 0)
-            code = prefix, number = suffix.getIntValue();
-    }
+        if (const auto prefix = name.upToLastOccurrenceOf ("_", false, false); isCode (prefix))
+            if (const int n = instanceNumberOf (prefix, name); n > 0)
+                code = prefix, number = n;
+    if (number == 0)
+        number = firstInstanceNumber (code);
     auto panel = PanelFactory::create (session(), makeUnit (code, number));
     if (panel != nullptr)
         panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());

@@ -1,5 +1,6 @@
 // rackweave-panels list | dump CODE | render OUTDIR [CODE...]
-// A CODE builds the unit "<CODE>_1"; "<CODE>_<n>" builds instance n.
+// A CODE builds the first instance of it the parameter table has ("<CODE>_1"
+// mostly); "<CODE>_<n>" builds instance n.
 #include "EquipmentPanels.h"
 #include "ReverbPanels.h"
 #include "PanelFactory.h"
