@@ -6,6 +6,7 @@
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wunused-parameter", "-Wnon-virtual-dtor", "-Wshadow")
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include "AllocationCounter.h"
@@ -17,6 +18,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,7 +36,7 @@ std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::VST3PluginFormat& 
 // The latency the plug-in itself answers through its VST3 audio-processor
 // interface, as a host reads it right after activating the component; -1
 // when the interface is not there.
-int reportedLatency (const juce::AudioPluginInstance& instance)
+Steinberg::Vst::IComponent* componentOf (const juce::AudioPluginInstance& instance)
 {
     struct Visitor : juce::ExtensionsVisitor
     {
@@ -42,10 +44,16 @@ int reportedLatency (const juce::AudioPluginInstance& instance)
         Steinberg::Vst::IComponent* component = nullptr;
     } visitor;
     instance.getExtensions (visitor);
-    if (visitor.component == nullptr)
+    return visitor.component;
+}
+
+int reportedLatency (const juce::AudioPluginInstance& instance)
+{
+    auto* component = componentOf (instance);
+    if (component == nullptr)
         return -1;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
-    if (visitor.component->queryInterface (Steinberg::Vst::IAudioProcessor_iid, reinterpret_cast<void**> (&processor))
+    if (component->queryInterface (Steinberg::Vst::IAudioProcessor_iid, reinterpret_cast<void**> (&processor))
             != Steinberg::kResultOk
         || processor == nullptr)
         return -1;
@@ -296,6 +304,81 @@ TEST (Vst3Host, OpensAndClosesTheEditor)
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
+}
+
+// A host saves and restores the plug-in's state on a thread of its own, through
+// the plug-in's component as the VST3 interface allows, while the editor is
+// open and its UI thread, which the editor's run loop makes the plug-in's
+// message thread, waits for the call: neither call may wait for the message
+// thread. (JUCE's own hosting takes its message manager's lock for these
+// calls, so a host of its kind calls them on its UI thread.)
+TEST (Vst3Host, SavesAndRestoresOnAThreadOfItsOwnWhileTheEditorIsOpenAndTheUiThreadWaits)
+{
+    rkw::test::handleXErrorsAsTheProgramDoes();
+    juce::VST3PluginFormat format;
+    auto plugin = instantiate (format, scan (format));
+    ASSERT_NE (plugin, nullptr);
+    auto* component = componentOf (*plugin);
+    ASSERT_NE (component, nullptr);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    auto* parameter = plugin->getParameters()[5];
+    Steinberg::MemoryStream saved, savedAgain;
+    Steinberg::tresult saveResult = Steinberg::kResultFalse, restoreResult = Steinberg::kResultFalse;
+    double saveMs = 0, restoreMs = 0;
+    // This thread, the UI thread, blocks on the host's thread.
+    std::thread host ([&] {
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        saveResult = component->getState (&saved);
+        saveMs = juce::Time::getMillisecondCounterHiRes() - start;
+        parameter->setValueNotifyingHost (parameter->getValue() < 0.5f ? 0.9f : 0.1f);
+        Steinberg::int64 at = 0;
+        saved.seek (0, Steinberg::IBStream::kIBSeekSet, &at);
+        start = juce::Time::getMillisecondCounterHiRes();
+        restoreResult = component->setState (&saved);
+        restoreMs = juce::Time::getMillisecondCounterHiRes() - start;
+        component->getState (&savedAgain);
+    });
+    host.join();
+    EXPECT_EQ (saveResult, Steinberg::kResultOk);
+    EXPECT_EQ (restoreResult, Steinberg::kResultOk);
+    // Far less than the two seconds a wait for the message thread gives up after.
+    EXPECT_LT (saveMs, 1000.0);
+    EXPECT_LT (restoreMs, 1000.0);
+
+    // The processor's own XML inside the component's state.
+    const auto processorXml = [] (Steinberg::MemoryStream& stream) -> std::unique_ptr<juce::XmlElement> {
+        const auto* data = static_cast<const char*> (stream.getData());
+        const std::string bytes (data, data + stream.getSize());
+        const auto from = bytes.find ("<?xml");
+        const auto end = bytes.find ("</Rackweave>", from);
+        if (from == std::string::npos || end == std::string::npos)
+            return nullptr;
+        return juce::parseXML (juce::String::fromUTF8 (data + from, int (end + 12 - from)));
+    };
+    auto first = processorXml (saved);
+    auto second = processorXml (savedAgain);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_NE (first->getChildByName ("rack"), nullptr) << "saved without the rack";
+    // The save after the restore holds the restored value of the parameter
+    // moved in between.
+    const auto id = parameter->getName (1024).replace (" ", "_");
+    const auto valueIn = [&] (const juce::XmlElement& xml) {
+        for (auto* p : xml.getChildWithTagNameIterator ("PARAM"))
+            if (p->getStringAttribute ("id") == id)
+                return p->getStringAttribute ("value");
+        return juce::String ("<none>");
+    };
+    EXPECT_NE (valueIn (*first), "<none>") << id;
+    EXPECT_EQ (valueIn (*second), valueIn (*first)) << id;
+
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
 int main (int argc, char** argv)
