@@ -417,6 +417,7 @@ void Session::removeIdlePositions (bool paidUnits)
         rackTree.removeAllChildren (nullptr);
         for (const auto& position : rack)
             rackTree.appendChild (position.createCopy(), nullptr);
+        ++rackTreeVersion;
         sendActionMessage (receivedConfigMessage);
         sendConfiguration();
     }

@@ -359,13 +359,11 @@ void EquipTab::actionListenerCallback (const juce::String& message)
 {
     if (message == rkw::Session::receivedConfigMessage)
     {
-        for (auto& slot : slots)
-            if (auto title = slot->getTitleStrip())
-                removeChildComponent (title.get());
-        slots.clear();
-        meters.clear();
-        handleMenuResult (receivedRackResult, 0);
-        showAlert (this, "Alert", "Equipment was removed due to reservation conflict or idle period.", nullptr);
+        const auto now = juce::Time::getMillisecondCounter();
+        if (! receivedRackTakeIn.isPending())
+            receivedBurstStartMs = now;
+        if (now - receivedBurstStartMs < (juce::uint32) receivedRackLatestMs)
+            receivedRackTakeIn.start (receivedRackQuietMs);
     }
     else if (message.startsWith ("append equip"))
     {
@@ -377,6 +375,7 @@ void EquipTab::actionListenerCallback (const juce::String& message)
     }
     else if (message == rkw::Session::serverConnectedMessage)
     {
+        receivedRackTakeIn.stop();
         selectedSlot = -1;
         storeSelection();
         forgetMenuIds();
@@ -394,6 +393,7 @@ void EquipTab::actionListenerCallback (const juce::String& message)
             if (rack.getNumChildren() > 0)
                 session.getEditorState().setAttribute (rkw::Session::rackReloadAttribute, 1);
         }
+        receivedRackTakeIn.stop();
         selectedSlot = -1;
         storeSelection();
         forgetMenuIds();
@@ -408,6 +408,27 @@ void EquipTab::actionListenerCallback (const juce::String& message)
         resized();
         repaint();
     }
+}
+
+void EquipTab::takeInReceivedRack()
+{
+    // Every "received config" of a burst has been heard by now; one that
+    // arrives after the rack it announced was taken brings nothing new.
+    const int version = session.getRackTreeVersion();
+    if (version == takenRackVersion || ! isConnected())
+        return;
+    takenRackVersion = version;
+    for (auto& slot : slots)
+        if (auto title = slot->getTitleStrip())
+            removeChildComponent (title.get());
+    slots.clear();
+    meters.clear();
+    handleMenuResult (receivedRackResult, 0);
+    if (*removalAlertOpen)
+        return;
+    *removalAlertOpen = true;
+    showAlert (this, "Alert", "Equipment was removed due to reservation conflict or idle period.",
+               [open = removalAlertOpen] (int) { *open = false; });
 }
 
 void EquipTab::buttonClicked (juce::Button* button)
