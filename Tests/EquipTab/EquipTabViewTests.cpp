@@ -142,6 +142,59 @@ TEST (EquipTabView, MenusListUnitsByCategoryAndSlotsOfferWhatTheirUnitAllows)
     EXPECT_EQ (rowsOf (rig.tab->buildChainAreaMenu(), false)[0], "1 Clear All");
 }
 
+// Servers number their chains as they please: every chain of the map is
+// listed under its own number in both menus, and its row inserts that chain.
+TEST (EquipTabView, BothMenusListEveryChainUnderTheNumberTheServerGaveIt)
+{
+    struct Case
+    {
+        std::vector<int> numbers;
+        juce::String listed;
+    };
+    const Case cases[] = {
+        { { 0 }, "20000 Chain 0" },
+        { { 1, 2 }, "20001 Chain 1|20002 Chain 2" },
+        { { 3, 7, 12 }, "20003 Chain 3|20007 Chain 7|20012 Chain 12" },
+        // A negative number would land among the units' ids.
+        { { -4, 5 }, "20005 Chain 5" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.listed.toStdString());
+        EquipTabRig rig ([&c] (rkw::sim::Scenario& s) {
+            s.chains.clear();
+            for (const int n : c.numbers)
+            {
+                rkw::sim::Scenario::Chain chain;
+                chain.chainId = n;
+                chain.name = "Chain " + std::to_string (n);
+                chain.category = "chain";
+                chain.rows = { { ChainRig::chainUnit, ChainRig::chainUnit }, { ChainRig::ua1176, ChainRig::ua1176 } };
+                s.chains.push_back (chain);
+            }
+        });
+        ASSERT_EQ (rig.session().getChainMap().size(), c.numbers.size());
+
+        const auto chainRows = [] (const juce::PopupMenu& menu) {
+            juce::StringArray rows;
+            for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+                if (it.getItem().itemID >= EquipTab::chainBase && it.getItem().itemID < EquipTab::factoryPresetBase)
+                    rows.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+            return rows.joinIntoString ("|");
+        };
+        juce::PopupMenu insert;
+        rig.tab->buildInsertMenu (insert);
+        EXPECT_EQ (chainRows (insert), c.listed);
+        EXPECT_EQ (chainRows (rig.tab->getWatchList().buildAddMenu()), c.listed);
+
+        // The last row inserts its own chain's units.
+        rig.setRack ("");
+        const int last = c.numbers.back();
+        rig.tab->handleMenuResult (EquipTab::chainBase + last, rig.tab->appendIndex());
+        EXPECT_EQ (rig.rackText(), "19,14,T");
+    }
+}
+
 TEST (EquipTabView, WatchListAppendsAndTheDisconnectionEmptiesTheRow)
 {
     EquipTabRig rig;

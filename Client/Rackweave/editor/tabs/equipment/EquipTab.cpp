@@ -496,18 +496,18 @@ void EquipTab::buildInsertMenu (juce::PopupMenu& menu)
         }
     }
 
-    for (int i = 0; i < (int) chains.size(); ++i)
+    // The server's own chain numbers, whatever they start from.
+    for (const auto& [i, entry] : chains)
     {
-        auto it = chains.find (i);
-        if (it == chains.end() || it->second == nullptr)
+        if (entry == nullptr)
             continue;
-        if (i >= factoryPresetBase - chainBase)
+        if (i < 0 || i >= factoryPresetBase - chainBase)
         {
             juce::Logger::writeToLog ("Chain " + juce::String (i)
-                                      + " left out of the insert menu: its index is beyond the chain range");
+                                      + " left out of the insert menu: its index is outside the chain range");
             continue;
         }
-        auto& chain = *it->second;
+        auto& chain = *entry;
         std::shared_ptr<rkw::Equip> first;
         if (! chain.positions.empty())
             if (auto f = chain.equipment.find (chain.positions.front().first); f != chain.equipment.end())
