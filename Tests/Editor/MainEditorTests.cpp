@@ -1,4 +1,5 @@
 #include "EditorRig.h"
+#include "EnabledTabs.h"
 #include "MessagePump.h"
 #include "OverlayDialog.h"
 
@@ -9,16 +10,6 @@ namespace rkw::test
 namespace
 {
 using Msg = ClientAudio::msg_base;
-
-juce::String enabledTabs (MainEditor& editor)
-{
-    juce::StringArray names;
-    auto& bar = editor.getTabs().getTabbedButtonBar();
-    for (int i = 0; i < bar.getNumTabs(); ++i)
-        if (bar.getTabButton (i)->isEnabled())
-            names.add (bar.getTabNames()[i]);
-    return names.joinIntoString (" ");
-}
 
 bool waitForCredits (EditorRig& rig, float credits)
 {
@@ -59,12 +50,13 @@ TEST (MainEditor, TabsFollowTheConnectionAndTheBounceLock)
     EXPECT_EQ (editor.getTabs().getCurrentTabIndex(), 2);
     EXPECT_EQ (rig.settings().getIntValue ("tab"), 2);
 
-    // A bounce starting on SCHEDULE moves to BOUNCE and locks the rest.
+    // A bounce starting on SCHEDULE moves to BOUNCE and locks the rest but
+    // CONNECTION, where Disconnect stays within reach.
     editor.getTabs().setCurrentTabIndex (4);
     rig.fileStore().bouncing = true;
     rig.tick();
     EXPECT_TRUE (editor.isLockedForBounce());
-    EXPECT_EQ (enabledTabs (editor), "EQUIPMENT BOUNCE");
+    EXPECT_EQ (enabledTabs (editor), "CONNECTION EQUIPMENT BOUNCE");
     EXPECT_EQ (editor.getTabs().getCurrentTabIndex(), 3);
     EXPECT_EQ (rig.settings().getIntValue ("tab"), 3);
     EXPECT_FALSE (editor.getTourButton().isEnabled());
@@ -74,7 +66,7 @@ TEST (MainEditor, TabsFollowTheConnectionAndTheBounceLock)
     auto& during = rig.open();
     EXPECT_EQ (during.getTabs().getCurrentTabIndex(), 3);
     rig.tick();
-    EXPECT_EQ (enabledTabs (during), "EQUIPMENT BOUNCE");
+    EXPECT_EQ (enabledTabs (during), "CONNECTION EQUIPMENT BOUNCE");
 
     rig.fileStore().bouncing = false;
     rig.tick();

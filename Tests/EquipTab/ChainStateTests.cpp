@@ -391,6 +391,8 @@ TEST (IdleRule, RemovesOnlyItsUnitsAndTheOthersKeepTheirSettings)
     const int alertsBefore = (int) openOverlayDialogs().size();
 
     ASSERT_TRUE (pumpUntil ([&] { return heard.count (Session::receivedConfigMessage) > 0; }, failAfterMs));
+    // The tab takes the rack in once no further notice has come for a while.
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.tab->isReceivedRackPending() && rig.tab->getNumSlots() == 2; }, failAfterMs));
     ASSERT_TRUE (pumpUntil ([&] { return configureRows (sim) == "15,18"; }, failAfterMs)) << configureRows (sim).toStdString();
     ASSERT_TRUE (rig.flush());
     EXPECT_EQ (rig.rackText(), "15,18,T");

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <set>
 
 namespace rkw::test
@@ -141,6 +142,59 @@ TEST (EquipTabView, MenusListUnitsByCategoryAndSlotsOfferWhatTheirUnitAllows)
     EXPECT_EQ (rowsOf (rig.tab->buildChainAreaMenu(), false)[0], "1 Clear All");
 }
 
+// Servers number their chains as they please: every chain of the map is
+// listed under its own number in both menus, and its row inserts that chain.
+TEST (EquipTabView, BothMenusListEveryChainUnderTheNumberTheServerGaveIt)
+{
+    struct Case
+    {
+        std::vector<int> numbers;
+        juce::String listed;
+    };
+    const Case cases[] = {
+        { { 0 }, "20000 Chain 0" },
+        { { 1, 2 }, "20001 Chain 1|20002 Chain 2" },
+        { { 3, 7, 12 }, "20003 Chain 3|20007 Chain 7|20012 Chain 12" },
+        // A negative number would land among the units' ids.
+        { { -4, 5 }, "20005 Chain 5" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.listed.toStdString());
+        EquipTabRig rig ([&c] (rkw::sim::Scenario& s) {
+            s.chains.clear();
+            for (const int n : c.numbers)
+            {
+                rkw::sim::Scenario::Chain chain;
+                chain.chainId = n;
+                chain.name = "Chain " + std::to_string (n);
+                chain.category = "chain";
+                chain.rows = { { ChainRig::chainUnit, ChainRig::chainUnit }, { ChainRig::ua1176, ChainRig::ua1176 } };
+                s.chains.push_back (chain);
+            }
+        });
+        ASSERT_EQ (rig.session().getChainMap().size(), c.numbers.size());
+
+        const auto chainRows = [] (const juce::PopupMenu& menu) {
+            juce::StringArray rows;
+            for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+                if (it.getItem().itemID >= EquipTab::chainBase && it.getItem().itemID < EquipTab::factoryPresetBase)
+                    rows.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+            return rows.joinIntoString ("|");
+        };
+        juce::PopupMenu insert;
+        rig.tab->buildInsertMenu (insert);
+        EXPECT_EQ (chainRows (insert), c.listed);
+        EXPECT_EQ (chainRows (rig.tab->getWatchList().buildAddMenu()), c.listed);
+
+        // The last row inserts its own chain's units.
+        rig.setRack ("");
+        const int last = c.numbers.back();
+        rig.tab->handleMenuResult (EquipTab::chainBase + last, rig.tab->appendIndex());
+        EXPECT_EQ (rig.rackText(), "19,14,T");
+    }
+}
+
 TEST (EquipTabView, WatchListAppendsAndTheDisconnectionEmptiesTheRow)
 {
     EquipTabRig rig;
@@ -191,6 +245,75 @@ TEST (EquipTabView, AConfigurationPushedByTheServerReplacesTheChainAndSaysWhy)
 
 namespace rkw::test
 {
+// A server that pushes configurations in a burst: the tab takes in the
+// latest once, answers it once and says why once, and the message thread
+// gets through even thousands of them.
+TEST (EquipTabView, ABurstOfConfigurationsIsTakenInOnceFromTheLatest)
+{
+    const auto configurationOf = [] (const std::vector<int>& units) {
+        ClientAudio::msg_base e;
+        e.set_id (ClientAudio::msg_base::CONFIGURE);
+        auto& configure = *e.mutable_configure();
+        for (const int unit : units)
+        {
+            auto* row = configure.add_rows();
+            row->set_left (unit);
+            row->set_right (unit);
+        }
+        return e;
+    };
+    const auto removalAlerts = [] {
+        int n = 0;
+        for (auto* d : openOverlayDialogs())
+            n += d->getMessageLabel().getText() == "Equipment was removed due to reservation conflict or idle period." ? 1 : 0;
+        return n;
+    };
+
+    for (const int burst : { 50, 5000 })
+    {
+        SCOPED_TRACE (burst);
+        EquipTabRig rig;
+        // On screen, so that every alert and rebuild is painted as the user would see it.
+        rig.tab->setSize (1230, 670);
+        rig.tab->addToDesktop (0);
+        rig.tab->setVisible (true);
+        rig.setRack ("14,15,17,T");
+        ASSERT_TRUE (rig.flush());
+        const int configuresBefore = rig.configureCount();
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        for (int i = 0; i < burst - 1; ++i)
+            rig.sim.sim().sendEnvelope (configurationOf (std::vector<int> ((size_t) (i % 3 + 1), ChainRig::ua1176)));
+        rig.sim.sim().sendEnvelope (configurationOf ({ ChainRig::ua1176b, ChainRig::mono }));
+
+        ASSERT_TRUE (pumpUntil ([&] { return rig.lastConfigureRows() == "15,17" && rig.rackText() == "15,17,T"; }, failAfterMs))
+            << rig.rackText() << " after " << rig.configureCount() - configuresBefore << " answers";
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.tab->isReceivedRackPending(); }, failAfterMs));
+        ASSERT_TRUE (pumpPosted (failAfterMs));
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+        std::cout << "[ burst    ] " << burst << " CONFIGURE taken in after " << juce::roundToInt (elapsedMs) << " ms\n";
+
+        ASSERT_TRUE (rig.flush());
+        EXPECT_EQ (rig.configureCount(), configuresBefore + 1) << "one answer, with the latest rack";
+        EXPECT_EQ (rig.tab->getNumSlots(), 2);
+        EXPECT_EQ (removalAlerts(), 1);
+
+        // A notice that comes after the rack it announced was taken (its
+        // configuration was applied just before the take-in) brings nothing.
+        rig.tab->actionListenerCallback (Session::receivedConfigMessage);
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.tab->isReceivedRackPending(); }, failAfterMs));
+        EXPECT_EQ (rig.rackText(), "15,17,T");
+
+        // One more while the alert is still open changes the rack, not the alert.
+        rig.sim.sim().sendEnvelope (configurationOf ({ ChainRig::ua1176 }));
+        ASSERT_TRUE (pumpUntil ([&] { return rig.lastConfigureRows() == "14" && rig.rackText() == "14,T"; }, failAfterMs));
+        EXPECT_EQ (removalAlerts(), 1);
+        for (auto* d : openOverlayDialogs())
+            d->dismiss();
+        pumpGenerations (2);
+    }
+}
+
 TEST (EquipTabView, TheSimulatorAnswersTheFirstConfigurationWithItsScriptedRack)
 {
     EquipTabRig rig ([] (rkw::sim::Scenario& s) { s.configureAnswer = { { ChainRig::mono, ChainRig::mono, false } }; });

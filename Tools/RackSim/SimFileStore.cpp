@@ -528,6 +528,12 @@ void SimFileStore::setBounceHeld (bool held)
     bounceHeld = held;
 }
 
+void SimFileStore::setIgnoreCancelBounce (bool ignore)
+{
+    std::lock_guard<std::mutex> g (lock);
+    ignoreCancelBounce = ignore;
+}
+
 void SimFileStore::completeBounce()
 {
     post ([this] (Outbox& out) {
@@ -685,6 +691,11 @@ void SimFileStore::handle (const msg_base& e, Outbox& out)
             return;
         case msg_base::CANCEL_BOUNCE:
         {
+            if (ignoreCancelBounce)
+            {
+                log ("file store: cancel of the bounce ignored");
+                return;
+            }
             // Results still rendering go, in "Bounces" and in its sub-folders.
             std::function<void (Node&)> dropBouncing = [&] (Node& folder) {
                 folder.children.erase (std::remove_if (folder.children.begin(), folder.children.end(),

@@ -113,6 +113,8 @@ public:
     // completeBounce stores its result and sends COMPLETE_BOUNCE.
     void setBounceHeld (bool held);
     void completeBounce();
+    // A server that takes CANCEL_BOUNCE in and does nothing about it.
+    void setIgnoreCancelBounce (bool ignore);
 
     // The server's clock ("created_at") runs this far from the client's.
     void setClockOffsetMs (std::int64_t offsetMs);
@@ -216,6 +218,7 @@ private:
     int bounceCounter = 0;
     std::string bounceFolder;
     bool bounceHeld = false;
+    bool ignoreCancelBounce = false;
     std::vector<std::string> heldBounces;
 
     std::thread worker;

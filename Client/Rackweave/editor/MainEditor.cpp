@@ -30,9 +30,10 @@ bool usableWhileDisconnected (const juce::String& name)
     return name == "CONNECTION" || name == "PREFERENCES";
 }
 
+// CONNECTION stays, so that Disconnect is always within reach.
 bool usableWhileBouncing (const juce::String& name)
 {
-    return name == "EQUIPMENT" || name == "BOUNCE";
+    return name == "CONNECTION" || name == "EQUIPMENT" || name == "BOUNCE";
 }
 
 juce::String twoDecimals (float value)
@@ -168,7 +169,6 @@ MainEditor::MainEditor (MainProcessor& processor, rkw::Session& s)
     tour.setVisible (session.getUserSettings().getValue ("showWizard") == "yes");
 
     session.getUserSettings().addActionListener (this);
-    tabsLockedForBounce = 0;
     startTimer (statusTimer, 250);
     startTimer (meterTimer, 30);
 }
@@ -283,7 +283,7 @@ bool MainEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
     if (isStandalone && isConnected() && key.getKeyCode() == juce::KeyPress::spaceKey
-        && ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()) && tabsLockedForBounce == 0)
+        && ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown()) && bounceLock != BounceLock::locked)
     {
         playButton.setToggleState (! playButton.getToggleState(), juce::sendNotification);
         return true;
@@ -304,6 +304,21 @@ void MainEditor::buttonClicked (juce::Button* b)
         session.reset (true);
         session.setStandalonePlaying (! session.isStandalonePlaying());
     }
+}
+
+void MainEditor::setBounceLockedButtonsEnabled (bool enabled)
+{
+    for (auto* b : std::initializer_list<juce::Button*> { &tourButton, &stopButton, &playButton })
+        b->setEnabled (enabled);
+}
+
+void MainEditor::endBounceLock (BounceLock next, const juce::String& statusText)
+{
+    bounceLock = next;
+    setBounceLockedButtonsEnabled (true);
+    if (isConnected())
+        setTabButtonsEnabled (true);
+    statusLabel.setText (statusText, juce::dontSendNotification);
 }
 
 void MainEditor::setTabButtonsEnabled (bool connectedState)
@@ -423,11 +438,10 @@ void MainEditor::updateStatus()
 
     // 4. Bounce lock.
     const bool bouncing = session.getFileStore().isBouncing();
-    if (bouncing && tabsLockedForBounce == 0)
+    if (bouncing && bounceLock == BounceLock::off)
     {
-        tabsLockedForBounce = 1;
-        for (auto* b : std::initializer_list<juce::Button*> { &tourButton, &stopButton, &playButton })
-            b->setEnabled (false);
+        bounceLock = BounceLock::locked;
+        setBounceLockedButtonsEnabled (false);
         const auto currentName = tabs.getCurrentTabName();
         auto& bar = tabs.getTabbedButtonBar();
         for (int i = 0; i < tabs.getNumTabs(); ++i)
@@ -440,14 +454,14 @@ void MainEditor::updateStatus()
             storeTab();
         }
     }
-    else if (! bouncing && tabsLockedForBounce == 1)
+    else if (! bouncing && bounceLock != BounceLock::off)
+        endBounceLock (BounceLock::off, {});
+    const auto cancelSentMs = bounceComp.getCancelSentMs();
+    if (bounceLock == BounceLock::locked && cancelSentMs != 0
+        && juce::Time::currentTimeMillis() - cancelSentMs >= unansweredCancelMs)
     {
-        tabsLockedForBounce = 0;
-        for (auto* b : std::initializer_list<juce::Button*> { &tourButton, &stopButton, &playButton })
-            b->setEnabled (true);
-        if (connected)
-            setTabButtonsEnabled (true);
-        statusLabel.setText ({}, juce::dontSendNotification);
+        juce::Logger::writeToLog (" bounce, no answer to cancel, tabs unlocked");
+        endBounceLock (BounceLock::released, unansweredCancelText);
     }
 
     // 5. The server's message window.

@@ -35,6 +35,10 @@ public:
     enum TimerId { statusClearTimer = 0, statusTimer = 1, meterTimer = 2 };
     static constexpr int editorWidth = 1330;
     static constexpr int editorHeight = 900;
+    // A Cancel that the server has not answered by ending the bounce within
+    // this time ends the bounce lock here, so that the user is not held.
+    static constexpr int unansweredCancelMs = 5000;
+    static constexpr const char* unansweredCancelText = "The server did not answer Cancel: the other tabs are free again";
 
     MainEditor (MainProcessor& processor, rkw::Session& session);
     ~MainEditor() override;
@@ -69,7 +73,7 @@ public:
     MyShapeButton& getPlayButton() { return playButton; }
     ServerMessageBox& getServerMessageWindow() { return serverMessageWindow; }
     juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
-    bool isLockedForBounce() const { return tabsLockedForBounce != 0; }
+    bool isLockedForBounce() const { return bounceLock == BounceLock::locked; }
     bool isStandaloneProgram() const { return isStandalone; }
     MyLookAndFeel& getEditorLookAndFeel() { return lookAndFeel; }
 
@@ -81,10 +85,17 @@ private:
     void storeTab();
     void updateTooltipWindow();
     bool isConnected() const;
+    // "released": the bounce still runs on the server, but a Cancel went
+    // unanswered and the lock was ended here.
+    enum class BounceLock { off, locked, released };
+
+    void setBounceLockedButtonsEnabled (bool enabled);
+    // Frees what the lock held and shows statusText on the status line.
+    void endBounceLock (BounceLock next, const juce::String& statusText);
 
     bool isStandalone = false;
     bool offlineShown = false;
-    int tabsLockedForBounce = 0;
+    BounceLock bounceLock = BounceLock::off;
     MyLookAndFeel lookAndFeel;
     ConnectionTab connectionTab;
     SourceComp sourceComp;

@@ -428,6 +428,7 @@ void Session::removeIdlePositions (bool paidUnits)
         rackTree.removeAllChildren (nullptr);
         for (const auto& position : rack)
             rackTree.appendChild (position.createCopy(), nullptr);
+        ++rackTreeVersion;
         sendActionMessage (receivedConfigMessage);
         sendConfiguration();
     }

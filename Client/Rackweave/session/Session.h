@@ -209,6 +209,9 @@ public:
     // --- rack ---------------------------------------------------------------------
     juce::ValueTree createRackPosition (int left, int right) const;
     juce::ValueTree getRackTree() const { return rackTree; }
+    // Counts the times the received rack was written, so that a reader can
+    // tell a new one from the one it already took (message thread only).
+    int getRackTreeVersion() const { return rackTreeVersion; }
     juce::ValueTree getLiveRack() const;
     void restartIdleTimers();
     int secondsUntilIdleRemoval() const;
@@ -373,7 +376,7 @@ private:
     void onIdleRemoval();
     void onUserIdleTimeout();
     void removeIdlePositions (bool paidUnits);
-    void handleConfigureOnMessageThread (const ClientAudio::msg_configure& configure);
+    void handleConfigureOnMessageThread();
     void sendConnectionRequest();
     void handleMessage (const EnvelopePtr& envelope);
     void handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp);
@@ -501,6 +504,11 @@ private:
     UserSettings userSettings;
     ClientAudio::msg_splash_screen splashScreen;
     juce::ValueTree rackTree;
+    int rackTreeVersion = 0;   // message thread
+    // The latest CONFIGURE from the server that the message thread has yet
+    // to take in; a burst leaves only its last one here.
+    std::mutex receivedConfigureLock;
+    std::optional<ClientAudio::msg_configure> receivedConfigure;
     std::unique_ptr<juce::XmlElement> layoutDocument;
     std::function<bool()> editorStateWriter;   // message thread
     std::unique_ptr<StateSnapshot> stateSnapshot;

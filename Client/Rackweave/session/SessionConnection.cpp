@@ -790,12 +790,30 @@ void Session::setBypassAll (bool bypass)
 void Session::handleConfigure (const ClientAudio::msg_configure& configure)
 {
     log ("received config");
-    onMessageThread ([this, configure] { handleConfigureOnMessageThread (configure); });
+    // Only the first configuration of a burst asks the message thread; the
+    // ones behind it replace it while it waits, and the latest is taken in.
+    {
+        std::lock_guard<std::mutex> g (receivedConfigureLock);
+        const bool asked = receivedConfigure.has_value();
+        receivedConfigure = configure;
+        if (asked)
+            return;
+    }
+    onMessageThread ([this] { handleConfigureOnMessageThread(); });
 }
 
-void Session::handleConfigureOnMessageThread (const ClientAudio::msg_configure& configure)
+void Session::handleConfigureOnMessageThread()
 {
+    ClientAudio::msg_configure configure;
+    {
+        std::lock_guard<std::mutex> g (receivedConfigureLock);
+        if (! receivedConfigure.has_value())
+            return;
+        configure = std::move (*receivedConfigure);
+        receivedConfigure.reset();
+    }
     RackModel::applyReceivedConfigure (configure, getEquipMap(), rackTree);
+    ++rackTreeVersion;
     sendActionMessage (receivedConfigMessage);
 }
 

@@ -35,7 +35,8 @@ public:
         if (editor == nullptr)
             return;
         const auto topLeft = getLocalBounds().getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
-        if (preventResizingEditor)
+        // An editor that cannot be resized keeps its layout whatever is asked of the window.
+        if (preventResizingEditor || ! editor->isResizable())
         {
             editor->setTopLeftPosition (topLeft.roundToInt());
             return;
@@ -47,12 +48,12 @@ public:
             editor->setBounds (bounds);
     }
 
-private:
     juce::Rectangle<int> getSizeToContainEditor() const
     {
         return editor != nullptr ? getLocalArea (editor.get(), editor->getLocalBounds()) : juce::Rectangle<int>();
     }
 
+private:
     void handleMovedOrResized()
     {
         const juce::ScopedValueSetter<bool> preventing (preventResizingEditor, true);
@@ -94,6 +95,12 @@ public:
                       const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
                       bool stretchingBottom, bool stretchingRight) override
     {
+        // An editor that cannot be resized has one size, and so has the window.
+        if (const auto held = window.getSizeToHoldEditor(); ! held.isEmpty())
+        {
+            bounds.setSize (held.getWidth(), held.getHeight());
+            return;
+        }
         auto* wrapped = getWrappedConstrainer();
         if (wrapped == nullptr)
         {
@@ -196,8 +203,24 @@ void RackweaveWindow::closeButtonPressed()
     juce::JUCEApplicationBase::quit();
 }
 
+juce::Rectangle<int> RackweaveWindow::getSizeToHoldEditor()
+{
+    auto* content = dynamic_cast<MainContentComponent*> (getContentComponent());
+    auto* editor = content != nullptr ? content->getEditor() : nullptr;
+    if (editor == nullptr || editor->isResizable())
+        return {};
+    return getContentComponentBorder().addedTo (content->getSizeToContainEditor()).withZeroOrigin();
+}
+
 void RackweaveWindow::resized()
 {
+    // A window manager or another program may resize the window; it goes
+    // back to the editor's size, the only one the editor is laid out for.
+    if (const auto held = getSizeToHoldEditor(); ! held.isEmpty() && getLocalBounds() != held)
+    {
+        setSize (held.getWidth(), held.getHeight());
+        return;
+    }
     juce::DocumentWindow::resized();
     outputDeviceButton.setBounds (getWidth() - 200, 3, 110, getTitleBarHeight() - 4);
 }

@@ -30,6 +30,10 @@ public:
     // it, or centred on the primary display.
     static juce::Point<int> placementFor (int storedX, int storedY, int w, int h);
 
+    // The window's size around an editor that cannot be resized (at the
+    // origin); empty for a resizable editor or none.
+    juce::Rectangle<int> getSizeToHoldEditor();
+
 private:
     class MainContentComponent;
     class DecoratorConstrainer;

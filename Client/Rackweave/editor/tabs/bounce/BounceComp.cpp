@@ -352,6 +352,8 @@ void BounceComp::pressBounce()
     if (bounceRunning)
     {
         session.sendCancelBounce();
+        if (cancelSentMs == 0)
+            cancelSentMs = juce::Time::currentTimeMillis();
         return;
     }
 
@@ -481,6 +483,7 @@ void BounceComp::update()
 void BounceComp::setBounceRunning (bool running)
 {
     bounceRunning = running;
+    cancelSentMs = 0;
     bounceButton.setButtonText (running ? "Cancel" : "Bounce");
     for (juce::Component* c : std::initializer_list<juce::Component*> { &wavButton, &aifButton, &sampleRateBox,
                                                                          &bitDepthBox, &monoButton, &stereoButton,

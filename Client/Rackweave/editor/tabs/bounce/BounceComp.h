@@ -91,6 +91,9 @@ public:
     const std::vector<BounceEntry>& getBounceEntries() const { return bounceEntries; }
     const std::vector<juce::ValueTree>& getSourceFiles() const { return fileSetModel.files; }
     bool isBounceRunning() const { return bounceRunning; }
+    // When the first Cancel of the running bounce went out (milliseconds
+    // since the epoch), 0 while no Cancel waits for the bounce to end.
+    juce::int64 getCancelSentMs() const { return cancelSentMs; }
 
     static constexpr const char* loadedFilesItem = "Loaded file(s)";
 
@@ -155,6 +158,7 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
 
     bool bounceRunning = false;
+    juce::int64 cancelSentMs = 0;
     int statusHoldTicks = 0;
     juce::int64 bounceStartMs = 0;
     std::set<juce::String> autoDownloaded;

@@ -360,13 +360,11 @@ void EquipTab::actionListenerCallback (const juce::String& message)
 {
     if (message == rkw::Session::receivedConfigMessage)
     {
-        for (auto& slot : slots)
-            if (auto title = slot->getTitleStrip())
-                removeChildComponent (title.get());
-        slots.clear();
-        meters.clear();
-        handleMenuResult (receivedRackResult, 0);
-        showAlert (this, "Alert", "Equipment was removed due to reservation conflict or idle period.", nullptr);
+        const auto now = juce::Time::getMillisecondCounter();
+        if (! receivedRackTakeIn.isPending())
+            receivedBurstStartMs = now;
+        if (now - receivedBurstStartMs < (juce::uint32) receivedRackLatestMs)
+            receivedRackTakeIn.start (receivedRackQuietMs);
     }
     else if (message.startsWith ("append equip"))
     {
@@ -378,6 +376,7 @@ void EquipTab::actionListenerCallback (const juce::String& message)
     }
     else if (message == rkw::Session::serverConnectedMessage)
     {
+        receivedRackTakeIn.stop();
         selectedSlot = -1;
         storeSelection();
         forgetMenuIds();
@@ -395,6 +394,7 @@ void EquipTab::actionListenerCallback (const juce::String& message)
             if (rack.getNumChildren() > 0)
                 session.getEditorState().setAttribute (rkw::Session::rackReloadAttribute, 1);
         }
+        receivedRackTakeIn.stop();
         selectedSlot = -1;
         storeSelection();
         forgetMenuIds();
@@ -409,6 +409,27 @@ void EquipTab::actionListenerCallback (const juce::String& message)
         resized();
         repaint();
     }
+}
+
+void EquipTab::takeInReceivedRack()
+{
+    // Every "received config" of a burst has been heard by now; one that
+    // arrives after the rack it announced was taken brings nothing new.
+    const int version = session.getRackTreeVersion();
+    if (version == takenRackVersion || ! isConnected())
+        return;
+    takenRackVersion = version;
+    for (auto& slot : slots)
+        if (auto title = slot->getTitleStrip())
+            removeChildComponent (title.get());
+    slots.clear();
+    meters.clear();
+    handleMenuResult (receivedRackResult, 0);
+    if (*removalAlertOpen)
+        return;
+    *removalAlertOpen = true;
+    showAlert (this, "Alert", "Equipment was removed due to reservation conflict or idle period.",
+               [open = removalAlertOpen] (int) { *open = false; });
 }
 
 void EquipTab::buttonClicked (juce::Button* button)
@@ -476,18 +497,18 @@ void EquipTab::buildInsertMenu (juce::PopupMenu& menu)
         }
     }
 
-    for (int i = 0; i < (int) chains.size(); ++i)
+    // The server's own chain numbers, whatever they start from.
+    for (const auto& [i, entry] : chains)
     {
-        auto it = chains.find (i);
-        if (it == chains.end() || it->second == nullptr)
+        if (entry == nullptr)
             continue;
-        if (i >= factoryPresetBase - chainBase)
+        if (i < 0 || i >= factoryPresetBase - chainBase)
         {
             juce::Logger::writeToLog ("Chain " + juce::String (i)
-                                      + " left out of the insert menu: its index is beyond the chain range");
+                                      + " left out of the insert menu: its index is outside the chain range");
             continue;
         }
-        auto& chain = *it->second;
+        auto& chain = *entry;
         std::shared_ptr<rkw::Equip> first;
         if (! chain.positions.empty())
             if (auto f = chain.equipment.find (chain.positions.front().first); f != chain.equipment.end())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ManageMenuDialog.h"
+#include "OneShotTimer.h"
 #include "WatchComp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,6 +42,11 @@ public:
     static constexpr int idsPerRange = 1000;
     static constexpr int noUnit = 200;
     static constexpr int maxSlotsWithAddButton = 8;
+    // The server's configurations are taken in once a burst of them is
+    // over: when none came for the first time, or the second after the
+    // burst's first one, whichever is sooner.
+    static constexpr int receivedRackQuietMs = 200;
+    static constexpr int receivedRackLatestMs = 1000;
 
     explicit EquipTab (rkw::Session& session);
     ~EquipTab() override;
@@ -86,6 +92,8 @@ public:
     EquipPanelComp* getSlot (int i) const { return slots[(size_t) i].get(); }
     MeterPanelComp* getMeter (int i) const { return meters[(size_t) i].get(); }
     int getNumMeters() const { return (int) meters.size(); }
+    // A configuration from the server waits for the end of its burst.
+    bool isReceivedRackPending() const { return receivedRackTakeIn.isPending(); }
     juce::Rectangle<int> getChainArea() const { return chainArea; }
     int appendIndex() const;
     bool isConnected() const;
@@ -130,6 +138,7 @@ private:
     const juce::XmlElement* loadUserChainPreset (int resultId, bool& addTerminal);
     juce::XmlElement* loadRackElement (const juce::String& name, bool& hadChildren);
     void adoptReceivedRack();
+    void takeInReceivedRack();
     void showManageMenuDialog (juce::XmlElement* parent, const PresetPath& path);
     void finishManageMenuDialog (const PresetPath& path);
     void confirmOverwritePreset();
@@ -168,6 +177,11 @@ private:
     // The window around manageDialog; it deletes itself when it closes, and
     // the tab closes it when the tab goes first.
     juce::Component::SafePointer<juce::DialogWindow> manageWindow;
+    OneShotTimer receivedRackTakeIn { [this] { takeInReceivedRack(); } };
+    juce::uint32 receivedBurstStartMs = 0;
+    int takenRackVersion = 0;
+    // Shared with the alert's answer, which may come while the tab goes.
+    std::shared_ptr<bool> removalAlertOpen = std::make_shared<bool> (false);
 
     JUCE_DECLARE_NON_COPYABLE (EquipTab)
 };

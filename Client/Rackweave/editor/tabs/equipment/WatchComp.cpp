@@ -132,12 +132,11 @@ juce::PopupMenu WatchComp::buildAddMenu() const
         for (const auto& token : tokens)
             submenus[submenuOf (token)].addItem (unitBase + unit->equipId, unit->longName, true, false);
     }
-    for (int index = 0; index < (int) chains.size(); ++index)
-    {
-        const auto it = chains.find (index);
-        if (it != chains.end() && it->second != nullptr)
-            submenus[chainsMenu].addItem (chainBase + index, it->second->name, true, false);
-    }
+    // The server's own chain numbers, whatever they start from; a negative
+    // one would land among the units' ids.
+    for (const auto& [index, chain] : chains)
+        if (chain != nullptr && index >= 0)
+            submenus[chainsMenu].addItem (chainBase + index, chain->name, true, false);
 
     juce::PopupMenu menu;
     for (const char* name : plainMenus)

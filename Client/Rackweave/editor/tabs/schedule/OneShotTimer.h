@@ -13,6 +13,7 @@ public:
     ~OneShotTimer() override { stopTimer(); }
 
     void start (int delayMs) { startTimer (delayMs); }
+    void stop() { stopTimer(); }
     bool isPending() const { return isTimerRunning(); }
 
 private:
