@@ -116,3 +116,20 @@ function(rkw_use_patched_juce)
     target_include_directories(${target} BEFORE PRIVATE "${RKW_PATCHED_JUCE_DIR}")
   endforeach()
 endfunction()
+
+# rkw_use_installed_juce(target): the target compiles the installed modules'
+# sources in place of the patched copies, as a build of someone else's would.
+# The copies are left out only in the target's own folder.
+function(rkw_use_installed_juce target)
+  foreach(module IN LISTS rkw_patched_modules)
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    foreach(source IN LISTS sources)
+      string(FIND "${source}" "${RKW_PATCHED_JUCE_DIR}/${module}/" at)
+      if(at EQUAL 0)
+        string(REPLACE "${RKW_PATCHED_JUCE_DIR}/${module}/" "${JUCE_MODULES_DIR}/${module}/" installed "${source}")
+        set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+        target_sources(${target} PRIVATE "${installed}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

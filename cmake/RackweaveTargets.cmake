@@ -39,17 +39,16 @@ if(RACKWEAVE_HAVE_GOLD)
   add_link_options(-fuse-ld=gold)
 endif()
 
-# rkw_link_as_plugin_host(target...): programs that load our plug-ins link
-# with the system's default linker. A gold-linked program exports many of its
-# own JUCE symbols, and the loaded plug-in's JUCE then binds to them (a JUCE
-# string of the host's freed by the plug-in's copy crashed every host test).
-function(rkw_link_as_plugin_host)
-  if(RACKWEAVE_HAVE_GOLD)
-    foreach(target IN LISTS ARGN)
-      target_link_options(${target} PRIVATE -fuse-ld=bfd)
-    endforeach()
-  endif()
-endfunction()
+# Everything compiles with hidden visibility, JUCE's modules included: a
+# plug-in library then exports only the entry points its format's version
+# script names, and the code in it calls its own copy of JUCE and uses its own
+# statics, never those of another JUCE-based library in the host's process.
+# A program exports none of its JUCE either, whichever linker links it. What
+# the system's headers declare keeps its default visibility, so a test's own
+# malloc or operator new still serves the libraries it loads.
+set(CMAKE_C_VISIBILITY_PRESET hidden)
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
 # Every file compiles threaded: -pthread defines _REENTRANT, which the system
 # headers look at, so that one precompiled header suits every file.

@@ -1,73 +1,17 @@
 // Loads the built VST 2.4 library the way a host does: dlopen, VSTPluginMain
 // with a host callback of ours, then the dispatcher opcodes a host sends.
-#include <pluginterfaces/vst2.x/aeffectx.h>
+#include "Vst2Plugin.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
-#include <dlfcn.h>
-#include <string>
 #include <vector>
 
 namespace
 {
-double hostSampleRate = 48000.0;
-
-t_fstPtrInt hostCallback (AEffect*, int opcode, int, t_fstPtrInt, void* ptr, float)
+struct LoadedPlugin : rkw::test::Vst2Plugin
 {
-    switch (opcode)
-    {
-        case audioMasterVersion: return 2400;
-        case audioMasterGetSampleRate: return t_fstPtrInt (hostSampleRate);
-        case audioMasterGetBlockSize: return 512;
-        case audioMasterGetVendorString: std::strcpy (static_cast<char*> (ptr), "Rackweave tests"); return 1;
-        case audioMasterGetProductString: std::strcpy (static_cast<char*> (ptr), "vst2 host test"); return 1;
-        case audioMasterGetVendorVersion: return 1;
-        default: return 0;
-    }
-}
-
-using MainProc = AEffect* (*) (AEffectDispatcherProc);
-
-struct LoadedPlugin
-{
-    void* library = nullptr;
-    AEffect* effect = nullptr;
-
-    LoadedPlugin()
-    {
-        library = ::dlopen (RACKWEAVE_VST2_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return;
-        auto entry = reinterpret_cast<MainProc> (::dlsym (library, "VSTPluginMain"));
-        if (entry != nullptr)
-            effect = entry (reinterpret_cast<AEffectDispatcherProc> (&hostCallback));
-    }
-    ~LoadedPlugin()
-    {
-        if (effect != nullptr)
-            dispatch (effClose);
-        if (library != nullptr)
-            ::dlclose (library);
-    }
-    t_fstPtrInt dispatch (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr, float opt = 0)
-    {
-        return effect->dispatcher (effect, opcode, index, value, ptr, opt);
-    }
-    std::string text (int opcode, int index = 0)
-    {
-        char buffer[256] {};
-        dispatch (opcode, index, 0, buffer);
-        return buffer;
-    }
-    int parameterNamed (const std::string& name)
-    {
-        for (int i = 0; i < effect->numParams; ++i)
-            if (text (effGetParamName, i) == name)
-                return i;
-        return -1;
-    }
+    LoadedPlugin() : Vst2Plugin (RACKWEAVE_VST2_PATH) {}
 };
 }
 

@@ -20,6 +20,12 @@ mkdir -p "$cache" "$pictures"
 
 say() { echo "check-package: $*"; }
 fail() { say "FAILED: $*" >&2; exit 1; }
+# How a program that did not succeed ended, from its exit status.
+ended() {
+  if [ "$1" -eq 124 ]; then echo "ran out of its time"
+  elif [ "$1" -gt 128 ]; then echo "was killed by signal $(($1 - 128)) (SIG$(kill -l "$(($1 - 128))"))"
+  else echo "exited with status $1"; fi
+}
 
 # ---- a clean Debian 12 root ------------------------------------------------------
 # The mirror is the one this machine's apt already uses.
@@ -76,7 +82,10 @@ scan_folders() { # scanner, find arguments, folders...
   for folder in "$@"; do
     [ -d "$target$folder" ] || continue
     for f in $(cd "$target" && find ".$folder" -maxdepth 1 -name "$pattern" | sed 's/^\.//'); do
-      in_root env LD_LIBRARY_PATH=/usr/lib/ardour7 HOME=/root "/usr/lib/ardour7/$scanner" "$f" 2>&1 | sed 's/^/  '"$scanner"' | /'
+      local status=0
+      in_root env LD_LIBRARY_PATH=/usr/lib/ardour7 HOME=/root "/usr/lib/ardour7/$scanner" "$f" 2>&1 \
+        | sed 's/^/  '"$scanner"' | /' || status=$?
+      [ "$status" -eq 0 ] || fail "$scanner on $f $(ended "$status")"
     done
   done
 }
@@ -95,8 +104,10 @@ for _, t in ipairs ({ ARDOUR.PluginType.VST3, ARDOUR.PluginType.LXVST }) do
 end
 close_session ()
 LUA
-listing=$(in_root bash -c 'cd /tmp && timeout 300 ardour7-lua /tmp/rackweave-in-ardour.lua 2>&1') || true
-echo "$listing" | grep -E '^(listed|instantiated) ' | sed 's/^/  ardour7-lua | /'
+status=0
+listing=$(in_root bash -c 'cd /tmp && timeout 300 ardour7-lua /tmp/rackweave-in-ardour.lua 2>&1') || status=$?
+echo "$listing" | { grep -E '^(listed|instantiated) ' || true; } | sed 's/^/  ardour7-lua | /'
+[ "$status" -eq 0 ] || { echo "$listing" | tail -n 20; fail "Ardour's headless session $(ended "$status")"; }
 for line in "listed VST3 /usr/lib/vst3/Rackweave.vst3/Contents/x86_64-linux/Rackweave.so" \
             "listed VST2 /usr/lib/vst/libRackweave.so" "instantiated VST3 yes" "instantiated VST2 yes"; do
   echo "$listing" | grep -qxF "$line" || { echo "$listing" | tail -n 20; fail "Ardour: no '$line'"; }

@@ -45,11 +45,15 @@ pids+=($!)
 wait_until 200 grep -q "^port " "$work/web.log" || fail "the web stand-in did not start"
 web_port=$(grep -m1 "^port " "$work/web.log" | sed -E 's/^port ([0-9]+).*/\1/')
 
-# The user's own files: the demo account and the service's address.
+# The user's own files: the demo account, the service's rack list as an
+# earlier start stored it, and the service's address. The CONNECTION tab lays
+# out its rack choices once, as it is built, from the stored list; the list the
+# plug-in fetches as it starts replaces it with the same rack, and a host that
+# opens the editor at once may well build the tab before that fetch returns.
 data="$HOME/.config/Application Support/Tallowmere/Rackweave"
 mkdir -p "$data"
-printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no"/>\r\n</user>\r\n' \
-  > "$data/user.xml"
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<user>\r\n  <settings email="demo@rackweave.test" password="ZGVtbw==" server="0" showWizard="no"/>\r\n  <serverListings>\r\n    <serverInfo name="Rack Simulator" ipAddr="127.0.0.1" port="%s" awsAddr="127.0.0.1" awsPort="%s"/>\r\n  </serverListings>\r\n</user>\r\n' \
+  "$sim_port" "$sim_port" > "$data/user.xml"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<webService url="http://127.0.0.1:%s/" credential=""/>\n' "$web_port" \
   > "$data/webservice.xml"
 
@@ -63,11 +67,9 @@ read -r wx wy <<< "$(main_window)"
 shoot() { "$xdrive" shot "$1" "$wx" "$wy" 1332 900; }
 shoot "$pictures/plugin-connection-tab.png"
 
-# The tab lays its rack choices out from the service's server list, which the
-# plug-in asks for as it starts: wait for it before pressing anything.
-# With the stand-in's one rack, "Connect" stands right below it.
+# With the one rack, "Connect" stands right below it.
 connect_at() { local c; c=$("$xdrive" pixel $((wx + 240)) $((wy + 440))); [ $((16#${c:0:2})) -ge 56 ]; }
-wait_until 300 connect_at || fail "the CONNECTION tab did not show the service's rack list"
+wait_until 300 connect_at || fail "the CONNECTION tab did not show the stored rack list"
 
 # Log in: the demo account's password typed in as a user would (no credential
 # store here), then "Connect"; the rack then starts the stream.
