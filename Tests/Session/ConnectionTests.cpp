@@ -441,6 +441,88 @@ TEST (SessionConnection, UnitsWithIdsOutsideTheUnitRangeAreSkipped)
 
 namespace
 {
+// Counts the session's broadcasts by text.
+struct Broadcasts : juce::ActionListener
+{
+    explicit Broadcasts (juce::ActionBroadcaster& b) : broadcaster (b) { broadcaster.addActionListener (this); }
+    ~Broadcasts() override { broadcaster.removeActionListener (this); }
+    void actionListenerCallback (const juce::String& message) override { heard.add (message); }
+    int count (const juce::String& message) const
+    {
+        int n = 0;
+        for (auto& m : heard)
+            n += m == message ? 1 : 0;
+        return n;
+    }
+    juce::ActionBroadcaster& broadcaster;
+    juce::StringArray heard;
+};
+
+// Runs once every job posted to the session and every message posted to the
+// message thread before it have run.
+bool flushSessionAndMessageThread (Session& session)
+{
+    std::atomic<bool> sessionDone { false }, messagesDone { false };
+    session.post ([&] { sessionDone = true; });
+    if (! pumpUntil ([&] { return sessionDone.load(); }, failAfterMs))
+        return false;
+    juce::MessageManager::callAsync ([&] { messagesDone = true; });
+    return pumpUntil ([&] { return messagesDone.load(); }, failAfterMs);
+}
+}
+
+// A server that grants a second time while the first grant holds (here with
+// one unit of three) changes nothing: the units, the rack sent and the
+// stream stay those of the first grant; a log line says it was ignored.
+TEST (SessionConnection, ASecondGrantWhileGrantedIsIgnored)
+{
+    auto simulator = startSimulator();
+    MainProcessor processor (testOptions());
+    SessionLog log;
+    processor.prepareToPlay (48000.0, 512);
+    auto& session = processor.getSession();
+    auto rack = processor.getParameterState().state.getChildWithName ("rack");
+    for (const int unit : { 1, 2, 3 })
+        rack.appendChild (session.createRackPosition (unit, unit), nullptr);
+    Broadcasts broadcasts (session);
+    ASSERT_TRUE (connectAndWait (processor, *simulator));
+    // The grant takes the message thread's lock for the rack: the wait pumps.
+    ASSERT_TRUE (pumpUntil ([&] { return ! simulator->recordedMessages (Id::CONFIGURE).empty(); }, failAfterMs));
+    ASSERT_TRUE (flushSessionAndMessageThread (session));
+    const auto units = session.getEquipList();
+    ASSERT_EQ (units.size(), 3u);
+    const auto configures = simulator->recordedMessages (Id::CONFIGURE).size();
+    const int connected = broadcasts.count (Session::serverConnectedMessage);
+    const int listed = broadcasts.count (Session::equipListUpdatedMessage);
+    ASSERT_EQ (connected, 1);
+
+    const auto sent = simulator->sentMessages (Id::CONN_RSP);
+    ASSERT_EQ (sent.size(), 1u);
+    auto second = *sent.front().envelope;
+    second.mutable_conn_rsp()->mutable_equips()->DeleteSubrange (1, 2);
+    second.mutable_conn_rsp()->set_server_name ("Another Rack");
+    simulator->sendEnvelope (second);
+    ASSERT_TRUE (pumpUntil ([&] { return log.containsPrefix ("conn rsp, granted: 1, num equip: 1"); }, failAfterMs));
+    ASSERT_TRUE (flushSessionAndMessageThread (session));
+
+    EXPECT_TRUE (log.containsPrefix ("conn rsp, already granted, a second grant ignored"));
+    EXPECT_EQ (session.getConnectionState(), 2);
+    EXPECT_EQ (session.getEquipList(), units);
+    EXPECT_EQ (session.getEquipMap().size(), 3u);
+    EXPECT_EQ (session.getServerName(), "Rackweave Simulator");
+    EXPECT_EQ (broadcasts.count (Session::serverConnectedMessage), connected);
+    EXPECT_EQ (broadcasts.count (Session::equipListUpdatedMessage), listed);
+    // What the session sent on the first grant's account has reached the
+    // server once a later round trip has: no second rack configuration.
+    const auto infos = simulator->recordedMessages (Id::CLIENT_INFO).size();
+    session.post ([&session] { session.sendClientInfo(); });
+    ASSERT_TRUE (pumpUntil ([&] { return simulator->recordedMessages (Id::CLIENT_INFO).size() > infos; }, failAfterMs));
+    EXPECT_EQ (simulator->recordedMessages (Id::CONFIGURE).size(), configures);
+    ASSERT_TRUE (disconnectAndWait (processor, log));
+}
+
+namespace
+{
 SessionOptions withTimeOuts (int grantMs, int silenceMs)
 {
     auto o = testOptions();

@@ -296,6 +296,15 @@ void Session::handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp)
 {
     log ("conn rsp, granted: " + juce::String (rsp.granted() ? 1 : 0) + ", num equip: " + juce::String (rsp.equips_size()));
 
+    // The panels, the rack and the stream belong to the first grant: taken
+    // again, the units it lacks would keep their panels and go back to the
+    // server in the rack configuration.
+    if (rsp.granted() && connectionState.load() == 2)
+    {
+        log ("conn rsp, already granted, a second grant ignored");
+        return;
+    }
+
     if (! rsp.granted())
     {
         if (const auto* text = SessionTables::refusalTextFor (rsp.info()))
