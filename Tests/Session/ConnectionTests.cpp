@@ -1,6 +1,7 @@
 #include "SessionHarness.h"
 
 #include "DataPaths.h"
+#include "DisplayText.h"
 #include "UserSettings.h"
 
 #include <gtest/gtest.h>
@@ -625,6 +626,29 @@ TEST (SessionConnection, AGrantedServerThatFallsSilentIsLostAfterTheSilenceTimeO
     EXPECT_EQ (session.getStatusText(), "");
     // Ends with the session idle, before the log goes.
     ASSERT_TRUE (disconnectAndWait (processor, log));
+}
+
+// The server's name in the lost-connection text cannot split the status line,
+// move a terminal's cursor or reorder the line: its controls show as escapes.
+TEST (SessionConnection, TheLostConnectionTextShowsTheServersNameAsOneCleanLine)
+{
+    const std::string name = "Evil\x1b[2J\r\nConnection to Rackweave Simulator lost\xc2\x85\xe2\x80\xae";
+    auto simulator = startSimulator ([&] (sim::Scenario& s) { s.serverName = name; });
+    MainProcessor processor (testOptions());
+    SessionLog log;
+    processor.prepareToPlay (48000.0, 512);
+    auto& session = processor.getSession();
+    ASSERT_TRUE (connectAndWait (processor, *simulator));
+    simulator->closeConnection();
+    ASSERT_TRUE (pumpUntil ([&] { return log.containsPrefix ("connection lost complete"); }, failAfterMs));
+
+    const juce::String expected = "Connection to Evil\\x1B[2J\\r\\nConnection to Rackweave Simulator lost\\x85\\u202E lost";
+    EXPECT_EQ (session.getConnectionStatusText(), expected);
+    EXPECT_EQ (session.getStatusText(), expected);
+    for (auto p = session.getStatusText().getCharPointer(); ! p.isEmpty(); ++p)
+        EXPECT_FALSE (DisplayText::needsEscape (*p)) << std::hex << int (*p);
+    // The name itself is kept as the server gave it.
+    EXPECT_EQ (session.getServerName(), juce::String::fromUTF8 (name.c_str()));
 }
 
 // The user may give up on a server that has not answered yet: the attempt

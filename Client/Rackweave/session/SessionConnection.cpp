@@ -2,6 +2,7 @@
 // dispatch of received messages and every sender.
 #include "Session.h"
 
+#include "DisplayText.h"
 #include "LogText.h"
 #include "MessageIds.h"
 #include "ParameterState.h"
@@ -98,7 +99,9 @@ std::int64_t Session::steadyMs()
 
 juce::String Session::lostConnectionText (const juce::String& server)
 {
-    return "Connection to " + (server.isNotEmpty() ? server : juce::String ("the audio server")) + " lost";
+    // The name is the server's: it must not break or reorder the status line.
+    return "Connection to " + (server.isNotEmpty() ? DisplayText::escapeControls (server) : juce::String ("the audio server"))
+           + " lost";
 }
 
 void Session::checkConnectionLiveness()
