@@ -32,6 +32,15 @@ void useServers (UserSettings& settings, int simPort, int chosen)
     settings.setValue ("server", chosen);
 }
 
+// The stand-in's account with this password setting (Base64, as stored), on
+// the three racks.
+void useAccount (EditorRig& rig, const juce::String& passwordSetting)
+{
+    useServers (rig.settings(), rig.simulator().port(), 0);
+    rig.settings().setValue ("email", userEmail);
+    rig.settings().setValue ("password", passwordSetting);
+}
+
 juce::uint32 colourOf (juce::Label& l)
 {
     return l.findColour (juce::Label::textColourId).getARGB();
@@ -47,9 +56,7 @@ TEST (ConnectionTab, ConnectAuthorizesConnectsAndDisconnects)
     WebEnvironment environment (standIn.baseUrl(), serviceCredential);
 
     EditorRig rig;
-    useServers (rig.settings(), rig.simulator().port(), 0);
-    rig.settings().setValue ("email", userEmail);
-    rig.settings().setValue ("password", juce::Base64::toBase64 (userPassword));
+    useAccount (rig, juce::Base64::toBase64 (userPassword));
     auto& editor = rig.open();
     auto& tab = editor.getConnectionTab();
     ASSERT_EQ (tab.getServerButtons().size(), 3u);
@@ -101,9 +108,7 @@ TEST (ConnectionTab, FailedLogInShowsItsTextInRed)
     ASSERT_TRUE (standIn.isRunning());
     WebEnvironment environment (standIn.baseUrl(), serviceCredential);
     EditorRig rig;
-    useServers (rig.settings(), rig.simulator().port(), 0);
-    rig.settings().setValue ("email", userEmail);
-    rig.settings().setValue ("password", juce::Base64::toBase64 ("wrong"));
+    useAccount (rig, juce::Base64::toBase64 ("wrong"));
     auto& tab = rig.open().getConnectionTab();
 
     MessageCounter messages (rig.session());
@@ -124,9 +129,7 @@ TEST (ConnectionTab, AnEmptyPasswordSendsNoLogInAndSaysItIsMissing)
     ASSERT_TRUE (standIn.isRunning());
     WebEnvironment environment (standIn.baseUrl(), serviceCredential);
     EditorRig rig;
-    useServers (rig.settings(), rig.simulator().port(), 0);
-    rig.settings().setValue ("email", userEmail);
-    rig.settings().setValue ("password", "");
+    useAccount (rig, "");
     auto& editor = rig.open();
     auto& tab = editor.getConnectionTab();
 
@@ -487,9 +490,7 @@ TEST (ConnectionTab, AnUnansweredConnectionCanBeGivenUpOrEndsByItself)
     EditorRig::Options options;
     options.adjustOptions = [] (rkw::SessionOptions& o) { o.grantTimeoutMs = 1500; };
     EditorRig rig (options);
-    useServers (rig.settings(), rig.simulator().port(), 0);
-    rig.settings().setValue ("email", userEmail);
-    rig.settings().setValue ("password", juce::Base64::toBase64 (userPassword));
+    useAccount (rig, juce::Base64::toBase64 (userPassword));
     auto& editor = rig.open();
     auto& tab = editor.getConnectionTab();
     rkw::sim::SimFault silent;

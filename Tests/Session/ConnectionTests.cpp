@@ -1,5 +1,6 @@
 #include "SessionHarness.h"
 
+#include "BroadcastCounter.h"
 #include "DataPaths.h"
 #include "DisplayText.h"
 #include "UserSettings.h"
@@ -442,23 +443,6 @@ TEST (SessionConnection, UnitsWithIdsOutsideTheUnitRangeAreSkipped)
 
 namespace
 {
-// Counts the session's broadcasts by text.
-struct Broadcasts : juce::ActionListener
-{
-    explicit Broadcasts (juce::ActionBroadcaster& b) : broadcaster (b) { broadcaster.addActionListener (this); }
-    ~Broadcasts() override { broadcaster.removeActionListener (this); }
-    void actionListenerCallback (const juce::String& message) override { heard.add (message); }
-    int count (const juce::String& message) const
-    {
-        int n = 0;
-        for (auto& m : heard)
-            n += m == message ? 1 : 0;
-        return n;
-    }
-    juce::ActionBroadcaster& broadcaster;
-    juce::StringArray heard;
-};
-
 // Runs once every job posted to the session and every message posted to the
 // message thread before it have run.
 bool flushSessionAndMessageThread (Session& session)
@@ -485,7 +469,7 @@ TEST (SessionConnection, ASecondGrantWhileGrantedIsIgnored)
     auto rack = processor.getParameterState().state.getChildWithName ("rack");
     for (const int unit : { 1, 2, 3 })
         rack.appendChild (session.createRackPosition (unit, unit), nullptr);
-    Broadcasts broadcasts (session);
+    BroadcastCounter broadcasts (session);
     ASSERT_TRUE (connectAndWait (processor, *simulator));
     // The grant takes the message thread's lock for the rack: the wait pumps.
     ASSERT_TRUE (pumpUntil ([&] { return ! simulator->recordedMessages (Id::CONFIGURE).empty(); }, failAfterMs));
