@@ -48,6 +48,15 @@ for line in lines:
 PY
 }
 login_count() { logins | wc -l; }
+# The standalone program that a process started.
+program_of() { # parent pid
+  local stat pid name state parent
+  for stat in /proc/[0-9]*/stat; do
+    read -r pid name state parent _ < "$stat" 2> /dev/null || continue
+    [ "$parent" = "$1" ] && [ "$name" = "(Rackweave)" ] && echo "$pid"
+  done
+  return 0
+}
 granted() { grep -q "recv AUDIO_CMD cmd GO" "$logs/racksim.log" 2> /dev/null; }
 
 for run in 1 2; do
@@ -67,7 +76,7 @@ for run in 1 2; do
   done
   [ -f "$user_xml" ] || fail "run $run wrote no user.xml"
   grep -qi "password" "$user_xml" && fail "run $run: user.xml holds a password: $(cat "$user_xml")"
-  program=$(pgrep -P "$script_pid" -x Rackweave || true)
+  program=$(program_of "$script_pid")
   [ -n "$program" ] || fail "run $run: the program is not the script's child"
   end_script
   kill -0 "$program" 2> /dev/null && fail "run $run: the program outlived the script"
