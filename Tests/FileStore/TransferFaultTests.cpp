@@ -239,8 +239,11 @@ TEST (FileStoreFaults, ServerNamesInTheErrorLinesReachTheLogAsOneCleanLine)
     for (const auto& line : wanted)
         EXPECT_TRUE (rig.log->containsPrefix (line)) << line;
     for (const auto& line : rig.log->snapshot())
-        for (auto p = juce::String::fromUTF8 (line.c_str()).getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto text = juce::String::fromUTF8 (line.c_str());
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
             EXPECT_FALSE (LogText::needsEscape (*p)) << std::hex << int (*p) << " in " << line;
+    }
     EXPECT_EQ (rig.session().getConnectionState(), 2);
 }
 

@@ -629,7 +629,8 @@ TEST (SessionConnection, TheLostConnectionTextShowsTheServersNameAsOneCleanLine)
     const juce::String expected = "Connection to Evil\\x1B[2J\\r\\nConnection to Rackweave Simulator lost\\x85\\u202E lost";
     EXPECT_EQ (session.getConnectionStatusText(), expected);
     EXPECT_EQ (session.getStatusText(), expected);
-    for (auto p = session.getStatusText().getCharPointer(); ! p.isEmpty(); ++p)
+    const auto status = session.getStatusText();
+    for (auto p = status.getCharPointer(); ! p.isEmpty(); ++p)
         EXPECT_FALSE (DisplayText::needsEscape (*p)) << std::hex << int (*p);
     // The name itself is kept as the server gave it.
     EXPECT_EQ (session.getServerName(), juce::String::fromUTF8 (name.c_str()));
