@@ -146,6 +146,7 @@ void FramedConnection::startReader (int socketFd)
     stopping = false;
     {
         std::lock_guard<std::mutex> w (writeLock);
+        std::lock_guard<std::mutex> d (descriptorLock);
         connectionNumber.fetch_add (1);
         fd = socketFd;
         connected = true;
@@ -160,11 +161,12 @@ bool FramedConnection::isLaterThan (std::uint64_t onlyConnection) const
 
 void FramedConnection::shutdownSocket (std::uint64_t onlyConnection)
 {
-    // The descriptor first: a new one is published after its number.
-    const int s = fd.load();
+    // The check and the shutdown are one step against a close and the next
+    // connection, which may be given the same descriptor number.
+    std::lock_guard<std::mutex> d (descriptorLock);
     if (isLaterThan (onlyConnection))
         return;
-    if (s >= 0)
+    if (const int s = fd.load(); s >= 0)
         ::shutdown (s, SHUT_RDWR);
 }
 
@@ -185,6 +187,7 @@ void FramedConnection::disconnect()
         reader.join();
 
     std::lock_guard<std::mutex> w (writeLock);
+    std::lock_guard<std::mutex> d (descriptorLock);
     if (const int s = fd.exchange (-1); s >= 0)
         ::close (s);
     connected = false;

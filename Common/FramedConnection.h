@@ -75,13 +75,18 @@ private:
 
     Listener& listener;
     std::atomic<int> fd { -1 };
-    // Advanced before a new socket is published in fd, so that whoever reads
-    // the new descriptor also reads the new number.
+    // Advanced with a new socket's publication in fd (both under
+    // descriptorLock): a shutdown that checks the number shuts down the
+    // descriptor of that connection only.
     std::atomic<std::uint64_t> connectionNumber { 0 };
     std::atomic<bool> connected { false };
     std::atomic<bool> stopping { false };
     std::thread reader;
     std::mutex writeLock;
+    // Held while a descriptor is published or closed, and by a shutdown from
+    // its check to its call; never while a call can block, so that a shutdown
+    // can always reach a writer blocked under writeLock. Taken after writeLock.
+    std::mutex descriptorLock;
     std::mutex lifecycleLock;
     mutable std::mutex errorLock;
     std::string errorText;

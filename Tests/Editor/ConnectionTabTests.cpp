@@ -32,6 +32,15 @@ void useServers (UserSettings& settings, int simPort, int chosen)
     settings.setValue ("server", chosen);
 }
 
+// The stand-in's account with this password setting (Base64, as stored), on
+// the three racks.
+void useAccount (EditorRig& rig, const juce::String& passwordSetting)
+{
+    useServers (rig.settings(), rig.simulator().port(), 0);
+    rig.settings().setValue ("email", userEmail);
+    rig.settings().setValue ("password", passwordSetting);
+}
+
 juce::uint32 colourOf (juce::Label& l)
 {
     return l.findColour (juce::Label::textColourId).getARGB();
@@ -47,9 +56,7 @@ TEST (ConnectionTab, ConnectAuthorizesConnectsAndDisconnects)
     WebEnvironment environment (standIn.baseUrl(), serviceCredential);
 
     EditorRig rig;
-    useServers (rig.settings(), rig.simulator().port(), 0);
-    rig.settings().setValue ("email", userEmail);
-    rig.settings().setValue ("password", juce::Base64::toBase64 (userPassword));
+    useAccount (rig, juce::Base64::toBase64 (userPassword));
     auto& editor = rig.open();
     auto& tab = editor.getConnectionTab();
     ASSERT_EQ (tab.getServerButtons().size(), 3u);
@@ -101,9 +108,7 @@ TEST (ConnectionTab, FailedLogInShowsItsTextInRed)
     ASSERT_TRUE (standIn.isRunning());
     WebEnvironment environment (standIn.baseUrl(), serviceCredential);
     EditorRig rig;
-    useServers (rig.settings(), rig.simulator().port(), 0);
-    rig.settings().setValue ("email", userEmail);
-    rig.settings().setValue ("password", juce::Base64::toBase64 ("wrong"));
+    useAccount (rig, juce::Base64::toBase64 ("wrong"));
     auto& tab = rig.open().getConnectionTab();
 
     MessageCounter messages (rig.session());
@@ -114,6 +119,45 @@ TEST (ConnectionTab, FailedLogInShowsItsTextInRed)
     rig.tick();
     EXPECT_NE (tab.getStatusLabel().getText(), "Authorizing...");
     EXPECT_EQ (colourOf (tab.getStatusLabel()), ConnectionTab::errorTextColour) << tab.getStatusLabel().getText();
+}
+
+// The demo's second run without a credential store had an empty field: the
+// press sends nothing and says what is missing, in red.
+TEST (ConnectionTab, AnEmptyPasswordSendsNoLogInAndSaysItIsMissing)
+{
+    WebStandInProcess standIn (scriptWith());
+    ASSERT_TRUE (standIn.isRunning());
+    WebEnvironment environment (standIn.baseUrl(), serviceCredential);
+    EditorRig rig;
+    useAccount (rig, "");
+    auto& editor = rig.open();
+    auto& tab = editor.getConnectionTab();
+
+    MessageCounter messages (rig.session());
+    tab.getConnectButton().triggerClick();
+    ASSERT_TRUE (messages.waitFor ("connect failed", 1, 12000));
+    rig.tick();
+    EXPECT_EQ (tab.getStatusLabel().getText(), "Password missing, enter your password");
+    EXPECT_EQ (colourOf (tab.getStatusLabel()), ConnectionTab::errorTextColour);
+    for (const auto& request : standIn.requests())
+        EXPECT_FALSE (request.path.endsWith ("/user")) << request.formValue ("password");
+    EXPECT_EQ (rig.simulator().recordedMessages().size(), 0u);
+    EXPECT_TRUE (pumpUntil ([&] { return tab.getConnectButton().isEnabled(); }, failAfterMs));
+    savePicture (editor, "connection-password-missing");
+}
+
+// The standalone program sets a handed password once the editor exists.
+TEST (ConnectionTab, APasswordSetAfterTheTabWasBuiltIsShownMasked)
+{
+    EditorRig rig;
+    // Read before: the tab then finds it known and waits for no answer of the store.
+    ASSERT_EQ (rig.settings().getValue ("password"), "");
+    auto& tab = rig.open().getConnectionTab();
+    EXPECT_EQ (tab.getPasswordLabel().getText(), "");
+    rig.settings().setValue ("password", juce::Base64::toBase64 ("demo"));
+    EXPECT_TRUE (pumpUntil ([&] { return tab.getPasswordLabel().getText() == "****"; }, failAfterMs))
+        << tab.getPasswordLabel().getText();
+    EXPECT_EQ (tab.getPasswordLength(), 4);
 }
 
 TEST (ConnectionTab, PasswordIsShownMaskedAndKeptUnlessRetyped)
@@ -446,9 +490,7 @@ TEST (ConnectionTab, AnUnansweredConnectionCanBeGivenUpOrEndsByItself)
     EditorRig::Options options;
     options.adjustOptions = [] (rkw::SessionOptions& o) { o.grantTimeoutMs = 1500; };
     EditorRig rig (options);
-    useServers (rig.settings(), rig.simulator().port(), 0);
-    rig.settings().setValue ("email", userEmail);
-    rig.settings().setValue ("password", juce::Base64::toBase64 (userPassword));
+    useAccount (rig, juce::Base64::toBase64 (userPassword));
     auto& editor = rig.open();
     auto& tab = editor.getConnectionTab();
     rkw::sim::SimFault silent;

@@ -5,6 +5,7 @@
 // busy or touch a file it should not.
 #include "FileStoreRig.h"
 #include "FileStoreTest.h"
+#include "LogText.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,51 @@ TEST (FileStoreFaults, ARequestTheServerNeverStartsEndsAfterTheTimeOut)
     EXPECT_FALSE (rig.session().isFileStoreBusy());
     EXPECT_EQ (rig.session().getConnectionState(), 2);
     EXPECT_EQ (rig.server().downloadRequests(), (std::vector<std::string> { "named.wav", "missing.wav", "next.wav" }));
+}
+
+// Server names in the file store's error lines are quoted like every other
+// outside text: line ends, terminal sequences, C1 controls and direction
+// overrides cannot split a log line or pose as one, and a backslash cannot
+// pose as an escape. Here a request never started, a name too long for a
+// local file, and a download whose file cannot be created.
+TEST (FileStoreFaults, ServerNamesInTheErrorLinesReachTheLogAsOneCleanLine)
+{
+    FileStoreRig rig;
+    const auto audio = SimAudio::noise (1, 48000, 16, false, 2000, 9);
+    // Controls that a local file name may hold (C1, direction override)...
+    const auto marks = juce::String::fromUTF8 ("\xc2\x85\xe2\x80\xae");
+    const auto tooLong = juce::String::repeatedString ("x", 250) + marks + ".wav";
+    const auto blocked = "Set/b" + marks + ".wav";
+    rig.server().addFile (tooLong.toStdString(), audio);
+    rig.server().addFile (blocked.toStdString(), audio);
+    ASSERT_TRUE (rig.downloads().getChildFile ("Blocked").replaceWithText ("not a folder"));
+    ASSERT_TRUE (rig.connectWithTree());
+    rig.files().setDownloadStartTimeoutMs (300);
+
+    // ... and ones it may not: this request reaches the server, which has no such file.
+    const auto forged = juce::String::fromUTF8 ("a\\n\r\n[12:00:00] connection lost complete\x1b[2J") + marks + ".wav";
+    rig.files().queueDownload (forged);
+    rig.files().queueDownload (tooLong);
+    rig.files().queueDownloadInto (blocked, "Blocked");
+    ASSERT_TRUE (rig.waitForIdle());
+
+    const std::string escapedMarks = "\\x85\\u202E";
+    const std::string wanted[] = {
+        "ERROR, cfs mgr, the server did not start the download of a\\\\n\\r\\n[12:00:00] connection lost complete\\x1B[2J"
+            + escapedMarks + ".wav within 300 ms",
+        "ERROR, cfs mgr, file name longer than a local file name can be, download skipped: " + std::string (250, 'x')
+            + escapedMarks + ".wav",
+        "ERROR, cfs mgr, download of Set/b" + escapedMarks + ".wav failed and is skipped: ",
+    };
+    for (const auto& line : wanted)
+        EXPECT_TRUE (rig.log->containsPrefix (line)) << line;
+    for (const auto& line : rig.log->snapshot())
+    {
+        const auto text = juce::String::fromUTF8 (line.c_str());
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            EXPECT_FALSE (LogText::needsEscape (*p)) << std::hex << int (*p) << " in " << line;
+    }
+    EXPECT_EQ (rig.session().getConnectionState(), 2);
 }
 
 // A status with a NUL inside is read whole (a NUL there is no XML) and,

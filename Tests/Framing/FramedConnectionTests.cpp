@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <thread>
 #include <sys/socket.h>
 
 using rkw::FrameParser;
@@ -217,5 +219,50 @@ TEST (FramedConnection, ConnectFailureMakesNoCallbacksAndReconnectWorks)
         peer.closePeer();
         EXPECT_EQ (rec.made, round);
         EXPECT_EQ (rec.lost, round);
+    }
+}
+
+// A late shutdown of a connection that is ending (the send watchdog's, a
+// failed write's) races its close and the next connection, which may get the
+// same descriptor number: it must never reach that next connection. The
+// thread sanitizer sees the shutdown and the close unordered without the
+// guard; every build sees a next connection ended by a stray shutdown.
+TEST (FramedConnection, ALateShutdownOfAnEndingConnectionNeverReachesTheNextOne)
+{
+    RawPeer peer;
+    Recorder rec;
+    FramedConnection conn (rec);
+    std::atomic<std::uint64_t> ending { FramedConnection::anyConnection };
+    struct Shutter
+    {
+        std::atomic<bool> done { false };
+        std::thread thread;
+        ~Shutter()
+        {
+            done = true;
+            thread.join();
+        }
+    } shutter;
+    shutter.thread = std::thread ([&] {
+        while (! shutter.done.load())
+        {
+            if (const auto number = ending.load(); number != FramedConnection::anyConnection)
+                conn.shutdownSocket (number);
+            std::this_thread::yield();
+        }
+    });
+    // Without the guard a few rounds in a thousand lose their connection.
+    constexpr int rounds = 3000;
+    for (int round = 1; round <= rounds; ++round)
+    {
+        ASSERT_TRUE (conn.connectToSocket ("127.0.0.1", peer.getPort(), 2000)) << round;
+        ASSERT_TRUE (peer.accept()) << round;
+        // The shutdowns aimed at the last connection left this one alone.
+        peer.write (frames ({ { std::uint8_t (round) } }), 64);
+        ASSERT_TRUE (rec.waitFor ([&] { return int (rec.payloads.size()) == round || rec.lost == round; })) << round;
+        ASSERT_EQ (int (rec.payloads.size()), round) << "round " << round << " ended before its frame arrived";
+        ASSERT_EQ (rec.lost, round - 1) << round;
+        ending = conn.getConnectionNumber();
+        conn.disconnect();
     }
 }

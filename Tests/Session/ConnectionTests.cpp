@@ -1,6 +1,8 @@
 #include "SessionHarness.h"
 
+#include "BroadcastCounter.h"
 #include "DataPaths.h"
+#include "DisplayText.h"
 #include "UserSettings.h"
 
 #include <gtest/gtest.h>
@@ -441,6 +443,71 @@ TEST (SessionConnection, UnitsWithIdsOutsideTheUnitRangeAreSkipped)
 
 namespace
 {
+// Runs once every job posted to the session and every message posted to the
+// message thread before it have run.
+bool flushSessionAndMessageThread (Session& session)
+{
+    std::atomic<bool> sessionDone { false }, messagesDone { false };
+    session.post ([&] { sessionDone = true; });
+    if (! pumpUntil ([&] { return sessionDone.load(); }, failAfterMs))
+        return false;
+    juce::MessageManager::callAsync ([&] { messagesDone = true; });
+    return pumpUntil ([&] { return messagesDone.load(); }, failAfterMs);
+}
+}
+
+// A server that grants a second time while the first grant holds (here with
+// one unit of three) changes nothing: the units, the rack sent and the
+// stream stay those of the first grant; a log line says it was ignored.
+TEST (SessionConnection, ASecondGrantWhileGrantedIsIgnored)
+{
+    auto simulator = startSimulator();
+    MainProcessor processor (testOptions());
+    SessionLog log;
+    processor.prepareToPlay (48000.0, 512);
+    auto& session = processor.getSession();
+    auto rack = processor.getParameterState().state.getChildWithName ("rack");
+    for (const int unit : { 1, 2, 3 })
+        rack.appendChild (session.createRackPosition (unit, unit), nullptr);
+    BroadcastCounter broadcasts (session);
+    ASSERT_TRUE (connectAndWait (processor, *simulator));
+    // The grant takes the message thread's lock for the rack: the wait pumps.
+    ASSERT_TRUE (pumpUntil ([&] { return ! simulator->recordedMessages (Id::CONFIGURE).empty(); }, failAfterMs));
+    ASSERT_TRUE (flushSessionAndMessageThread (session));
+    const auto units = session.getEquipList();
+    ASSERT_EQ (units.size(), 3u);
+    const auto configures = simulator->recordedMessages (Id::CONFIGURE).size();
+    const int connected = broadcasts.count (Session::serverConnectedMessage);
+    const int listed = broadcasts.count (Session::equipListUpdatedMessage);
+    ASSERT_EQ (connected, 1);
+
+    const auto sent = simulator->sentMessages (Id::CONN_RSP);
+    ASSERT_EQ (sent.size(), 1u);
+    auto second = *sent.front().envelope;
+    second.mutable_conn_rsp()->mutable_equips()->DeleteSubrange (1, 2);
+    second.mutable_conn_rsp()->set_server_name ("Another Rack");
+    simulator->sendEnvelope (second);
+    ASSERT_TRUE (pumpUntil ([&] { return log.containsPrefix ("conn rsp, granted: 1, num equip: 1"); }, failAfterMs));
+    ASSERT_TRUE (flushSessionAndMessageThread (session));
+
+    EXPECT_TRUE (log.containsPrefix ("conn rsp, already granted, a second grant ignored"));
+    EXPECT_EQ (session.getConnectionState(), 2);
+    EXPECT_EQ (session.getEquipList(), units);
+    EXPECT_EQ (session.getEquipMap().size(), 3u);
+    EXPECT_EQ (session.getServerName(), "Rackweave Simulator");
+    EXPECT_EQ (broadcasts.count (Session::serverConnectedMessage), connected);
+    EXPECT_EQ (broadcasts.count (Session::equipListUpdatedMessage), listed);
+    // What the session sent on the first grant's account has reached the
+    // server once a later round trip has: no second rack configuration.
+    const auto infos = simulator->recordedMessages (Id::CLIENT_INFO).size();
+    session.post ([&session] { session.sendClientInfo(); });
+    ASSERT_TRUE (pumpUntil ([&] { return simulator->recordedMessages (Id::CLIENT_INFO).size() > infos; }, failAfterMs));
+    EXPECT_EQ (simulator->recordedMessages (Id::CONFIGURE).size(), configures);
+    ASSERT_TRUE (disconnectAndWait (processor, log));
+}
+
+namespace
+{
 SessionOptions withTimeOuts (int grantMs, int silenceMs)
 {
     auto o = testOptions();
@@ -543,6 +610,30 @@ TEST (SessionConnection, AGrantedServerThatFallsSilentIsLostAfterTheSilenceTimeO
     EXPECT_EQ (session.getStatusText(), "");
     // Ends with the session idle, before the log goes.
     ASSERT_TRUE (disconnectAndWait (processor, log));
+}
+
+// The server's name in the lost-connection text cannot split the status line,
+// move a terminal's cursor or reorder the line: its controls show as escapes.
+TEST (SessionConnection, TheLostConnectionTextShowsTheServersNameAsOneCleanLine)
+{
+    const std::string name = "Evil\x1b[2J\r\nConnection to Rackweave Simulator lost\xc2\x85\xe2\x80\xae";
+    auto simulator = startSimulator ([&] (sim::Scenario& s) { s.serverName = name; });
+    MainProcessor processor (testOptions());
+    SessionLog log;
+    processor.prepareToPlay (48000.0, 512);
+    auto& session = processor.getSession();
+    ASSERT_TRUE (connectAndWait (processor, *simulator));
+    simulator->closeConnection();
+    ASSERT_TRUE (pumpUntil ([&] { return log.containsPrefix ("connection lost complete"); }, failAfterMs));
+
+    const juce::String expected = "Connection to Evil\\x1B[2J\\r\\nConnection to Rackweave Simulator lost\\x85\\u202E lost";
+    EXPECT_EQ (session.getConnectionStatusText(), expected);
+    EXPECT_EQ (session.getStatusText(), expected);
+    const auto status = session.getStatusText();
+    for (auto p = status.getCharPointer(); ! p.isEmpty(); ++p)
+        EXPECT_FALSE (DisplayText::needsEscape (*p)) << std::hex << int (*p);
+    // The name itself is kept as the server gave it.
+    EXPECT_EQ (session.getServerName(), juce::String::fromUTF8 (name.c_str()));
 }
 
 // The user may give up on a server that has not answered yet: the attempt

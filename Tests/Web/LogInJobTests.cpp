@@ -45,6 +45,9 @@ std::vector<FailureRow> failureRows (int rackPort)
            10000, "Cannot connect to website, invalid email", false });
     add ({ "email without at sign", {}, {}, {}, [] (JobRecorder& r) { setEmail (r, "ada.example.org"); }, Site::standIn,
            test::serviceCredential, 10000, "Cannot connect to website, invalid email", false });
+    // The service would answer "unauthorized access": no request goes.
+    add ({ "empty password", {}, {}, {}, [] (JobRecorder& r) { r.settings().setValue ("password", ""); }, Site::standIn,
+           test::serviceCredential, 10000, "Password missing, enter your password", false });
     add ({ "site unreachable", {}, {}, {}, {}, Site::closedPort, test::serviceCredential, 10000,
            "Cannot connect to website, connection timeout" });
     add ({ "no web service address", {}, {}, {}, {}, Site::unconfigured, test::serviceCredential, 10000,

@@ -188,6 +188,7 @@ TEST (WebSession, DestroyingTheSessionDropsARequestThatNeverAnswers)
         auto processor = std::make_unique<MainProcessor> (options);
         auto& session = processor->getSession();
         session.getUserSettings().setValue ("email", test::userEmail);
+        session.getUserSettings().setValue ("password", juce::Base64::toBase64 (test::userPassword));
         session.connectToServer();
         ASSERT_TRUE (test::pumpUntil ([&] { return standIn.requests().size() == 1; }, 5000));
         ASSERT_TRUE (test::pumpUntil ([&] { return session.getConnectionStatusText() == "Authorizing..."; }, 1000));

@@ -1,11 +1,13 @@
 #include "AudioFileReceive.h"
 
+#include "LogText.h"
+
 namespace rkw
 {
 AudioFileReceive::AudioFileReceive (const juce::File& targetFile, juce::int64 timeReference, juce::int64 totalSamples)
     : WavPackStreamDecoder (targetFile, timeReference, totalSamples)
 {
-    juce::Logger::writeToLog (" audio file receive, start: " + target.getFullPathName());
+    juce::Logger::writeToLog (" audio file receive, start: " + LogText::outside (target.getFullPathName()));
 }
 
 AudioFileReceive::~AudioFileReceive()
@@ -19,14 +21,14 @@ AudioFileReceive::~AudioFileReceive()
     {
         finishOutput (false);
         juce::Logger::writeToLog (" audio file receive, ended before its completion (" + juce::String (written)
-                                  + " samples), deleting: " + target.getFullPathName());
+                                  + " samples), deleting: " + LogText::outside (target.getFullPathName()));
         return;
     }
     if ((total > 0 && written < total) || hasFailed())
     {
         finishOutput (false);
         juce::Logger::writeToLog (" audio file receive, partial upload (" + juce::String (written) + "/" + juce::String (total)
-                                  + " samples), deleting: " + target.getFullPathName());
+                                  + " samples), deleting: " + LogText::outside (target.getFullPathName()));
         return;
     }
 
@@ -35,6 +37,6 @@ AudioFileReceive::~AudioFileReceive()
     const bool hadOutput = hasOutput();
     if (! finishOutput (true) && hadOutput)
         return;
-    juce::Logger::writeToLog (" audio file receive, complete: " + target.getFullPathName());
+    juce::Logger::writeToLog (" audio file receive, complete: " + LogText::outside (target.getFullPathName()));
 }
 }

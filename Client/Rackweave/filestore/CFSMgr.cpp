@@ -173,7 +173,7 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
         }
         if (target.getFileName().getNumBytesAsUTF8() > (size_t) WavPackStreamDecoder::maxFileNameBytes)
         {
-            log ("ERROR, cfs mgr, file name longer than a local file name can be, download skipped: " + path);
+            log ("ERROR, cfs mgr, file name longer than a local file name can be, download skipped: " + LogText::outside (path));
             return;
         }
         receivers[id] = std::make_unique<AudioFileReceive> (target, cmd.time_reference(), cmd.num_samples());
@@ -229,7 +229,7 @@ void CFSMgr::handleFileData (const ClientAudio::msg_audio_file_data& data)
         // This download is lost, the connection and the queue are not: its
         // completion still counts it done and starts the next one.
         const auto path = downloadPaths.count (data.id()) != 0 ? downloadPaths.at (data.id()) : juce::String();
-        log ("ERROR, cfs mgr, download of " + path + " failed and is skipped: " + e.what());
+        log ("ERROR, cfs mgr, download of " + LogText::outside (path) + " failed and is skipped: " + LogText::ofException (e));
         receivers.erase (found);
         return;
     }
@@ -574,7 +574,7 @@ void CFSMgr::checkTimeouts()
     // The server never started what was asked for (or started it under
     // another name): give it up, so the store is not busy for ever.
     const auto path = currentDownload;
-    log ("ERROR, cfs mgr, the server did not start the download of " + path + " within "
+    log ("ERROR, cfs mgr, the server did not start the download of " + LogText::outside (path) + " within "
          + juce::String (downloadStartTimeoutMs.load()) + " ms, skipped");
     if (auto node = findNode (fileTree, path); fileTree.isValid() && node.isValid())
     {
@@ -591,7 +591,7 @@ void CFSMgr::checkTimeouts()
     }
     catch (const std::exception& e)
     {
-        log ("ERROR, cfs mgr, next download not requested: " + juce::String (e.what()));
+        log ("ERROR, cfs mgr, next download not requested: " + LogText::ofException (e));
     }
 }
 

@@ -2,6 +2,7 @@
 // dispatch of received messages and every sender.
 #include "Session.h"
 
+#include "DisplayText.h"
 #include "LogText.h"
 #include "MessageIds.h"
 #include "ParameterState.h"
@@ -98,7 +99,9 @@ std::int64_t Session::steadyMs()
 
 juce::String Session::lostConnectionText (const juce::String& server)
 {
-    return "Connection to " + (server.isNotEmpty() ? server : juce::String ("the audio server")) + " lost";
+    // The name is the server's: it must not break or reorder the status line.
+    return "Connection to " + (server.isNotEmpty() ? DisplayText::escapeControls (server) : juce::String ("the audio server"))
+           + " lost";
 }
 
 void Session::checkConnectionLiveness()
@@ -295,6 +298,15 @@ void Session::handleMessage (const EnvelopePtr& envelope)
 void Session::handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp)
 {
     log ("conn rsp, granted: " + juce::String (rsp.granted() ? 1 : 0) + ", num equip: " + juce::String (rsp.equips_size()));
+
+    // The panels, the rack and the stream belong to the first grant: taken
+    // again, the units it lacks would keep their panels and go back to the
+    // server in the rack configuration.
+    if (rsp.granted() && connectionState.load() == 2)
+    {
+        log ("conn rsp, already granted, a second grant ignored");
+        return;
+    }
 
     if (! rsp.granted())
     {

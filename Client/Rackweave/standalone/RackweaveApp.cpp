@@ -1,6 +1,8 @@
 #include "RackweaveApp.h"
 
 #include "DataPaths.h"
+#include "MainProcessor.h"
+#include "PasswordHandOver.h"
 
 juce::PropertiesFile::Options RackweaveApp::settingsOptions()
 {
@@ -30,7 +32,13 @@ void RackweaveApp::initialise (const juce::String&)
     // and its editor are still being built, and a quit request then must not
     // end the program without its state.
     terminationSignal = std::make_unique<TerminationSignal>();
+    // Read before the window's threads start, so that no program the
+    // processor starts inherits the pipe.
+    const auto handedPassword = PasswordHandOver::readFromEnvironment();
     mainWindow.reset (createWindow());
+    // The connection tab takes it up as it arrives ("settings updated").
+    if (auto* processor = dynamic_cast<MainProcessor*> (mainWindow->getPluginHolder()->processor.get()))
+        PasswordHandOver::apply (handedPassword, processor->getSession().getUserSettings());
     mainWindow->setVisible (true);
 
     // The program runs on without sound; the user is told where to pick a device.

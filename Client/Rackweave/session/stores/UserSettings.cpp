@@ -351,6 +351,21 @@ std::string UserSettings::stripPasswordAttributes (const std::string& text)
     return out;
 }
 
+juce::String UserSettings::passwordSettingFor (const juce::String& plain)
+{
+    return plain.isEmpty() ? juce::String() : juce::Base64::toBase64 (plain);
+}
+
+juce::String UserSettings::plainPasswordOf (const juce::String& setting)
+{
+    if (setting.isEmpty())
+        return {};
+    juce::MemoryOutputStream out;
+    if (! juce::Base64::convertFromBase64 (out, setting))
+        return setting;
+    return out.toUTF8();
+}
+
 void UserSettings::moveLegacyPassword()
 {
     if (! settings->hasAttribute (passwordKey))

@@ -98,6 +98,12 @@ public:
     // unreadable files.
     static std::string stripPasswordAttributes (const std::string& text);
 
+    // The "password" setting holds the Base64 of the password's UTF-8 text,
+    // the form the service receives; these convert between it and the plain
+    // text (empty stays empty).
+    static juce::String passwordSettingFor (const juce::String& plain);
+    static juce::String plainPasswordOf (const juce::String& setting);
+
     static constexpr const char* updatedMessage = "settings updated";
     static constexpr const char* passwordReadMessage = "password read";
 

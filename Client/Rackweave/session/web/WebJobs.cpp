@@ -32,6 +32,7 @@ void log (const juce::String& text)
 constexpr const char* cannotConnectPrefix = "Cannot connect to website, ";
 constexpr const char* connectionTimeoutText = "Cannot connect to website, connection timeout";
 constexpr const char* invalidEmailText = "Cannot connect to website, invalid email";
+constexpr const char* missingPasswordText = "Password missing, enter your password";
 constexpr const char* invalidResponseText = "Cannot connect to website, invalid response";
 constexpr const char* unauthorisedText = "Authorization failure, check email or password";
 constexpr const char* accountLimitText = "Account blocked, maximum number of accounts exceeded";
@@ -140,6 +141,9 @@ void WebJobs::logIn (const Target& target, const WebService& web)
         const auto password = settings.getValue ("password");
         if (! email.containsChar ('@'))
             return fail (invalidEmailText);
+        // The service would only refuse it, in words that blame the password's value.
+        if (password.isEmpty())
+            return fail (missingPasswordText);
 
         log ("user settings, connecting to primary site for auth");
         target.setConnectionStatus (authorizingText);

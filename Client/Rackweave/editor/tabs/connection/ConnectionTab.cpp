@@ -94,23 +94,6 @@ void caption (juce::Label& c, const juce::String& text, juce::Component& owner, 
     c.attachToComponent (&owner, true);
 }
 
-// The "password" setting holds the Base64 of the password's UTF-8 text, the
-// form the service receives.
-juce::String plainPassword (const juce::String& stored)
-{
-    if (stored.isEmpty())
-        return {};
-    juce::MemoryOutputStream out;
-    if (! juce::Base64::convertFromBase64 (out, stored))
-        return stored;
-    return out.toUTF8();
-}
-
-juce::String storedPassword (const juce::String& plain)
-{
-    return plain.isEmpty() ? juce::String() : juce::Base64::toBase64 (plain);
-}
-
 std::atomic<bool> autoConnectUsed { false };
 }
 
@@ -134,7 +117,7 @@ ConnectionTab::ConnectionTab (rkw::Session& s)
     // answered, on a thread of its own, the field stays empty ("password read"
     // fills it).
     const auto known = settings.getPasswordIfRead();
-    password = plainPassword (known.value_or (juce::String()));
+    password = rkw::UserSettings::plainPasswordOf (known.value_or (juce::String()));
     passwordLength = password.length();
     if (! known.has_value())
         settings.readPasswordInBackground();
@@ -398,7 +381,7 @@ void ConnectionTab::setPassword (const juce::String& plain)
 {
     password = plain;
     passwordLength = plain.length();
-    session.getUserSettings().setValue ("password", storedPassword (plain));
+    session.getUserSettings().setValue ("password", rkw::UserSettings::passwordSettingFor (plain));
 }
 
 void ConnectionTab::clearUnderflowMarks()
@@ -451,17 +434,18 @@ void ConnectionTab::actionListenerCallback (const juce::String& message)
     {
         auto& settings = session.getUserSettings();
         emailLabel.setText (settings.getValue ("email"), juce::dontSendNotification);
-        password = plainPassword (settings.getPasswordIfRead().value_or (juce::String()));
+        password = rkw::UserSettings::plainPasswordOf (settings.getPasswordIfRead().value_or (juce::String()));
         passwordLength = password.length();
         passwordLabel.setText (mask(), juce::dontSendNotification);
     }
-    else if (message == rkw::UserSettings::passwordReadMessage)
+    else if (message == rkw::UserSettings::passwordReadMessage || message == rkw::UserSettings::updatedMessage)
     {
-        // What the user is typing now wins over what the store answered late.
+        // The store answered late, or the password was set elsewhere (the
+        // standalone program's start): what the user is typing now wins.
         const auto known = session.getUserSettings().getPasswordIfRead();
         if (known.has_value() && ! passwordLabel.isBeingEdited())
         {
-            password = plainPassword (*known);
+            password = rkw::UserSettings::plainPasswordOf (*known);
             passwordLength = password.length();
             passwordLabel.setText (mask(), juce::dontSendNotification);
         }
