@@ -35,6 +35,8 @@ public:
     enum TimerId { statusClearTimer = 0, statusTimer = 1, meterTimer = 2 };
     static constexpr int editorWidth = 1330;
     static constexpr int editorHeight = 900;
+    // How long the status line holds what the file store tells the user.
+    static constexpr int storeNoticeHoldMs = 10000;
 
     MainEditor (MainProcessor& processor, rkw::Session& session);
     ~MainEditor() override;
@@ -104,6 +106,9 @@ private:
     juce::Label statusLabel, versionLabel, streamPausedLabel;
     rkw::Session& session;
     juce::String lastStatusText;
+    // The file store's last notice already shown (or given before this
+    // editor opened, when it would come out of context).
+    int lastStoreNotice = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainEditor)
 };

@@ -153,7 +153,11 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
             ignoredTransfers.insert (id);
             return;
         }
-        currentDownloadRequestedMs = 0;
+        // A server may use an id again that an abandoned download had.
+        ignoredTransfers.erase (id);
+        currentDownloadStarted = true;
+        currentDownloadId = id;
+        currentDownloadSeenMs = juce::Time::getMillisecondCounter() | 1;
 
         const auto target = targetFor (path);
         receivers.erase (id);
@@ -198,7 +202,11 @@ void CFSMgr::finishDownload (int id)
             node.removeProperty (progressId, nullptr);
         }
         if (p == currentDownload)
+        {
             currentDownload.clear();
+            currentDownloadSeenMs = 0;
+            currentDownloadStarted = false;
+        }
         localFolders.erase (p);
         downloadPaths.erase (known);
     }
@@ -215,6 +223,9 @@ void CFSMgr::finishDownload (int id)
 
 void CFSMgr::handleFileData (const ClientAudio::msg_audio_file_data& data)
 {
+    if (currentDownloadStarted && data.id() == currentDownloadId)
+        currentDownloadSeenMs = juce::Time::getMillisecondCounter() | 1;
+
     const auto found = receivers.find (data.id());
     if (found == receivers.end())
         return;
@@ -551,7 +562,8 @@ void CFSMgr::reset()
     uploadQueue.clear();
     downloadQueue.clear();
     currentDownload.clear();
-    currentDownloadRequestedMs = 0;
+    currentDownloadSeenMs = 0;
+    currentDownloadStarted = false;
     ignoredTransfers.clear();
     localFolders.clear();
     peaks.clear();
@@ -563,28 +575,18 @@ void CFSMgr::reset()
 void CFSMgr::checkTimeouts()
 {
     const Change change (*this);
-    if (currentDownload.isEmpty() || currentDownloadRequestedMs == 0)
+    if (currentDownload.isEmpty() || currentDownloadSeenMs == 0)
         return;
-    // The request time is kept odd so that 0 can mean none: it may lie a
-    // millisecond ahead, which must read as no time gone, not as 49 days.
-    const auto elapsed = (juce::int32) (juce::Time::getMillisecondCounter() - currentDownloadRequestedMs);
-    if (elapsed < downloadStartTimeoutMs.load())
+    // The time is kept odd so that 0 can mean none: it may lie a millisecond
+    // ahead, which must read as no time gone, not as 49 days.
+    const auto sinceSeen = (juce::int32) (juce::Time::getMillisecondCounter() - currentDownloadSeenMs);
+    const auto elapsed = juce::jmax ((juce::int32) 0, sinceSeen);
+    if (elapsed < downloadTimeoutMs.load())
         return;
-
-    // The server never started what was asked for (or started it under
-    // another name): give it up, so the store is not busy for ever.
-    const auto path = currentDownload;
-    log ("ERROR, cfs mgr, the server did not start the download of " + path + " within "
-         + juce::String (downloadStartTimeoutMs.load()) + " ms, skipped");
-    if (auto node = findNode (fileTree, path); fileTree.isValid() && node.isValid())
-    {
-        node.removeProperty (stateId, nullptr);
-        node.removeProperty (progressId, nullptr);
-    }
-    currentDownload.clear();
-    currentDownloadRequestedMs = 0;
-    localFolders.erase (path);
-    countDownloadDone();
+    // Given up, so that the store is not busy for ever: the server never
+    // started what was asked for (or started it under another name), or it
+    // stopped sending half way.
+    giveUpCurrentDownload();
     try
     {
         startNextDownload();
@@ -593,6 +595,56 @@ void CFSMgr::checkTimeouts()
     {
         log ("ERROR, cfs mgr, next download not requested: " + juce::String (e.what()));
     }
+}
+
+void CFSMgr::giveUpCurrentDownload()
+{
+    const auto path = currentDownload;
+    const auto limitMs = downloadTimeoutMs.load();
+    const auto limit = limitMs >= 1000 && limitMs % 1000 == 0 ? juce::String (limitMs / 1000) + " s"
+                                                               : juce::String (limitMs) + " ms";
+    auto name = SafeServerPath::lastSegment (path);
+    if (name.isEmpty())
+        name = path;
+    name = "\"" + LogText::outside (name) + "\"";
+    if (! currentDownloadStarted)
+    {
+        log ("ERROR, cfs mgr, the server did not start the download of " + path + " within "
+             + juce::String (limitMs) + " ms, skipped");
+        tellUser ("Download of " + name + " skipped: the server did not start it within " + limit);
+    }
+    else
+    {
+        log ("ERROR, cfs mgr, the download of " + LogText::outside (path) + " stalled, nothing received for "
+             + juce::String (limitMs) + " ms, skipped");
+        tellUser ("Download of " + name + " stopped: nothing arrived for " + limit);
+        // Whatever of it still comes finds nothing; its receiver goes
+        // without its complete command, which deletes its temporary file.
+        ignoredTransfers.insert (currentDownloadId);
+        downloadPaths.erase (currentDownloadId);
+        receivers.erase (currentDownloadId);
+    }
+    if (auto node = findNode (fileTree, path); fileTree.isValid() && node.isValid())
+    {
+        node.removeProperty (stateId, nullptr);
+        node.removeProperty (progressId, nullptr);
+    }
+    currentDownload.clear();
+    currentDownloadSeenMs = 0;
+    currentDownloadStarted = false;
+    localFolders.erase (path);
+    countDownloadDone();
+}
+
+void CFSMgr::tellUser (const juce::String& text)
+{
+    notice = { notice.number + 1, text };
+}
+
+FileStoreLink::Notice CFSMgr::getNotice() const
+{
+    const juce::ScopedLock sl (lock);
+    return notice;
 }
 
 juce::File CFSMgr::getDownloadFolder() const
@@ -670,7 +722,8 @@ void CFSMgr::startNextDownload()
     const auto path = downloadQueue.front();
     downloadQueue.pop_front();
     currentDownload = path;
-    currentDownloadRequestedMs = juce::Time::getMillisecondCounter() | 1;
+    currentDownloadSeenMs = juce::Time::getMillisecondCounter() | 1;
+    currentDownloadStarted = false;
     auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree();
     if (node.isValid())
         node.setProperty (stateId, "downloading", nullptr);
@@ -687,7 +740,7 @@ void CFSMgr::startNextDownload()
     {
         // Not requested after all: it waits at the head of the queue.
         currentDownload.clear();
-        currentDownloadRequestedMs = 0;
+        currentDownloadSeenMs = 0;
         downloadQueue.push_front (path);
         if (node.isValid())
             node.setProperty (stateId, "pending", nullptr);

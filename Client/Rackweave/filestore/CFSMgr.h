@@ -75,10 +75,12 @@ public:
     // Ids 51 to 55; any other id throws "cfs mgr, unknown message: " and the id.
     void handleMessage (const EnvelopePtr& envelope) override;
     void reset() override;
-    // Ends a requested download the server has not started in time.
+    // Ends the current download when the server has not started it, or has
+    // sent nothing more of it, for the download time-out: the queue moves on
+    // and the user is told.
     void checkTimeouts() override;
-    void setDownloadStartTimeoutMs (int ms) { downloadStartTimeoutMs.store (ms); }
-    static constexpr int defaultDownloadStartTimeoutMs = 60000;
+    void setDownloadTimeoutMs (int ms) { downloadTimeoutMs.store (ms); }
+    static constexpr int defaultDownloadTimeoutMs = 60000;
 
     // --- any thread, lock-free -------------------------------------------------------
     bool isBouncing() const override { return bouncing.load(); }
@@ -124,6 +126,7 @@ public:
     juce::int64 getTotalSize() const;
     PeakData getPeaks (const juce::String& path) const;
     Counters getCounters() const;
+    Notice getNotice() const override;
     const juce::CriticalSection& getLock() const { return lock; }
     // "recorderWavDir" when it names an existing folder by an absolute path,
     // else the user's home folder.
@@ -165,6 +168,8 @@ private:
     void startNextUpload();
     void onUploadFinished (int uploadId);
     void finishDownload (int transferId);
+    void giveUpCurrentDownload();
+    void tellUser (const juce::String& text);
     void countUploadDone();
     void countDownloadDone();
     bool computeBouncing() const;
@@ -184,13 +189,17 @@ private:
     std::deque<UploadRequest> uploadQueue;
     std::deque<juce::String> downloadQueue;
     juce::String currentDownload;
-    // When currentDownload was requested (millisecond counter, never 0
-    // while waiting); 0 once its start command has come.
-    juce::uint32 currentDownloadRequestedMs = 0;
+    // The watch on currentDownload: when it last showed life (its request,
+    // its start command, its latest data; millisecond counter, never 0 while
+    // watched), and once started, the transfer id it came under.
+    juce::uint32 currentDownloadSeenMs = 0;
+    bool currentDownloadStarted = false;
+    std::int32_t currentDownloadId = 0;
     // Transfers the server started without being asked: their data and
     // completion count for nothing.
     std::set<std::int32_t> ignoredTransfers;
-    std::atomic<int> downloadStartTimeoutMs { defaultDownloadStartTimeoutMs };
+    std::atomic<int> downloadTimeoutMs { defaultDownloadTimeoutMs };
+    Notice notice;
     // A private copy of the live tree for the merge (only the thread that
     // handles the statuses touches it). It is the live tree's twin while
     // liveUntouched holds: nothing but the merge has changed the live tree
