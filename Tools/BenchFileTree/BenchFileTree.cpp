@@ -102,6 +102,14 @@ rkw::EnvelopePtr statusMessage (const std::string& xml)
     e->mutable_audio_file_status()->set_status (xml);
     return e;
 }
+
+// Hands the status in and waits until the manager has merged it.
+void handled (rkw::CFSMgr& manager, const rkw::EnvelopePtr& status)
+{
+    manager.handleMessage (status);
+    while (manager.isMergingStatus())
+        std::this_thread::yield();
+}
 }
 
 int main (int argc, char** argv)
@@ -149,10 +157,10 @@ int main (int argc, char** argv)
         for (int r = 0; r < repetitions; ++r)
         {
             rkw::CFSMgr manager (nullptr, nullptr);
-            manager.handleMessage (statusMessage (firstText));
+            handled (manager, statusMessage (firstText));
             longestWaitMs = std::max (longestWaitMs, longestWaitDuring (manager.getLock(), [&] {
                 const auto start = Clock::now();
-                manager.handleMessage (statusMessage (secondText));
+                handled (manager, statusMessage (secondText));
                 statusMs += msSince (start) / repetitions;
             }));
 
@@ -166,7 +174,8 @@ int main (int argc, char** argv)
                      mergeMs / std::max (copyMs, 1e-6), statusMs, longestWaitMs, floorMs);
     }
     std::printf ("copy: createCopy of the received tree; merge: CFSMgr::mergeTree in one go;\n"
-                 "status: AUDIO_FILE_STATUS handled by the manager (parse, merge, the changes made in slices);\n"
+                 "status: AUDIO_FILE_STATUS handed to the manager until it is merged (parse, merge, the changes\n"
+                 "made in slices, on the manager's status thread);\n"
                  "longest lock wait: of a thread taking the manager lock meanwhile, over all repetitions;\n"
                  "probe floor: the same thread's longest on an uncontended lock while the status is parsed\n"
                  "and merged without the manager (the machine's scheduling, not the manager)\n");

@@ -72,6 +72,10 @@ CFSMgr::CFSMgr (std::shared_ptr<Sender> s, UserSettings* settings)
 
 CFSMgr::~CFSMgr()
 {
+    // The status thread gives up its work at its next look and ends before
+    // anything it reaches goes.
+    stopping.store (true);
+    statusThread.removeAllJobs (true, -1);
     // Completions still queued on the executor find no manager.
     aliveToken.reset();
     const juce::ScopedLock sl (lock);
@@ -93,24 +97,89 @@ void CFSMgr::handleMessage (const EnvelopePtr& envelope)
 {
     if (envelope == nullptr)
         return;
+    const auto id = envelope->id();
+    if (id != Id::AUDIO_FILE_CMD && id != Id::AUDIO_FILE_DATA && id != Id::AUDIO_FILE_STATUS
+        && id != Id::AUDIO_FILE_PROPERTY && id != Id::AUDIO_FILE_PEAKS)
+        throw std::runtime_error ("cfs mgr, unknown message: " + std::to_string ((int) id));
 
-    // A status is merged in slices, each under the lock of its own.
-    if (envelope->id() == Id::AUDIO_FILE_STATUS)
     {
-        handleFileStatus (envelope->audio_file_status());
-        return;
+        const std::lock_guard<std::mutex> queued (queueLock);
+        if (statusInHand)
+        {
+            waitingMessages.push_back (envelope);
+            return;
+        }
+        if (id == Id::AUDIO_FILE_STATUS)
+        {
+            statusInHand = true;
+            mergingStatus.store (true);
+            statusThread.addJob ([this, envelope, generation = treeGeneration.load()] { workThrough (envelope, generation); });
+            return;
+        }
     }
+    handleNow (*envelope);
+}
 
+void CFSMgr::handleNow (const ClientAudio::msg_base& envelope)
+{
     const Change change (*this);
-    switch (envelope->id())
+    switch (envelope.id())
     {
-        case Id::AUDIO_FILE_CMD:      handleFileCmd (envelope->audio_file_cmd()); break;
-        case Id::AUDIO_FILE_DATA:     handleFileData (envelope->audio_file_data()); break;
-        case Id::AUDIO_FILE_STATUS:   handleFileStatus (envelope->audio_file_status()); break;
-        case Id::AUDIO_FILE_PROPERTY: handleFileProperty (envelope->audio_file_property()); break;
-        case Id::AUDIO_FILE_PEAKS:    handleFilePeaks (envelope->audio_file_peaks()); break;
-        default:
-            throw std::runtime_error ("cfs mgr, unknown message: " + std::to_string ((int) envelope->id()));
+        case Id::AUDIO_FILE_CMD:      handleFileCmd (envelope.audio_file_cmd()); break;
+        case Id::AUDIO_FILE_DATA:     handleFileData (envelope.audio_file_data()); break;
+        case Id::AUDIO_FILE_PROPERTY: handleFileProperty (envelope.audio_file_property()); break;
+        case Id::AUDIO_FILE_PEAKS:    handleFilePeaks (envelope.audio_file_peaks()); break;
+        default:                      break;
+    }
+}
+
+void CFSMgr::workThrough (EnvelopePtr status, std::uint64_t generation)
+{
+    for (;;)
+    {
+        try
+        {
+            handleFileStatus (status->audio_file_status(), generation);
+        }
+        catch (const std::exception& e)
+        {
+            log ("ERROR, cfs mgr, file status not merged: " + LogText::ofException (e));
+        }
+        // What waited behind it, in order, up to the next status. Each is
+        // taken from the queue and handled under one hold of the lock, so
+        // that no reset comes between the two.
+        for (;;)
+        {
+            const Change change (*this);
+            EnvelopePtr next;
+            {
+                const std::lock_guard<std::mutex> queued (queueLock);
+                if (waitingMessages.empty() || stopping.load())
+                {
+                    waitingMessages.clear();
+                    statusInHand = false;
+                    mergingStatus.store (false);
+                    return;
+                }
+                next = waitingMessages.front();
+                waitingMessages.pop_front();
+            }
+            if (next->id() == Id::AUDIO_FILE_STATUS)
+            {
+                status = next;
+                generation = treeGeneration.load();
+                break;
+            }
+            try
+            {
+                handleNow (*next);
+            }
+            catch (const std::exception& e)
+            {
+                // No session job to fail here: the message is lost, the connection is not.
+                log ("ERROR, cfs mgr, a file message after a status: " + LogText::ofException (e));
+            }
+        }
     }
 }
 
@@ -198,8 +267,7 @@ void CFSMgr::finishDownload (int id)
         const auto p = known->second;
         if (auto node = findNode (fileTree, p); node.isValid())
         {
-            node.removeProperty (stateId, nullptr);
-            node.removeProperty (progressId, nullptr);
+            clearMark (node);
         }
         if (p == currentDownload)
         {
@@ -254,10 +322,10 @@ void CFSMgr::handleFileData (const ClientAudio::msg_audio_file_data& data)
     const float p = roundToHundredths (fraction);
     if (auto node = findNode (fileTree, path->second); node.isValid())
         if (! node.hasProperty (progressId) || (float) (double) node.getProperty (progressId) != p)
-            node.setProperty (progressId, (double) p, nullptr);
+            setNodeProperty (node, progressId, (double) p);
 }
 
-void CFSMgr::handleFileStatus (const ClientAudio::msg_audio_file_status& status)
+void CFSMgr::handleFileStatus (const ClientAudio::msg_audio_file_status& status, std::uint64_t generation)
 {
     juce::ValueTree received;
     const auto& text = status.status();
@@ -274,18 +342,20 @@ void CFSMgr::handleFileStatus (const ClientAudio::msg_audio_file_status& status)
     else if (! text.empty())
         log ("ERROR, cfs mgr, file status cannot be read (" + bytes + " bytes)");
 
-    mergeInSlices (received);
+    mergeInSlices (received, generation);
     {
         const Change change (*this);
+        if (! isCurrent (generation))
+            return;
         checkPendingUploads();
     }
     sendActionMessage (fileTreeUpdatedMessage);
 }
 
-void CFSMgr::mergeInSlices (const juce::ValueTree& received)
+void CFSMgr::mergeInSlices (const juce::ValueTree& received, std::uint64_t generation)
 {
-    // The first tree becomes the live one as it is; its twin is copied
-    // before anyone else can see it.
+    // The first tree becomes the live one as it is; its twin and its totals
+    // are made before anyone else can see it.
     bool first = false;
     {
         const juce::ScopedLock sl (lock);
@@ -296,13 +366,16 @@ void CFSMgr::mergeInSlices (const juce::ValueTree& received)
         if (! received.isValid())
             return;
         auto copy = received.createCopy();
+        const auto sums = TreeTotals::count (received);
         const Change change (*this);
+        if (! isCurrent (generation))
+            return;
         if (! fileTree.isValid())
         {
             fileTree = received;
             twin = std::move (copy);
+            totals.assign (sums);
             liveUntouched = true;
-            bouncingStale = true;
             return;
         }
     }
@@ -318,31 +391,36 @@ void CFSMgr::mergeInSlices (const juce::ValueTree& received)
         juce::ValueTree live;
         {
             const Change change (*this);
-            if (! fileTree.isValid())
+            if (! isCurrent (generation) || ! fileTree.isValid())
                 return;
             live = fileTree;
             if (restarts >= restartsBeforeOneGo)
             {
                 // The twin is dropped, so the live tree's listener may see these changes.
-                mergeTree (fileTree, received);
+                TreeMerge::mergeAll (fileTree, received, nullptr, &totals);
                 liveUntouched = false;
                 return;
             }
         }
-        if (! takeTwin (live))
+        if (! takeTwin (live, generation))
             continue;
 
+        // In steps only so that the store's end need not wait for all of it.
         TreeEdits edits;
-        TreeMerge::mergeAll (twin, received, &edits);
+        for (TreeMerge merge (twin, received, &edits); ! merge.step (mergeSliceMs * 10);)
+            if (stopping.load())
+                return;
         for (;;)
         {
             auto progress = TreeEdits::Progress::mismatch;
             {
                 const Change change (*this);
+                if (! isCurrent (generation))
+                    return;
                 if (fileTree != live || ! liveUntouched)
                     break;
                 const juce::ScopedValueSetter<bool> own (merging, true);
-                progress = edits.apply (fileTree, mergeSliceMs);
+                progress = edits.apply (fileTree, mergeSliceMs, &totals);
                 if (progress == TreeEdits::Progress::mismatch)
                 {
                     log ("ERROR, cfs mgr, the file tree's copy no longer matched it, merged again");
@@ -359,7 +437,7 @@ void CFSMgr::mergeInSlices (const juce::ValueTree& received)
     }
 }
 
-bool CFSMgr::takeTwin (const juce::ValueTree& live)
+bool CFSMgr::takeTwin (const juce::ValueTree& live, std::uint64_t generation)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -375,7 +453,7 @@ bool CFSMgr::takeTwin (const juce::ValueTree& live)
         bool finished = false;
         {
             const juce::ScopedLock sl (lock);
-            if (fileTree != live || ! liveUntouched)
+            if (fileTree != live || ! liveUntouched || ! isCurrent (generation))
                 return false;
             finished = copy.step (mergeSliceMs);
         }
@@ -388,17 +466,46 @@ bool CFSMgr::takeTwin (const juce::ValueTree& live)
     }
 }
 
-void CFSMgr::liveTreeChanged (bool structureOrState)
+void CFSMgr::liveTreeChanged()
 {
     if (! merging)
         liveUntouched = false;
-    if (structureOrState)
-        bouncingStale = true;
 }
 
-void CFSMgr::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+void CFSMgr::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    liveTreeChanged (property == stateId || property == nameId);
+    totals.childAdded (parent, child);
+    liveTreeChanged();
+}
+
+void CFSMgr::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    totals.childRemoved (parent, child);
+    liveTreeChanged();
+}
+
+void CFSMgr::setNodeProperty (juce::ValueTree& node, const juce::Identifier& property, const juce::var& value)
+{
+    totals.propertyChanging (node, property, &value);
+    node.setProperty (property, value, nullptr);
+}
+
+void CFSMgr::removeNodeProperty (juce::ValueTree& node, const juce::Identifier& property)
+{
+    totals.propertyChanging (node, property, nullptr);
+    node.removeProperty (property, nullptr);
+}
+
+void CFSMgr::markPending (juce::ValueTree& node)
+{
+    setNodeProperty (node, stateId, "pending");
+    setNodeProperty (node, progressId, 0);
+}
+
+void CFSMgr::clearMark (juce::ValueTree& node)
+{
+    removeNodeProperty (node, stateId);
+    removeNodeProperty (node, progressId);
 }
 
 void CFSMgr::handleFileProperty (const ClientAudio::msg_audio_file_property& message)
@@ -412,9 +519,9 @@ void CFSMgr::handleFileProperty (const ClientAudio::msg_audio_file_property& mes
     if (property.isEmpty())
         return;
     if (property == "progress")
-        node.setProperty (progressId, (double) roundToHundredths (value.getFloatValue()), nullptr);
+        setNodeProperty (node, progressId, (double) roundToHundredths (value.getFloatValue()));
     else
-        node.setProperty (juce::Identifier (property), value, nullptr);
+        setNodeProperty (node, juce::Identifier (property), value);
 
     checkPendingUploads();
 }
@@ -519,33 +626,10 @@ void CFSMgr::countDownloadDone()
         downloadsQueued = downloadsDone = 0;
 }
 
-bool CFSMgr::computeBouncing() const
-{
-    const auto bounces = childNamed (fileTree, "Bounces");
-    if (! bounces.isValid())
-        return false;
-
-    std::function<bool (const juce::ValueTree&)> search = [&] (const juce::ValueTree& folder) {
-        for (int i = 0; i < folder.getNumChildren(); ++i)
-        {
-            const auto child = folder.getChild (i);
-            if (child.getProperty (stateId).toString() == "bouncing")
-                return true;
-            if (child.hasType (dirType) && search (child))
-                return true;
-        }
-        return false;
-    };
-    return search (bounces);
-}
-
 void CFSMgr::publishBusy()
 {
-    if (bouncingStale)
-    {
-        bouncingStale = false;
-        bouncing.store (computeBouncing());
-    }
+    bouncing.store (totals.get().bouncing > 0);
+    totalBytes.store (totals.get().bytes);
     pendingUploads.store (uploadsQueued > 0);
     pendingDownloads.store (downloadsQueued > 0);
 }
@@ -555,7 +639,13 @@ void CFSMgr::reset()
     const Change change (*this);
     fileTree = {};
     liveUntouched = false;
-    bouncingStale = true;
+    totals.clear();
+    // A status still in hand, and what waits behind it, belong to the tree that went.
+    ++treeGeneration;
+    {
+        const std::lock_guard<std::mutex> queued (queueLock);
+        waitingMessages.clear();
+    }
     receivers.clear();
     downloadPaths.clear();
     uploads.clear();
@@ -574,6 +664,14 @@ void CFSMgr::reset()
 
 void CFSMgr::checkTimeouts()
 {
+    // While a status is in hand, what of the current download waits behind
+    // it has come: the watch looks again once it is handled. And the session
+    // thread never waits for a slice of the merge here.
+    if (mergingStatus.load())
+        return;
+    const juce::ScopedTryLock attempt (lock);
+    if (! attempt.isLocked())
+        return;
     const Change change (*this);
     if (currentDownload.isEmpty() || currentDownloadSeenMs == 0)
         return;
@@ -626,8 +724,7 @@ void CFSMgr::giveUpCurrentDownload()
     }
     if (auto node = findNode (fileTree, path); fileTree.isValid() && node.isValid())
     {
-        node.removeProperty (stateId, nullptr);
-        node.removeProperty (progressId, nullptr);
+        clearMark (node);
     }
     currentDownload.clear();
     currentDownloadSeenMs = 0;
@@ -700,8 +797,7 @@ void CFSMgr::queueDownload (const juce::String& path)
         {
             if (node.getProperty (stateId).toString() == "downloading")
                 return;
-            node.setProperty (stateId, "pending", nullptr);
-            node.setProperty (progressId, 0, nullptr);
+            markPending (node);
         }
 
         downloadQueue.push_back (path);
@@ -726,7 +822,7 @@ void CFSMgr::startNextDownload()
     currentDownloadStarted = false;
     auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree();
     if (node.isValid())
-        node.setProperty (stateId, "downloading", nullptr);
+        setNodeProperty (node, stateId, "downloading");
 
     auto envelope = makeEnvelope (Id::AUDIO_FILE_CMD);
     auto* body = envelope->mutable_audio_file_cmd();
@@ -743,7 +839,7 @@ void CFSMgr::startNextDownload()
         currentDownloadSeenMs = 0;
         downloadQueue.push_front (path);
         if (node.isValid())
-            node.setProperty (stateId, "pending", nullptr);
+            setNodeProperty (node, stateId, "pending");
         throw;
     }
 }
@@ -827,8 +923,7 @@ void CFSMgr::queueUpload (const juce::File& localFile, const juce::String& serve
         const bool exists = fileTree.isValid() && node.isValid();
         if (exists)
         {
-            node.setProperty (stateId, "pending", nullptr);
-            node.setProperty (progressId, 0, nullptr);
+            markPending (node);
         }
 
         uploadQueue.push_back ({ localFile, serverPath });
@@ -850,7 +945,7 @@ void CFSMgr::startNextUpload()
     const auto request = uploadQueue.front();
     uploadQueue.pop_front();
     if (auto node = findNode (fileTree, request.serverPath); fileTree.isValid() && node.isValid())
-        node.setProperty (stateId, "uploading", nullptr);
+        setNodeProperty (node, stateId, "uploading");
 
     const auto id = nextUploadId++;
     std::weak_ptr<int> alive = aliveToken;
@@ -881,8 +976,7 @@ void CFSMgr::onUploadFinished (int id)
             if (auto node = findNode (fileTree, path); fileTree.isValid() && node.isValid()
                                                        && isClientMark (node.getProperty (stateId).toString()))
             {
-                node.removeProperty (stateId, nullptr);
-                node.removeProperty (progressId, nullptr);
+                clearMark (node);
             }
         }
     }
@@ -910,8 +1004,7 @@ void CFSMgr::cancelUpload (const juce::String& serverPath)
             uploadQueue.erase (queued);
             if (node.isValid())
             {
-                node.removeProperty (stateId, nullptr);
-                node.removeProperty (progressId, nullptr);
+                clearMark (node);
             }
             uploadWatch.erase (serverPath);
             --uploadsQueued;
@@ -1017,7 +1110,7 @@ bool CFSMgr::renameEntity (const juce::String& path, const juce::String& newName
     {
         const Change change (*this);
         if (auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree(); node.isValid())
-            node.setProperty (nameId, newName, nullptr);
+            setNodeProperty (node, nameId, newName);
 
         const auto folderPart = path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", true, false) : juce::String();
         const auto newPath = folderPart + newName;
@@ -1103,18 +1196,6 @@ juce::ValueTree CFSMgr::getNode (const juce::String& path) const
 {
     const juce::ScopedLock sl (lock);
     return fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree();
-}
-
-juce::int64 CFSMgr::getTotalSize() const
-{
-    const juce::ScopedLock sl (lock);
-    std::function<juce::int64 (const juce::ValueTree&)> sum = [&] (const juce::ValueTree& node) {
-        juce::int64 total = node.hasType (fileType) ? (juce::int64) node.getProperty (sizeId) : 0;
-        for (int i = 0; i < node.getNumChildren(); ++i)
-            total += sum (node.getChild (i));
-        return total;
-    };
-    return fileTree.isValid() ? sum (fileTree) : 0;
 }
 
 PeakData CFSMgr::getPeaks (const juce::String& path) const
