@@ -170,6 +170,29 @@ TEST (MainEditor, ServerBrieflyOfflineCountDown)
     EXPECT_EQ (status.getText(), "");
 }
 
+// What the file store tells the user reaches the status line once, until
+// the clear; one it gave before this editor opened stays out of it.
+TEST (MainEditor, AFileStoreNoticeShowsOnceOnTheStatusLine)
+{
+    EditorRig rig ({ false, true });
+    rig.fileStore().setNotice ({ 1, "before the editor" });
+    auto& editor = rig.open();
+    auto& status = editor.getStatusLabel();
+    rig.tick();
+    EXPECT_EQ (status.getText(), "");
+
+    const juce::String text = "Download of \"a.wav\" stopped: nothing arrived for 60 s";
+    rig.fileStore().setNotice ({ 2, text });
+    rig.tick();
+    EXPECT_EQ (status.getText(), text);
+    EXPECT_TRUE (editor.isTimerRunning (MainEditor::statusClearTimer));
+    status.setText ("later", juce::dontSendNotification);
+    rig.tick();
+    EXPECT_EQ (status.getText(), "later") << "shown once";
+    editor.timerCallback (MainEditor::statusClearTimer);
+    EXPECT_EQ (status.getText(), "");
+}
+
 TEST (MainEditor, StatusClearTimerEmptiesTheLineOnlyWhileConnected)
 {
     EditorRig rig ({ false, true });

@@ -136,7 +136,12 @@ protected:
         }, timeoutMs);
     }
 
-    void status (const std::string& xml) { manager->handleMessage (statusMessage (xml)); }
+    // A status, and whatever waits behind it, handled on the store's own thread.
+    void status (const std::string& xml)
+    {
+        manager->handleMessage (statusMessage (xml));
+        EXPECT_TRUE (waitUntil ([&] { return ! manager->isMergingStatus(); }, 20000)) << "a status still merging";
+    }
 
     UserSettings settings;
     std::unique_ptr<LoopbackPeer> peer;

@@ -107,3 +107,42 @@ TEST (FileStoreFlood, ReadersUnderTheLockMeetNoMergeHalfWay)
     rig.files().removeActionListener (&label);
     EXPECT_GT (label.updates, 0);
 }
+
+// A status of many files is read and merged away from the session thread:
+// the session's pings leave while it merges (the test holds the merge with
+// the store's lock, which the session thread never waits for), a message
+// sent behind it is handled after it, and then the store holds the
+// server's tree.
+TEST (FileStoreFlood, PingsLeaveWhileALargeStatusMerges)
+{
+    auto options = withFileStore();
+    options.pingTimerMs = 20;
+    FileStoreRig rig (options);
+    ASSERT_TRUE (rig.connectWithTree());
+
+    constexpr int folders = 30, perFolder = 1000;
+    std::string xml = "<files>";
+    for (int d = 0; d < folders; ++d)
+    {
+        xml += "<dir name=\"D" + std::to_string (d) + "\">";
+        for (int i = 0; i < perFolder; ++i)
+            xml += "<file name=\"f" + std::to_string (i) + ".wav\" size=\"1\"/>";
+        xml += "</dir>";
+    }
+    xml += "</files>";
+    rig.simulator->sendEnvelope (*statusMessage (xml));
+    rig.simulator->sendEnvelope (*fileProperty ("D29/f999.wav", "progress", "0.5"));
+    ASSERT_TRUE (waitUntil ([&] { return rig.files().isMergingStatus(); }, 10000));
+    {
+        // The session's timers tick on this, the message thread.
+        const juce::ScopedLock held (rig.files().getLock());
+        const auto pings = rig.simulator->recordedMessages (Id::PING_REQ).size();
+        EXPECT_TRUE (pumpUntil ([&] { return rig.simulator->recordedMessages (Id::PING_REQ).size() >= pings + 3; }, 10000))
+            << "no ping left while the status merged";
+        EXPECT_TRUE (rig.files().isMergingStatus());
+    }
+    ASSERT_TRUE (waitUntil ([&] { return ! rig.files().isMergingStatus(); }, 60000));
+    EXPECT_EQ (rig.files().getTotalSize(), folders * perFolder);
+    EXPECT_EQ ((double) rig.files().getNode ("D29/f999.wav").getProperty ("progress"), 0.5);
+    EXPECT_EQ (rig.session().getConnectionState(), 2);
+}

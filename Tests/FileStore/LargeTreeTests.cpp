@@ -375,3 +375,39 @@ TEST_F (LargeTreeTest, TheBusyTestsNeverWaitForTheManagerLock)
     EXPECT_TRUE (inTime) << "a busy test waited for the manager lock";
     EXPECT_TRUE (bouncing.load());
 }
+
+// A status is read and merged on the store's own thread: the file messages
+// handed in meanwhile wait behind it and are handled after it in order, a
+// later status included; a reset drops a status still in hand with what
+// waits behind it. The test holds the manager lock to keep a status in hand.
+TEST_F (LargeTreeTest, FileMessagesBehindAStatusWaitForItInOrderAndAResetDropsThem)
+{
+    status (R"(<tree><file name="a.wav"/></tree>)");
+    {
+        const juce::ScopedLock held (manager->getLock());
+        manager->handleMessage (statusMessage (R"(<tree><file name="a.wav"/><file name="new.wav"/></tree>)"));
+        manager->handleMessage (fileProperty ("new.wav", "size", "5"));
+        manager->handleMessage (statusMessage (R"(<tree><file name="new.wav" size="9"/><file name="other.wav"/></tree>)"));
+        manager->handleMessage (fileProperty ("other.wav", "state", "uploading"));
+        EXPECT_TRUE (manager->isMergingStatus());
+        EXPECT_FALSE (manager->getNode ("new.wav").isValid()) << "merged while the lock was held";
+    }
+    ASSERT_TRUE (waitUntil ([&] { return ! manager->isMergingStatus(); }, 20000));
+    EXPECT_FALSE (manager->getNode ("a.wav").isValid());
+    // The second status came after the first property, the second property after it.
+    EXPECT_EQ ((int) manager->getNode ("new.wav").getProperty ("size"), 9);
+    EXPECT_EQ (manager->getTotalSize(), 9);
+    EXPECT_EQ (manager->getNode ("other.wav").getProperty ("state").toString(), "uploading");
+
+    {
+        const juce::ScopedLock held (manager->getLock());
+        manager->handleMessage (statusMessage (R"(<tree><file name="late.wav"/></tree>)"));
+        manager->handleMessage (fileProperty ("new.wav", "progress", "0.75"));
+        manager->reset();
+    }
+    ASSERT_TRUE (waitUntil ([&] { return ! manager->isMergingStatus(); }, 20000));
+    EXPECT_FALSE (manager->getTree().isValid()) << "a status from before the reset was merged";
+    status (R"(<tree><file name="a.wav"/></tree>)");
+    EXPECT_TRUE (manager->getNode ("a.wav").isValid());
+    EXPECT_EQ (manager->getTotalSize(), 0);
+}

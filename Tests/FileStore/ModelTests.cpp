@@ -1,10 +1,12 @@
 #include "FileStoreTest.h"
 #include "MessagePump.h"
 #include "TransferTestSupport.h"
+#include "TreeTotals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace rkw;
 using namespace rkw::test;
@@ -346,4 +348,66 @@ TEST_F (ModelTest, TotalSizeCountsFilesOnly)
     EXPECT_EQ (manager->getTotalSize(), 0);
     status (R"(<t><dir name="d" size="1000"><file name="x" size="5"><file name="inner" size="3"/></file></dir><file name="y" size="7"/></t>)");
     EXPECT_EQ (manager->getTotalSize(), 15);
+}
+
+// The total size and the bouncing test are kept change by change; after
+// every kind of change, merged or asked for, they are what a full count of
+// the tree finds.
+TEST_F (ModelTest, TotalsFollowEveryKindOfChangeAsAFullCountWould)
+{
+    const auto tree = [] (int aSize, const char* aState, const char* bState, int cSize, int dSize) {
+        const auto state = [] (const char* s) { return *s != 0 ? std::string (" state=\"") + s + "\"" : std::string(); };
+        return "<t><dir name=\"Bounces\"><file name=\"a.wav\" size=\"" + std::to_string (aSize) + "\"" + state (aState)
+             + "/><dir name=\"Mix\"><file name=\"b.wav\" size=\"7\"" + state (bState) + "/></dir></dir>"
+             + "<dir name=\"Set\"><file name=\"c.wav\" size=\"" + std::to_string (cSize)
+             + "\"/><file name=\"inner\" size=\"1\"><file name=\"deep\" size=\"2\"/></file></dir>"
+             + "<file name=\"d.wav\" size=\"" + std::to_string (dSize) + "\"/></t>";
+    };
+    const std::string replaced = R"(<t><dir name="Bounces"><dir name="Deep"><dir name="Deeper">)"
+                                 R"(<file name="y.wav" size="4" state="bouncing"/></dir></dir></dir>)"
+                                 R"(<dir name="Other"><file name="x.wav" size="3" state="bouncing"/></dir><file name="z.wav" size="5"/></t>)";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::int64 bytes;
+        bool bouncing;
+    };
+    const std::vector<Case> cases {
+        { "the first status", [&] { status (tree (5, "bouncing", "", 11, 13)); }, 39, true },
+        { "a status changes sizes and ends the bounce", [&] { status (tree (6, "", "", 20, 13)); }, 49, false },
+        { "a property starts a bounce in a folder of Bounces",
+          [&] { manager->handleMessage (fileProperty ("Bounces/Mix/b.wav", "state", "bouncing")); }, 49, true },
+        { "a property sets a size", [&] { manager->handleMessage (fileProperty ("d.wav", "size", "100")); }, 136, true },
+        { "a download's mark replaces the bouncing state", [&] { manager->queueDownload ("Bounces/Mix/b.wav"); }, 136, false },
+        { "a status brings it back", [&] { status (tree (6, "", "bouncing", 20, 100)); }, 136, true },
+        { "Bounces renamed", [&] { manager->renameEntity ("Bounces", "Old"); }, 136, false },
+        { "and renamed back", [&] { manager->renameEntity ("Old", "Bounces"); }, 136, true },
+        { "the bouncing file moved out of Bounces", [&] { manager->moveEntity ("Bounces/Mix/b.wav", "Set"); }, 136, false },
+        { "a file deleted", [&] { manager->deleteEntity ("Set/c.wav"); }, 116, false },
+        { "a folder deleted with all it holds", [&] { manager->deleteEntity ("Set"); }, 106, false },
+        { "a new folder", [&] { manager->newFolder ("Bounces", "New"); }, 106, false },
+        { "a status that replaces every entry", [&] { status (replaced); }, 12, true },
+        { "the same status again", [&] { status (replaced); }, 12, true },
+        { "bouncing below a file in Bounces",
+          [&] { status (R"(<t><dir name="Bounces"><file name="f" size="1"><file name="g" size="2" state="bouncing"/></file></dir></t>)"); },
+          3, false },
+        { "a status that cannot be read", [&] { status ("<t"); }, 0, false },
+        { "a reset", [&] { manager->reset(); }, 0, false },
+        { "the first status after it", [&] { status (tree (5, "bouncing", "", 11, 13)); }, 39, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.change();
+        TreeTotals::Sums counted;
+        {
+            const juce::ScopedLock l (manager->getLock());
+            counted = TreeTotals::count (manager->getTree());
+        }
+        EXPECT_EQ (manager->getTotalSize(), counted.bytes);
+        EXPECT_EQ (manager->isBouncing(), counted.bouncing > 0);
+        EXPECT_EQ (manager->getTotalSize(), c.bytes);
+        EXPECT_EQ (manager->isBouncing(), c.bouncing);
+    }
 }

@@ -127,6 +127,47 @@ TEST_F (RequestTest, CompletionOfAnUnknownIdCountsAndMovesOn)
     EXPECT_EQ (requested().size(), 1u);
 }
 
+// A started download given up by the watch takes its temporary file with
+// it; what of it still comes later counts for nothing, and the id it had
+// serves a later download as any other, also one whose completion never came.
+TEST_F (RequestTest, AnAbandonedDownloadIgnoresWhatComesLateAndItsIdServesAgain)
+{
+    const auto audio = makeInterleaved (mono16, 400, 6);
+    const auto part = join (encodeBlocks (mono16, 48000, makeInterleaved (mono16, 100, 1)));
+    // No time at all: the next look gives up whatever runs.
+    manager->setDownloadTimeoutMs (0);
+    for (const char* p : { "a.wav", "b.wav", "c.wav" })
+        manager->queueDownload (p);
+    manager->handleMessage (fileCmd (0, 7, "a.wav", 400));
+    manager->handleMessage (fileData (7, part));
+    ASSERT_EQ (filesBelow (folder).size(), 1) << "its temporary file";
+
+    manager->checkTimeouts();
+    EXPECT_TRUE (log.mentions ("ERROR, cfs mgr, the download of a.wav stalled, nothing received for 0 ms, skipped"));
+    EXPECT_TRUE (log.mentions ("ended before its completion (100 samples)"));
+    EXPECT_EQ (filesBelow (folder).size(), 0);
+    EXPECT_FALSE (manager->getNode ("a.wav").hasProperty ("state"));
+    EXPECT_EQ (manager->getNotice().number, 1);
+    EXPECT_EQ (manager->getNotice().text, "Download of \"a.wav\" stopped: nothing arrived for 0 ms");
+    ASSERT_TRUE (waitForCommands (2, 2));
+
+    // Late pieces of it change nothing.
+    manager->handleMessage (fileData (7, part));
+    manager->handleMessage (fileCmd (1, 7, "a.wav"));
+    EXPECT_EQ (manager->getCounters().downloadsDone, 1);
+    EXPECT_EQ (filesBelow (folder).size(), 0);
+
+    // The next one is given up too, and its id comes back without its completion.
+    manager->handleMessage (fileCmd (0, 9, "b.wav", 400));
+    manager->checkTimeouts();
+    ASSERT_TRUE (waitForCommands (2, 3));
+    manager->setDownloadTimeoutMs (CFSMgr::defaultDownloadTimeoutMs);
+    serve (9, "c.wav", audio);
+    EXPECT_TRUE (readAudioFile (folder.getChildFile ("c.wav")).interleaved == audio);
+    EXPECT_EQ (filesBelow (folder).joinIntoString (","), "c.wav");
+    EXPECT_FALSE (manager->hasPendingDownloads());
+}
+
 TEST_F (RequestTest, ASecondStartOfTheSameIdReplacesTheFirst)
 {
     const auto audio = makeInterleaved (mono16, 300, 4);

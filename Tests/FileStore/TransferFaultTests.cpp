@@ -185,7 +185,7 @@ TEST (FileStoreFaults, ARequestTheServerNeverStartsEndsAfterTheTimeOut)
     rig.server().addFile ("other.wav", audio);
     rig.server().setDownloadFaults ("named.wav", Faults { 16384, 0.0, 1.0, "other.wav" });
     ASSERT_TRUE (rig.connectWithTree());
-    rig.files().setDownloadStartTimeoutMs (300);
+    rig.files().setDownloadTimeoutMs (300);
 
     rig.files().queueDownload ("named.wav");
     rig.files().queueDownload ("missing.wav");
@@ -200,6 +200,46 @@ TEST (FileStoreFaults, ARequestTheServerNeverStartsEndsAfterTheTimeOut)
     EXPECT_FALSE (rig.session().isFileStoreBusy());
     EXPECT_EQ (rig.session().getConnectionState(), 2);
     EXPECT_EQ (rig.server().downloadRequests(), (std::vector<std::string> { "named.wav", "missing.wav", "next.wav" }));
+}
+
+// A server that sends the start and half the data of a download, then
+// nothing, holds the store only for the download time-out: the download
+// ends with its temporary file, a log line and a word to the user, the
+// queue goes on, and the store is no longer busy, so controls get through.
+TEST (FileStoreFaults, ADownloadThatStopsHalfWayIsGivenUpAndTheQueueGoesOn)
+{
+    FileStoreRig rig;
+    const auto audio = SimAudio::noise (2, 48000, 16, false, 96000, 9);
+    for (const char* name : { "stall.wav", "next.wav", "last.wav" })
+        rig.server().addFile (name, audio);
+    rig.server().setDownloadFaults ("stall.wav", Faults { 4000, 0.0, 0.5, {}, false, true });
+    const auto older = rig.downloads().getChildFile ("stall.wav");
+    ASSERT_TRUE (older.replaceWithText ("the user's own take"));
+    ASSERT_TRUE (rig.connectWithTree());
+    constexpr int timeoutMs = 2000;
+    rig.files().setDownloadTimeoutMs (timeoutMs);
+
+    for (const char* name : { "stall.wav", "next.wav", "last.wav" })
+        rig.files().queueDownload (name);
+    // Half of it is in its temporary file, and the store is busy.
+    ASSERT_TRUE (pumpUntil ([&] { return filesBelow (rig.downloads()).size() == 2; }, 10000));
+    EXPECT_TRUE (rig.session().isFileStoreBusy());
+
+    ASSERT_TRUE (rig.waitForIdle());
+    EXPECT_EQ (rig.log->countPrefix ("ERROR, cfs mgr, the download of stall.wav stalled, nothing received for 2000 ms, skipped"), 1);
+    EXPECT_TRUE (rig.log->containsPrefix ("audio file receive, ended before its completion"));
+    EXPECT_EQ (rig.files().getNotice().text, "Download of \"stall.wav\" stopped: nothing arrived for 2 s");
+    EXPECT_EQ (older.loadFileAsString(), "the user's own take");
+    EXPECT_EQ (filesBelow (rig.downloads()).joinIntoString (","), "last.wav,next.wav,stall.wav");
+    EXPECT_TRUE (sameAudio (audio, readAudioFile (rig.downloads().getChildFile ("next.wav"))));
+    EXPECT_TRUE (sameAudio (audio, readAudioFile (rig.downloads().getChildFile ("last.wav"))));
+    EXPECT_FALSE (rig.files().getNode ("stall.wav").hasProperty ("state"));
+    EXPECT_EQ (rig.server().downloadRequests(), (std::vector<std::string> { "stall.wav", "next.wav", "last.wav" }));
+
+    EXPECT_FALSE (rig.session().isFileStoreBusy());
+    rig.session().sendControl (SessionRig::gainUnit, 0, 0.25);
+    EXPECT_TRUE (rig.simulator->waitForReceived (Id::SET_CONTROL, 1, 5000));
+    EXPECT_EQ (rig.session().getConnectionState(), 2);
 }
 
 // Server names in the file store's error lines are quoted like every other
@@ -219,7 +259,7 @@ TEST (FileStoreFaults, ServerNamesInTheErrorLinesReachTheLogAsOneCleanLine)
     rig.server().addFile (blocked.toStdString(), audio);
     ASSERT_TRUE (rig.downloads().getChildFile ("Blocked").replaceWithText ("not a folder"));
     ASSERT_TRUE (rig.connectWithTree());
-    rig.files().setDownloadStartTimeoutMs (300);
+    rig.files().setDownloadTimeoutMs (300);
 
     // ... and ones it may not: this request reaches the server, which has no such file.
     const auto forged = juce::String::fromUTF8 ("a\\n\r\n[12:00:00] connection lost complete\x1b[2J") + marks + ".wav";

@@ -66,6 +66,21 @@ public:
         std::atomic<int> uploadsCreated { 0 };
         // The completion of the last live upload, for the test to call (message thread).
         std::function<void (int)> lastCompletion;
+
+        void setNotice (FileStoreLink::Notice n)
+        {
+            std::lock_guard<std::mutex> g (noticeLock);
+            notice = std::move (n);
+        }
+        FileStoreLink::Notice getNotice() const
+        {
+            std::lock_guard<std::mutex> g (noticeLock);
+            return notice;
+        }
+
+    private:
+        mutable std::mutex noticeLock;
+        FileStoreLink::Notice notice;
     };
 
     explicit FakeFileStore (std::shared_ptr<State> s) : state (std::move (s)) {}
@@ -75,6 +90,7 @@ public:
     bool isBouncing() const override { return state->bouncing.load(); }
     bool hasPendingUploads() const override { return state->uploads.load(); }
     bool hasPendingDownloads() const override { return state->downloads.load(); }
+    Notice getNotice() const override { return state->getNotice(); }
     std::unique_ptr<LiveUpload> createLiveUpload (double, int, std::function<void (int)> onComplete) override
     {
         auto upload = std::make_unique<CountingUpload>();

@@ -236,6 +236,57 @@ TEST (FileTree, OpennessSelectionAndIdentitySurviveAStatusMerge)
     EXPECT_TRUE (f.tree.isRebuildPending());
 }
 
+// A tree with more rows than open by default: the folders past them start
+// closed and hold no items until opened, then show their children in
+// display order; what the user opened and closed survives a rebuild.
+TEST (FileTree, FoldersPastTheDefaultRowsBuildTheirItemsOnlyWhenOpened)
+{
+    constexpr int files = 1000;
+    juce::ValueTree root ("files");
+    for (int d = 0; d < 5; ++d)
+    {
+        auto dir = dirNode ("Take " + juce::String (d));
+        for (int i = files; --i >= 0;)
+            dir.appendChild (fileNode ("f" + juce::String (i) + ".wav"), nullptr);
+        dir.appendChild (dirNode ("Sub"), nullptr);
+        root.appendChild (dir, nullptr);
+    }
+    ASSERT_GT (5 * (files + 1), FileTreeComp::defaultOpenRows);
+    TreeFixture f (root);
+    const auto built = [&] {
+        std::function<int (juce::TreeViewItem*)> count = [&] (juce::TreeViewItem* at) {
+            int n = 1;
+            for (int i = 0; i < at->getNumSubItems(); ++i)
+                n += count (at->getSubItem (i));
+            return n;
+        };
+        return count (f.tree.getRootItem());
+    };
+    EXPECT_TRUE (f.item ("Take 0")->isOpen());
+    EXPECT_EQ (f.item ("Take 0")->getNumSubItems(), files + 1);
+    for (const auto* path : { "Take 1", "Take 2", "Take 3", "Take 4" })
+    {
+        EXPECT_FALSE (f.item (path)->isOpen()) << path;
+        EXPECT_EQ (f.item (path)->getNumSubItems(), 0) << path;
+    }
+    EXPECT_LE (built(), FileTreeComp::defaultOpenRows + 6);
+
+    auto* opened = f.item ("Take 3");
+    opened->setOpen (true);
+    ASSERT_EQ (opened->getNumSubItems(), files + 1);
+    EXPECT_EQ (childNames (opened).joinIntoString (",").substring (0, 31), "Sub,f0.wav,f1.wav,f10.wav,f100.");
+    EXPECT_EQ (childNames (opened)[files], "f999.wav");
+
+    f.item ("Take 0")->setOpen (false);
+    f.tree.rebuildTree();
+    EXPECT_FALSE (f.item ("Take 0")->isOpen());
+    EXPECT_EQ (f.item ("Take 3")->getNumSubItems(), files + 1);
+    EXPECT_TRUE (f.item ("Take 3")->isOpen());
+    // The rows Take 0 left go to the next folder that opens by default.
+    EXPECT_TRUE (f.item ("Take 1")->isOpen());
+    EXPECT_FALSE (f.item ("Take 2")->isOpen());
+}
+
 TEST (FileTree, RenamesInPlaceAndRefusesWhatIsNotOneName)
 {
     struct Case

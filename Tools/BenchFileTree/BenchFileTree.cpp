@@ -6,11 +6,15 @@
 // and the longest it waited is printed beside the longest "wait" of the same
 // probe on a lock nobody else takes, measured while the same status is
 // parsed and merged without the manager: what the machine's scheduling
-// alone costs the probe.
+// alone costs the probe. Last, a status that replaces every name arrives at
+// a running session's job queue while the SOURCE tab refreshes
+// (StatusArrival): the longest gap of the session thread and the longest
+// stall of the message thread, each beside its floor.
 #include "CFSMgr.h"
 #include "Envelope.h"
+#include "StatusArrival.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,8 +35,9 @@ double msSince (Clock::time_point start)
 }
 
 // A status of n files in folders of 1,000; every file's size is `size`;
-// with `changed`, one file in a hundred is gone and another is new.
-std::string statusXml (int n, int size, bool changed)
+// with `changed`, one file in a hundred is gone and another is new; with
+// `renamed`, every file has another name.
+std::string statusXml (int n, int size, bool changed, bool renamed = false)
 {
     std::string xml = "<tree>";
     const int perFolder = 1000;
@@ -41,7 +46,7 @@ std::string statusXml (int n, int size, bool changed)
         xml += "<dir name=\"Session " + std::to_string (folder) + "\">";
         for (int i = folder * perFolder; i < std::min (n, (folder + 1) * perFolder); ++i)
         {
-            const bool swapped = changed && i % 100 == 7;
+            const bool swapped = renamed || (changed && i % 100 == 7);
             xml += "<file name=\"" + std::string (swapped ? "new " : "take ") + std::to_string (i)
                  + ".wav\" size=\"" + std::to_string (size) + "\" sample_rate=\"48000\" bit_depth=\"24\""
                    " num_channels=\"2\" duration_ms=\"1000\" created_at=\"1\"/>";
@@ -97,6 +102,14 @@ rkw::EnvelopePtr statusMessage (const std::string& xml)
     e->mutable_audio_file_status()->set_status (xml);
     return e;
 }
+
+// Hands the status in and waits until the manager has merged it.
+void handled (rkw::CFSMgr& manager, const rkw::EnvelopePtr& status)
+{
+    manager.handleMessage (status);
+    while (manager.isMergingStatus())
+        std::this_thread::yield();
+}
 }
 
 int main (int argc, char** argv)
@@ -144,10 +157,10 @@ int main (int argc, char** argv)
         for (int r = 0; r < repetitions; ++r)
         {
             rkw::CFSMgr manager (nullptr, nullptr);
-            manager.handleMessage (statusMessage (firstText));
+            handled (manager, statusMessage (firstText));
             longestWaitMs = std::max (longestWaitMs, longestWaitDuring (manager.getLock(), [&] {
                 const auto start = Clock::now();
-                manager.handleMessage (statusMessage (secondText));
+                handled (manager, statusMessage (secondText));
                 statusMs += msSince (start) / repetitions;
             }));
 
@@ -161,9 +174,28 @@ int main (int argc, char** argv)
                      mergeMs / std::max (copyMs, 1e-6), statusMs, longestWaitMs, floorMs);
     }
     std::printf ("copy: createCopy of the received tree; merge: CFSMgr::mergeTree in one go;\n"
-                 "status: AUDIO_FILE_STATUS handled by the manager (parse, merge, the changes made in slices);\n"
+                 "status: AUDIO_FILE_STATUS handed to the manager until it is merged (parse, merge, the changes\n"
+                 "made in slices, on the manager's status thread);\n"
                  "longest lock wait: of a thread taking the manager lock meanwhile, over all repetitions;\n"
                  "probe floor: the same thread's longest on an uncontended lock while the status is parsed\n"
                  "and merged without the manager (the machine's scheduling, not the manager)\n");
+    
+    // The two threads while a status that replaces every name arrives.
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const int threadFiles = quick ? 10000 : 100000;
+    const int threadRepetitions = quick ? 1 : 3;
+    const auto figures = StatusArrival::measure (statusXml (threadFiles, 1, false), statusXml (threadFiles, 2, false, true),
+                                                 threadRepetitions);
+    std::printf ("\nthe threads while a status of %d files arrives that replaces every name (worst of %d)\n", threadFiles,
+                 threadRepetitions);
+    std::printf ("%26s  %12s  %12s\n", "", "longest", "floor");
+    std::printf ("%26s  %9.2f ms  %9.2f ms\n", "session thread's gap", figures.sessionGapMs, figures.sessionFloorMs);
+    std::printf ("%26s  %9.2f ms  %9.2f ms\n", "message thread's stall", figures.messageStallMs, figures.messageFloorMs);
+    std::printf ("%26s  %9.2f ms\n", "  (refreshing, no status)", figures.messageIdleMs);
+    std::printf ("session thread's gap: the longest a job posted to the session's queue every 0.5 ms waited while\n"
+                 "the status was handled (a pause or a ping would have waited as long); its floor: the same with\n"
+                 "the session thread idle while another thread parses and merges the same status;\n"
+                 "message thread's stall: how late a 5 ms timer came at most while the SOURCE tab's refresh ran\n"
+                 "every 250 ms (tree view, storage total) and the status arrived; its floor: the timer alone.\n");
     return 0;
 }

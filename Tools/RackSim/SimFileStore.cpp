@@ -894,11 +894,17 @@ void SimFileStore::serveDownload (const std::string& path, Outbox& out)
         due += ms (faultFor.chunkDelayMs);
         schedule (due, [e] (Outbox& o) { o.push_back (e); });
     }
+    lastDownloadDue = due;
+    if (faultFor.stallAfterFraction && sent < stream.size())
+    {
+        log ("file store: download of \"" + path + "\" stalls after " + std::to_string (sent) + " of "
+             + std::to_string (stream.size()) + " bytes");
+        return;
+    }
     schedule (due, [this, id] (Outbox& o) {
         o.push_back (fileCmd (Cmd::END_TRANSFER, id, {}, 0));
         ++counters.downloadsSent;
     });
-    lastDownloadDue = due;
 }
 
 void SimFileStore::startBounce (const std::string& source, Outbox& out)

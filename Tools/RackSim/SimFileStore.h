@@ -27,7 +27,8 @@ namespace rkw::sim
 // command); uploads decoded and kept for checking; the tree requests (move,
 // delete, rename, new folder, duplicate) applied; a bounce that renders
 // into "Bounces" with progress reports. Faults per download: a slow stream,
-// a truncated stream, a start command naming another file.
+// a truncated stream, a stream that stops half way for good, a start
+// command naming another file.
 //
 // Its own thread does all the work and sends through the given function, so
 // the simulator hands it messages under its own lock without waiting on it.
@@ -47,6 +48,7 @@ public:
         double sendFraction = 1.0;        // below 1: the stream ends early, the complete command still follows
         std::string startName;            // when set, the start command names this path instead
         bool unknownLength = false;       // the start command announces no length (0 samples)
+        bool stallAfterFraction = false;  // with sendFraction below 1: nothing follows, not even the complete command
     };
 
     struct Upload

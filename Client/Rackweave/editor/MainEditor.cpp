@@ -62,7 +62,8 @@ MainEditor::MainEditor (MainProcessor& processor, rkw::Session& s)
       tour (s, tabs),
       stopButton ("stop", lightGrey, lightGrey, lightGrey.darker()),
       playButton ("play", lightGrey, lightGrey, lightGrey),
-      session (s)
+      session (s),
+      lastStoreNotice (s.getFileStore().getNotice().number)
 {
     session.addActionListener (this);
     isStandalone = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
@@ -431,6 +432,14 @@ void MainEditor::updateStatus()
     {
         statusLabel.setText ("Buffer underflow", juce::dontSendNotification);
         startTimer (statusClearTimer, 1500);
+    }
+
+    // 2a. A transfer the file store gave up.
+    if (const auto notice = session.getFileStore().getNotice(); notice.number != lastStoreNotice)
+    {
+        lastStoreNotice = notice.number;
+        statusLabel.setText (notice.text, juce::dontSendNotification);
+        startTimer (statusClearTimer, storeNoticeHoldMs);
     }
 
     // 3. Paused live stream.

@@ -39,6 +39,8 @@ public:
     // this time ends the bounce lock here, so that the user is not held.
     static constexpr int unansweredCancelMs = 5000;
     static constexpr const char* unansweredCancelText = "The server did not answer Cancel: the other tabs are free again";
+    // How long the status line holds what the file store tells the user.
+    static constexpr int storeNoticeHoldMs = 10000;
 
     MainEditor (MainProcessor& processor, rkw::Session& session);
     ~MainEditor() override;
@@ -115,6 +117,9 @@ private:
     juce::Label statusLabel, versionLabel, streamPausedLabel;
     rkw::Session& session;
     juce::String lastStatusText;
+    // The file store's last notice already shown (or given before this
+    // editor opened, when it would come out of context).
+    int lastStoreNotice = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainEditor)
 };

@@ -72,6 +72,10 @@ CFSMgr::CFSMgr (std::shared_ptr<Sender> s, UserSettings* settings)
 
 CFSMgr::~CFSMgr()
 {
+    // The status thread gives up its work at its next look and ends before
+    // anything it reaches goes.
+    stopping.store (true);
+    statusThread.removeAllJobs (true, -1);
     // Completions still queued on the executor find no manager.
     aliveToken.reset();
     const juce::ScopedLock sl (lock);
@@ -93,24 +97,89 @@ void CFSMgr::handleMessage (const EnvelopePtr& envelope)
 {
     if (envelope == nullptr)
         return;
+    const auto id = envelope->id();
+    if (id != Id::AUDIO_FILE_CMD && id != Id::AUDIO_FILE_DATA && id != Id::AUDIO_FILE_STATUS
+        && id != Id::AUDIO_FILE_PROPERTY && id != Id::AUDIO_FILE_PEAKS)
+        throw std::runtime_error ("cfs mgr, unknown message: " + std::to_string ((int) id));
 
-    // A status is merged in slices, each under the lock of its own.
-    if (envelope->id() == Id::AUDIO_FILE_STATUS)
     {
-        handleFileStatus (envelope->audio_file_status());
-        return;
+        const std::lock_guard<std::mutex> queued (queueLock);
+        if (statusInHand)
+        {
+            waitingMessages.push_back (envelope);
+            return;
+        }
+        if (id == Id::AUDIO_FILE_STATUS)
+        {
+            statusInHand = true;
+            mergingStatus.store (true);
+            statusThread.addJob ([this, envelope, generation = treeGeneration.load()] { workThrough (envelope, generation); });
+            return;
+        }
     }
+    handleNow (*envelope);
+}
 
+void CFSMgr::handleNow (const ClientAudio::msg_base& envelope)
+{
     const Change change (*this);
-    switch (envelope->id())
+    switch (envelope.id())
     {
-        case Id::AUDIO_FILE_CMD:      handleFileCmd (envelope->audio_file_cmd()); break;
-        case Id::AUDIO_FILE_DATA:     handleFileData (envelope->audio_file_data()); break;
-        case Id::AUDIO_FILE_STATUS:   handleFileStatus (envelope->audio_file_status()); break;
-        case Id::AUDIO_FILE_PROPERTY: handleFileProperty (envelope->audio_file_property()); break;
-        case Id::AUDIO_FILE_PEAKS:    handleFilePeaks (envelope->audio_file_peaks()); break;
-        default:
-            throw std::runtime_error ("cfs mgr, unknown message: " + std::to_string ((int) envelope->id()));
+        case Id::AUDIO_FILE_CMD:      handleFileCmd (envelope.audio_file_cmd()); break;
+        case Id::AUDIO_FILE_DATA:     handleFileData (envelope.audio_file_data()); break;
+        case Id::AUDIO_FILE_PROPERTY: handleFileProperty (envelope.audio_file_property()); break;
+        case Id::AUDIO_FILE_PEAKS:    handleFilePeaks (envelope.audio_file_peaks()); break;
+        default:                      break;
+    }
+}
+
+void CFSMgr::workThrough (EnvelopePtr status, std::uint64_t generation)
+{
+    for (;;)
+    {
+        try
+        {
+            handleFileStatus (status->audio_file_status(), generation);
+        }
+        catch (const std::exception& e)
+        {
+            log ("ERROR, cfs mgr, file status not merged: " + LogText::ofException (e));
+        }
+        // What waited behind it, in order, up to the next status. Each is
+        // taken from the queue and handled under one hold of the lock, so
+        // that no reset comes between the two.
+        for (;;)
+        {
+            const Change change (*this);
+            EnvelopePtr next;
+            {
+                const std::lock_guard<std::mutex> queued (queueLock);
+                if (waitingMessages.empty() || stopping.load())
+                {
+                    waitingMessages.clear();
+                    statusInHand = false;
+                    mergingStatus.store (false);
+                    return;
+                }
+                next = waitingMessages.front();
+                waitingMessages.pop_front();
+            }
+            if (next->id() == Id::AUDIO_FILE_STATUS)
+            {
+                status = next;
+                generation = treeGeneration.load();
+                break;
+            }
+            try
+            {
+                handleNow (*next);
+            }
+            catch (const std::exception& e)
+            {
+                // No session job to fail here: the message is lost, the connection is not.
+                log ("ERROR, cfs mgr, a file message after a status: " + LogText::ofException (e));
+            }
+        }
     }
 }
 
@@ -153,7 +222,11 @@ void CFSMgr::handleFileCmd (const ClientAudio::msg_audio_file_cmd& cmd)
             ignoredTransfers.insert (id);
             return;
         }
-        currentDownloadRequestedMs = 0;
+        // A server may use an id again that an abandoned download had.
+        ignoredTransfers.erase (id);
+        currentDownloadStarted = true;
+        currentDownloadId = id;
+        currentDownloadSeenMs = juce::Time::getMillisecondCounter() | 1;
 
         const auto target = targetFor (path);
         receivers.erase (id);
@@ -194,11 +267,14 @@ void CFSMgr::finishDownload (int id)
         const auto p = known->second;
         if (auto node = findNode (fileTree, p); node.isValid())
         {
-            node.removeProperty (stateId, nullptr);
-            node.removeProperty (progressId, nullptr);
+            clearMark (node);
         }
         if (p == currentDownload)
+        {
             currentDownload.clear();
+            currentDownloadSeenMs = 0;
+            currentDownloadStarted = false;
+        }
         localFolders.erase (p);
         downloadPaths.erase (known);
     }
@@ -215,6 +291,9 @@ void CFSMgr::finishDownload (int id)
 
 void CFSMgr::handleFileData (const ClientAudio::msg_audio_file_data& data)
 {
+    if (currentDownloadStarted && data.id() == currentDownloadId)
+        currentDownloadSeenMs = juce::Time::getMillisecondCounter() | 1;
+
     const auto found = receivers.find (data.id());
     if (found == receivers.end())
         return;
@@ -243,10 +322,10 @@ void CFSMgr::handleFileData (const ClientAudio::msg_audio_file_data& data)
     const float p = roundToHundredths (fraction);
     if (auto node = findNode (fileTree, path->second); node.isValid())
         if (! node.hasProperty (progressId) || (float) (double) node.getProperty (progressId) != p)
-            node.setProperty (progressId, (double) p, nullptr);
+            setNodeProperty (node, progressId, (double) p);
 }
 
-void CFSMgr::handleFileStatus (const ClientAudio::msg_audio_file_status& status)
+void CFSMgr::handleFileStatus (const ClientAudio::msg_audio_file_status& status, std::uint64_t generation)
 {
     juce::ValueTree received;
     const auto& text = status.status();
@@ -263,18 +342,20 @@ void CFSMgr::handleFileStatus (const ClientAudio::msg_audio_file_status& status)
     else if (! text.empty())
         log ("ERROR, cfs mgr, file status cannot be read (" + bytes + " bytes)");
 
-    mergeInSlices (received);
+    mergeInSlices (received, generation);
     {
         const Change change (*this);
+        if (! isCurrent (generation))
+            return;
         checkPendingUploads();
     }
     sendActionMessage (fileTreeUpdatedMessage);
 }
 
-void CFSMgr::mergeInSlices (const juce::ValueTree& received)
+void CFSMgr::mergeInSlices (const juce::ValueTree& received, std::uint64_t generation)
 {
-    // The first tree becomes the live one as it is; its twin is copied
-    // before anyone else can see it.
+    // The first tree becomes the live one as it is; its twin and its totals
+    // are made before anyone else can see it.
     bool first = false;
     {
         const juce::ScopedLock sl (lock);
@@ -285,13 +366,16 @@ void CFSMgr::mergeInSlices (const juce::ValueTree& received)
         if (! received.isValid())
             return;
         auto copy = received.createCopy();
+        const auto sums = TreeTotals::count (received);
         const Change change (*this);
+        if (! isCurrent (generation))
+            return;
         if (! fileTree.isValid())
         {
             fileTree = received;
             twin = std::move (copy);
+            totals.assign (sums);
             liveUntouched = true;
-            bouncingStale = true;
             return;
         }
     }
@@ -307,31 +391,36 @@ void CFSMgr::mergeInSlices (const juce::ValueTree& received)
         juce::ValueTree live;
         {
             const Change change (*this);
-            if (! fileTree.isValid())
+            if (! isCurrent (generation) || ! fileTree.isValid())
                 return;
             live = fileTree;
             if (restarts >= restartsBeforeOneGo)
             {
                 // The twin is dropped, so the live tree's listener may see these changes.
-                mergeTree (fileTree, received);
+                TreeMerge::mergeAll (fileTree, received, nullptr, &totals);
                 liveUntouched = false;
                 return;
             }
         }
-        if (! takeTwin (live))
+        if (! takeTwin (live, generation))
             continue;
 
+        // In steps only so that the store's end need not wait for all of it.
         TreeEdits edits;
-        TreeMerge::mergeAll (twin, received, &edits);
+        for (TreeMerge merge (twin, received, &edits); ! merge.step (mergeSliceMs * 10);)
+            if (stopping.load())
+                return;
         for (;;)
         {
             auto progress = TreeEdits::Progress::mismatch;
             {
                 const Change change (*this);
+                if (! isCurrent (generation))
+                    return;
                 if (fileTree != live || ! liveUntouched)
                     break;
                 const juce::ScopedValueSetter<bool> own (merging, true);
-                progress = edits.apply (fileTree, mergeSliceMs);
+                progress = edits.apply (fileTree, mergeSliceMs, &totals);
                 if (progress == TreeEdits::Progress::mismatch)
                 {
                     log ("ERROR, cfs mgr, the file tree's copy no longer matched it, merged again");
@@ -348,7 +437,7 @@ void CFSMgr::mergeInSlices (const juce::ValueTree& received)
     }
 }
 
-bool CFSMgr::takeTwin (const juce::ValueTree& live)
+bool CFSMgr::takeTwin (const juce::ValueTree& live, std::uint64_t generation)
 {
     {
         const juce::ScopedLock sl (lock);
@@ -364,7 +453,7 @@ bool CFSMgr::takeTwin (const juce::ValueTree& live)
         bool finished = false;
         {
             const juce::ScopedLock sl (lock);
-            if (fileTree != live || ! liveUntouched)
+            if (fileTree != live || ! liveUntouched || ! isCurrent (generation))
                 return false;
             finished = copy.step (mergeSliceMs);
         }
@@ -377,17 +466,46 @@ bool CFSMgr::takeTwin (const juce::ValueTree& live)
     }
 }
 
-void CFSMgr::liveTreeChanged (bool structureOrState)
+void CFSMgr::liveTreeChanged()
 {
     if (! merging)
         liveUntouched = false;
-    if (structureOrState)
-        bouncingStale = true;
 }
 
-void CFSMgr::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+void CFSMgr::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    liveTreeChanged (property == stateId || property == nameId);
+    totals.childAdded (parent, child);
+    liveTreeChanged();
+}
+
+void CFSMgr::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    totals.childRemoved (parent, child);
+    liveTreeChanged();
+}
+
+void CFSMgr::setNodeProperty (juce::ValueTree& node, const juce::Identifier& property, const juce::var& value)
+{
+    totals.propertyChanging (node, property, &value);
+    node.setProperty (property, value, nullptr);
+}
+
+void CFSMgr::removeNodeProperty (juce::ValueTree& node, const juce::Identifier& property)
+{
+    totals.propertyChanging (node, property, nullptr);
+    node.removeProperty (property, nullptr);
+}
+
+void CFSMgr::markPending (juce::ValueTree& node)
+{
+    setNodeProperty (node, stateId, "pending");
+    setNodeProperty (node, progressId, 0);
+}
+
+void CFSMgr::clearMark (juce::ValueTree& node)
+{
+    removeNodeProperty (node, stateId);
+    removeNodeProperty (node, progressId);
 }
 
 void CFSMgr::handleFileProperty (const ClientAudio::msg_audio_file_property& message)
@@ -401,9 +519,9 @@ void CFSMgr::handleFileProperty (const ClientAudio::msg_audio_file_property& mes
     if (property.isEmpty())
         return;
     if (property == "progress")
-        node.setProperty (progressId, (double) roundToHundredths (value.getFloatValue()), nullptr);
+        setNodeProperty (node, progressId, (double) roundToHundredths (value.getFloatValue()));
     else
-        node.setProperty (juce::Identifier (property), value, nullptr);
+        setNodeProperty (node, juce::Identifier (property), value);
 
     checkPendingUploads();
 }
@@ -508,33 +626,10 @@ void CFSMgr::countDownloadDone()
         downloadsQueued = downloadsDone = 0;
 }
 
-bool CFSMgr::computeBouncing() const
-{
-    const auto bounces = childNamed (fileTree, "Bounces");
-    if (! bounces.isValid())
-        return false;
-
-    std::function<bool (const juce::ValueTree&)> search = [&] (const juce::ValueTree& folder) {
-        for (int i = 0; i < folder.getNumChildren(); ++i)
-        {
-            const auto child = folder.getChild (i);
-            if (child.getProperty (stateId).toString() == "bouncing")
-                return true;
-            if (child.hasType (dirType) && search (child))
-                return true;
-        }
-        return false;
-    };
-    return search (bounces);
-}
-
 void CFSMgr::publishBusy()
 {
-    if (bouncingStale)
-    {
-        bouncingStale = false;
-        bouncing.store (computeBouncing());
-    }
+    bouncing.store (totals.get().bouncing > 0);
+    totalBytes.store (totals.get().bytes);
     pendingUploads.store (uploadsQueued > 0);
     pendingDownloads.store (downloadsQueued > 0);
 }
@@ -544,14 +639,21 @@ void CFSMgr::reset()
     const Change change (*this);
     fileTree = {};
     liveUntouched = false;
-    bouncingStale = true;
+    totals.clear();
+    // A status still in hand, and what waits behind it, belong to the tree that went.
+    ++treeGeneration;
+    {
+        const std::lock_guard<std::mutex> queued (queueLock);
+        waitingMessages.clear();
+    }
     receivers.clear();
     downloadPaths.clear();
     uploads.clear();
     uploadQueue.clear();
     downloadQueue.clear();
     currentDownload.clear();
-    currentDownloadRequestedMs = 0;
+    currentDownloadSeenMs = 0;
+    currentDownloadStarted = false;
     ignoredTransfers.clear();
     localFolders.clear();
     peaks.clear();
@@ -562,29 +664,27 @@ void CFSMgr::reset()
 
 void CFSMgr::checkTimeouts()
 {
+    // While a status is in hand, what of the current download waits behind
+    // it has come: the watch looks again once it is handled. And the session
+    // thread never waits for a slice of the merge here.
+    if (mergingStatus.load())
+        return;
+    const juce::ScopedTryLock attempt (lock);
+    if (! attempt.isLocked())
+        return;
     const Change change (*this);
-    if (currentDownload.isEmpty() || currentDownloadRequestedMs == 0)
+    if (currentDownload.isEmpty() || currentDownloadSeenMs == 0)
         return;
-    // The request time is kept odd so that 0 can mean none: it may lie a
-    // millisecond ahead, which must read as no time gone, not as 49 days.
-    const auto elapsed = (juce::int32) (juce::Time::getMillisecondCounter() - currentDownloadRequestedMs);
-    if (elapsed < downloadStartTimeoutMs.load())
+    // The time is kept odd so that 0 can mean none: it may lie a millisecond
+    // ahead, which must read as no time gone, not as 49 days.
+    const auto sinceSeen = (juce::int32) (juce::Time::getMillisecondCounter() - currentDownloadSeenMs);
+    const auto elapsed = juce::jmax ((juce::int32) 0, sinceSeen);
+    if (elapsed < downloadTimeoutMs.load())
         return;
-
-    // The server never started what was asked for (or started it under
-    // another name): give it up, so the store is not busy for ever.
-    const auto path = currentDownload;
-    log ("ERROR, cfs mgr, the server did not start the download of " + LogText::outside (path) + " within "
-         + juce::String (downloadStartTimeoutMs.load()) + " ms, skipped");
-    if (auto node = findNode (fileTree, path); fileTree.isValid() && node.isValid())
-    {
-        node.removeProperty (stateId, nullptr);
-        node.removeProperty (progressId, nullptr);
-    }
-    currentDownload.clear();
-    currentDownloadRequestedMs = 0;
-    localFolders.erase (path);
-    countDownloadDone();
+    // Given up, so that the store is not busy for ever: the server never
+    // started what was asked for (or started it under another name), or it
+    // stopped sending half way.
+    giveUpCurrentDownload();
     try
     {
         startNextDownload();
@@ -593,6 +693,55 @@ void CFSMgr::checkTimeouts()
     {
         log ("ERROR, cfs mgr, next download not requested: " + LogText::ofException (e));
     }
+}
+
+void CFSMgr::giveUpCurrentDownload()
+{
+    const auto path = currentDownload;
+    const auto limitMs = downloadTimeoutMs.load();
+    const auto limit = limitMs >= 1000 && limitMs % 1000 == 0 ? juce::String (limitMs / 1000) + " s"
+                                                               : juce::String (limitMs) + " ms";
+    auto name = SafeServerPath::lastSegment (path);
+    if (name.isEmpty())
+        name = path;
+    name = "\"" + LogText::outside (name) + "\"";
+    if (! currentDownloadStarted)
+    {
+        log ("ERROR, cfs mgr, the server did not start the download of " + LogText::outside (path) + " within "
+             + juce::String (limitMs) + " ms, skipped");
+        tellUser ("Download of " + name + " skipped: the server did not start it within " + limit);
+    }
+    else
+    {
+        log ("ERROR, cfs mgr, the download of " + LogText::outside (path) + " stalled, nothing received for "
+             + juce::String (limitMs) + " ms, skipped");
+        tellUser ("Download of " + name + " stopped: nothing arrived for " + limit);
+        // Whatever of it still comes finds nothing; its receiver goes
+        // without its complete command, which deletes its temporary file.
+        ignoredTransfers.insert (currentDownloadId);
+        downloadPaths.erase (currentDownloadId);
+        receivers.erase (currentDownloadId);
+    }
+    if (auto node = findNode (fileTree, path); fileTree.isValid() && node.isValid())
+    {
+        clearMark (node);
+    }
+    currentDownload.clear();
+    currentDownloadSeenMs = 0;
+    currentDownloadStarted = false;
+    localFolders.erase (path);
+    countDownloadDone();
+}
+
+void CFSMgr::tellUser (const juce::String& text)
+{
+    notice = { notice.number + 1, text };
+}
+
+FileStoreLink::Notice CFSMgr::getNotice() const
+{
+    const juce::ScopedLock sl (lock);
+    return notice;
 }
 
 juce::File CFSMgr::getDownloadFolder() const
@@ -634,7 +783,7 @@ void CFSMgr::queueDownload (const juce::String& path)
 {
     if (! canTransfer())
     {
-        log ("ERROR, cfs mgr, not connected, download of " + path + " refused");
+        log ("ERROR, cfs mgr, not connected, download of " + LogText::outside (path) + " refused");
         return;
     }
     try
@@ -648,8 +797,7 @@ void CFSMgr::queueDownload (const juce::String& path)
         {
             if (node.getProperty (stateId).toString() == "downloading")
                 return;
-            node.setProperty (stateId, "pending", nullptr);
-            node.setProperty (progressId, 0, nullptr);
+            markPending (node);
         }
 
         downloadQueue.push_back (path);
@@ -670,10 +818,11 @@ void CFSMgr::startNextDownload()
     const auto path = downloadQueue.front();
     downloadQueue.pop_front();
     currentDownload = path;
-    currentDownloadRequestedMs = juce::Time::getMillisecondCounter() | 1;
+    currentDownloadSeenMs = juce::Time::getMillisecondCounter() | 1;
+    currentDownloadStarted = false;
     auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree();
     if (node.isValid())
-        node.setProperty (stateId, "downloading", nullptr);
+        setNodeProperty (node, stateId, "downloading");
 
     auto envelope = makeEnvelope (Id::AUDIO_FILE_CMD);
     auto* body = envelope->mutable_audio_file_cmd();
@@ -687,10 +836,10 @@ void CFSMgr::startNextDownload()
     {
         // Not requested after all: it waits at the head of the queue.
         currentDownload.clear();
-        currentDownloadRequestedMs = 0;
+        currentDownloadSeenMs = 0;
         downloadQueue.push_front (path);
         if (node.isValid())
-            node.setProperty (stateId, "pending", nullptr);
+            setNodeProperty (node, stateId, "pending");
         throw;
     }
 }
@@ -699,7 +848,7 @@ void CFSMgr::queueDownloadInto (const juce::String& path, const juce::String& su
 {
     if (! canTransfer())
     {
-        log ("ERROR, cfs mgr, not connected, download of " + path + " refused");
+        log ("ERROR, cfs mgr, not connected, download of " + LogText::outside (path) + " refused");
         return;
     }
     {
@@ -720,7 +869,7 @@ void CFSMgr::queueFolderDownload (const juce::String& folderPath)
 {
     if (! canTransfer())
     {
-        log ("ERROR, cfs mgr, not connected, download of folder " + folderPath + " refused");
+        log ("ERROR, cfs mgr, not connected, download of folder " + LogText::outside (folderPath) + " refused");
         return;
     }
     juce::StringArray paths;
@@ -757,7 +906,7 @@ void CFSMgr::queueUpload (const juce::File& localFile, const juce::String& serve
 {
     if (! canTransfer())
     {
-        log ("ERROR, cfs mgr, not connected, upload of " + serverPath + " refused");
+        log ("ERROR, cfs mgr, not connected, upload of " + LogText::outside (serverPath) + " refused");
         return;
     }
     try
@@ -774,8 +923,7 @@ void CFSMgr::queueUpload (const juce::File& localFile, const juce::String& serve
         const bool exists = fileTree.isValid() && node.isValid();
         if (exists)
         {
-            node.setProperty (stateId, "pending", nullptr);
-            node.setProperty (progressId, 0, nullptr);
+            markPending (node);
         }
 
         uploadQueue.push_back ({ localFile, serverPath });
@@ -797,7 +945,7 @@ void CFSMgr::startNextUpload()
     const auto request = uploadQueue.front();
     uploadQueue.pop_front();
     if (auto node = findNode (fileTree, request.serverPath); fileTree.isValid() && node.isValid())
-        node.setProperty (stateId, "uploading", nullptr);
+        setNodeProperty (node, stateId, "uploading");
 
     const auto id = nextUploadId++;
     std::weak_ptr<int> alive = aliveToken;
@@ -828,8 +976,7 @@ void CFSMgr::onUploadFinished (int id)
             if (auto node = findNode (fileTree, path); fileTree.isValid() && node.isValid()
                                                        && isClientMark (node.getProperty (stateId).toString()))
             {
-                node.removeProperty (stateId, nullptr);
-                node.removeProperty (progressId, nullptr);
+                clearMark (node);
             }
         }
     }
@@ -857,8 +1004,7 @@ void CFSMgr::cancelUpload (const juce::String& serverPath)
             uploadQueue.erase (queued);
             if (node.isValid())
             {
-                node.removeProperty (stateId, nullptr);
-                node.removeProperty (progressId, nullptr);
+                clearMark (node);
             }
             uploadWatch.erase (serverPath);
             --uploadsQueued;
@@ -964,7 +1110,7 @@ bool CFSMgr::renameEntity (const juce::String& path, const juce::String& newName
     {
         const Change change (*this);
         if (auto node = fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree(); node.isValid())
-            node.setProperty (nameId, newName, nullptr);
+            setNodeProperty (node, nameId, newName);
 
         const auto folderPart = path.containsChar ('/') ? path.upToLastOccurrenceOf ("/", true, false) : juce::String();
         const auto newPath = folderPart + newName;
@@ -1050,18 +1196,6 @@ juce::ValueTree CFSMgr::getNode (const juce::String& path) const
 {
     const juce::ScopedLock sl (lock);
     return fileTree.isValid() ? findNode (fileTree, path) : juce::ValueTree();
-}
-
-juce::int64 CFSMgr::getTotalSize() const
-{
-    const juce::ScopedLock sl (lock);
-    std::function<juce::int64 (const juce::ValueTree&)> sum = [&] (const juce::ValueTree& node) {
-        juce::int64 total = node.hasType (fileType) ? (juce::int64) node.getProperty (sizeId) : 0;
-        for (int i = 0; i < node.getNumChildren(); ++i)
-            total += sum (node.getChild (i));
-        return total;
-    };
-    return fileTree.isValid() ? sum (fileTree) : 0;
 }
 
 PeakData CFSMgr::getPeaks (const juce::String& path) const

@@ -1,5 +1,7 @@
 #include "TreeEdits.h"
 
+#include "TreeTotals.h"
+
 #include <algorithm>
 
 namespace rkw
@@ -59,7 +61,7 @@ juce::ValueTree TreeEdits::nodeFor (const Edit& edit, const juce::ValueTree& roo
     return node;
 }
 
-TreeEdits::Progress TreeEdits::apply (juce::ValueTree root, double budgetMs)
+TreeEdits::Progress TreeEdits::apply (juce::ValueTree root, double budgetMs, TreeTotals* totals)
 {
     const auto until = juce::Time::getMillisecondCounterHiRes() + budgetMs;
     // A cached node may have gone between two calls.
@@ -72,8 +74,16 @@ TreeEdits::Progress TreeEdits::apply (juce::ValueTree root, double budgetMs)
             return Progress::mismatch;
         switch (edit.kind)
         {
-            case Kind::setProperty:    node.setProperty (edit.name, edit.value, nullptr); break;
-            case Kind::removeProperty: node.removeProperty (edit.name, nullptr); break;
+            case Kind::setProperty:
+                if (totals != nullptr)
+                    totals->propertyChanging (node, edit.name, &edit.value);
+                node.setProperty (edit.name, edit.value, nullptr);
+                break;
+            case Kind::removeProperty:
+                if (totals != nullptr)
+                    totals->propertyChanging (node, edit.name, nullptr);
+                node.removeProperty (edit.name, nullptr);
+                break;
             case Kind::removeChild:
                 if (edit.index >= node.getNumChildren())
                     return Progress::mismatch;

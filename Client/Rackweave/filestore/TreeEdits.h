@@ -6,6 +6,8 @@
 
 namespace rkw
 {
+class TreeTotals;
+
 // The changes a merge made to one tree, kept so that they can be made again,
 // in the same order, to a twin of that tree: each names its node by the
 // child positions from the root. The merge itself runs on a private twin,
@@ -32,8 +34,9 @@ public:
     bool empty() const { return edits.empty(); }
 
     // Makes the next changes to root until all are made or budgetMs have
-    // passed. Call with root's lock held.
-    Progress apply (juce::ValueTree root, double budgetMs);
+    // passed; with totals, each property change is reported to them before
+    // it is made. Call with root's lock held.
+    Progress apply (juce::ValueTree root, double budgetMs, TreeTotals* totals = nullptr);
 
 private:
     enum class Kind

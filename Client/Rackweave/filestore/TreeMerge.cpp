@@ -1,6 +1,7 @@
 #include "TreeMerge.h"
 
 #include "TreeEdits.h"
+#include "TreeTotals.h"
 
 #include <limits>
 
@@ -16,8 +17,8 @@ juce::String nameOf (const juce::ValueTree& node)
 }
 }
 
-TreeMerge::TreeMerge (juce::ValueTree local, juce::ValueTree remote, TreeEdits* r)
-    : record (r)
+TreeMerge::TreeMerge (juce::ValueTree local, juce::ValueTree remote, TreeEdits* r, TreeTotals* t)
+    : record (r), totals (t)
 {
     pushLevel (std::move (local), std::move (remote), -1);
 }
@@ -40,9 +41,16 @@ void TreeMerge::popLevel()
     stack.pop_back();
 }
 
-void TreeMerge::mergeAll (juce::ValueTree local, const juce::ValueTree& remote, TreeEdits* record)
+juce::ValueTree TreeMerge::shallowCopy (const juce::ValueTree& node)
 {
-    TreeMerge merge (std::move (local), remote, record);
+    juce::ValueTree copy (node.getType());
+    copy.copyPropertiesFrom (node, nullptr);
+    return copy;
+}
+
+void TreeMerge::mergeAll (juce::ValueTree local, const juce::ValueTree& remote, TreeEdits* record, TreeTotals* totals)
+{
+    TreeMerge merge (std::move (local), remote, record, totals);
     merge.step (std::numeric_limits<double>::infinity());
 }
 
@@ -75,6 +83,8 @@ void TreeMerge::work (Level& level)
                 const auto& value = remote.getProperty (name);
                 if (! local.hasProperty (name) || local.getProperty (name) != value)
                 {
+                    if (totals != nullptr)
+                        totals->propertyChanging (local, name, &value);
                     local.setProperty (name, value, nullptr);
                     if (record != nullptr)
                         record->setProperty (path, name, value);
@@ -85,6 +95,8 @@ void TreeMerge::work (Level& level)
                 const auto name = local.getPropertyName (i);
                 if (! remote.hasProperty (name))
                 {
+                    if (totals != nullptr)
+                        totals->propertyChanging (local, name, nullptr);
                     local.removeProperty (name, nullptr);
                     if (record != nullptr)
                         record->removeProperty (path, name);
@@ -143,19 +155,31 @@ void TreeMerge::work (Level& level)
             }
             const auto theirs = remote.getChild (level.pos++);
             const auto name = nameOf (theirs);
-            const auto found = level.localByName.find (name);
-            if (found != level.localByName.end())
+            if (! level.copying)
             {
-                pushLevel (found->second.node, theirs, found->second.index);   // level is not used after this
-                return;
+                const auto found = level.localByName.find (name);
+                if (found != level.localByName.end())
+                {
+                    pushLevel (found->second.node, theirs, found->second.index);   // level is not used after this
+                    return;
+                }
             }
-            // An appended child is the first of its name from now on.
+            // An appended child is the first of its name from now on. Its
+            // own children follow as copies: nothing to drop, index or
+            // match, and its properties are the received ones already.
             const auto at = local.getNumChildren();
-            auto copy = theirs.createCopy();
+            auto copy = shallowCopy (theirs);
             local.appendChild (copy, nullptr);
             if (record != nullptr)
-                record->appendChild (path, theirs.createCopy());
-            level.localByName.emplace (name, Indexed { copy, at });
+                record->appendChild (path, shallowCopy (theirs));
+            if (! level.copying)
+                level.localByName.emplace (name, Indexed { copy, at });
+            if (theirs.getNumChildren() > 0)
+            {
+                pushLevel (copy, theirs, at);   // level is not used after this
+                stack.back()->phase = 4;
+                stack.back()->copying = true;
+            }
             return;
         }
         default:

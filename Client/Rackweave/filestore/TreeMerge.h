@@ -10,24 +10,29 @@
 namespace rkw
 {
 class TreeEdits;
+class TreeTotals;
 
 // Makes a local tree hold exactly what a received one holds, changing only
 // what differs: children are matched by their "name" through an index per
-// level, and the work can stop after any child and go on later. What it
-// changes can be kept as TreeEdits, to be made again to a twin of the local
-// tree.
+// level, and the work can stop after any child and go on later. A new
+// entry arrives node by node (its properties, then each of its children),
+// so that no unit of work, and no change, grows with the size of what is
+// new. What it changes can be kept as TreeEdits, to be made again to a twin
+// of the local tree.
 class TreeMerge
 {
 public:
     // With record, every change is also kept there, with a copy of each
-    // appended child made for the twin.
-    TreeMerge (juce::ValueTree local, juce::ValueTree remote, TreeEdits* record = nullptr);
+    // appended node made for the twin. With totals, each property change is
+    // reported to them before it is made.
+    TreeMerge (juce::ValueTree local, juce::ValueTree remote, TreeEdits* record = nullptr, TreeTotals* totals = nullptr);
 
     // Works until finished or budgetMs have passed; true once finished.
     bool step (double budgetMs);
 
     // The whole merge in one go.
-    static void mergeAll (juce::ValueTree local, const juce::ValueTree& remote, TreeEdits* record = nullptr);
+    static void mergeAll (juce::ValueTree local, const juce::ValueTree& remote, TreeEdits* record = nullptr,
+                          TreeTotals* totals = nullptr);
 
 private:
     struct NameHash
@@ -48,6 +53,9 @@ private:
         int index = -1;
         int phase = 0;
         int pos = 0;
+        // local is a new node that takes every received child as it comes,
+        // a repeated name included, as a copy of the received node would.
+        bool copying = false;
         // The first live child of each name: every received child of that
         // name merges into it; a second live child of the name stays as it
         // is while the received tree has the name.
@@ -59,10 +67,13 @@ private:
     void work (Level& level);
     void pushLevel (juce::ValueTree local, juce::ValueTree remote, int index);
     void popLevel();
+    // A new node with the received one's type and properties, and no children.
+    static juce::ValueTree shallowCopy (const juce::ValueTree& node);
 
     std::vector<std::unique_ptr<Level>> stack;
     // The child positions of the top level's local node from the root.
     std::vector<int> path;
     TreeEdits* record = nullptr;
+    TreeTotals* totals = nullptr;
 };
 }

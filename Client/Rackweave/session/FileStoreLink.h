@@ -32,6 +32,16 @@ public:
     virtual bool hasPendingUploads() const = 0;
     virtual bool hasPendingDownloads() const = 0;
 
+    // The latest sentence for the user about a transfer the store gave up,
+    // numbered from 1 (0: none yet), so that the editor shows each once.
+    // Any thread but the audio thread.
+    struct Notice
+    {
+        int number = 0;
+        juce::String text;
+    };
+    virtual Notice getNotice() const { return {}; }
+
     // Starts a live upload of the host's audio; onComplete receives its upload
     // id on the message thread.
     virtual std::unique_ptr<LiveUpload> createLiveUpload (double sampleRate, int numChannels,

@@ -7,10 +7,11 @@
 #include "SafeServerPath.h"
 #include "Session.h"
 
+#include <utility>
+
 namespace
 {
 const juce::Identifier nameId ("name");
-const juce::Identifier stateId ("state");
 const juce::Identifier sizeId ("size");
 const juce::Identifier createdAtId ("created_at");
 const juce::Identifier durationId ("duration_ms");
@@ -427,9 +428,8 @@ void BounceComp::update()
 {
     const juce::ScopedLock sl (treeLock());
 
-    bool bouncingNow = false;
-    for (const auto& entry : bounceEntries)
-        bouncingNow = bouncingNow || (! entry.isFolder && entry.node.getProperty (stateId).toString() == "bouncing");
+    // The store keeps this up to date as the tree changes: no walk here.
+    const bool bouncingNow = session.getFileStore().isBouncing();
 
     const auto counters = files != nullptr ? files->getCounters() : rkw::CFSMgr::Counters {};
     const int queued = counters.downloadsQueued, done = counters.downloadsDone;
@@ -446,10 +446,12 @@ void BounceComp::update()
     const auto tree = files != nullptr ? files->getTree() : juce::ValueTree();
     followBouncesFolder (tree);
 
-    if (needRebuild.exchange (false))
+    const bool rebuild = needRebuild.exchange (false), repaint = needRepaintList.exchange (false);
+    if (rebuild)
         rebuildBounceList();
-    if (needRepaintList.exchange (false))
+    if (repaint)
         bounceList.repaint();
+    entriesUnseen = entriesUnseen || rebuild || repaint;
 
     if (waitingForComplete && session.getBounceCompleteCount() != completeCountAtStart)
         waitingForComplete = false;
@@ -473,11 +475,8 @@ void BounceComp::update()
     if (statusHoldTicks > 0 && --statusHoldTicks == 0)
         statusLine.setText ({}, juce::dontSendNotification);
 
-    bool bouncing = false;
-    for (const auto& entry : bounceEntries)
-        bouncing = bouncing || (! entry.isFolder && entry.node.getProperty (stateId).toString() == "bouncing");
-    if (bouncing != bounceRunning)
-        setBounceRunning (bouncing);
+    if (bouncingNow != bounceRunning)
+        setBounceRunning (bouncingNow);
 }
 
 void BounceComp::setBounceRunning (bool running)
@@ -520,7 +519,14 @@ void BounceComp::followBouncesFolder (const juce::ValueTree& tree)
 
 void BounceComp::autoDownload()
 {
+    // The entries are looked at once each time they change, and once when
+    // the download becomes due, not on every refresh.
     if (bounceStartMs <= 0 || ! autoDownloadToggle.getToggleState() || waitingForComplete || files == nullptr)
+    {
+        entriesUnseen = true;
+        return;
+    }
+    if (! std::exchange (entriesUnseen, false))
         return;
 
     for (const auto& entry : bounceEntries)

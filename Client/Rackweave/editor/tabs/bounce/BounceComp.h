@@ -163,6 +163,8 @@ private:
     juce::int64 bounceStartMs = 0;
     std::set<juce::String> autoDownloaded;
     bool waitingForComplete = false;
+    // The bounce list changed since the automatic download last looked at it.
+    bool entriesUnseen = true;
     int completeCountAtStart = 0;
     juce::String lastSourceText;
     juce::String lastLoadedFiles;

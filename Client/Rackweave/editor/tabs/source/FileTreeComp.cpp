@@ -136,15 +136,25 @@ void FileTreeComp::rebuildTree()
         rootItem.reset();
         return;
     }
-    std::unique_ptr<juce::XmlElement> state;
+    // The selection and the scroll position come back after the rebuild;
+    // each folder takes its openness from the view as it is built. The
+    // state's element is neither "OPEN" nor "CLOSED", so that restoring it
+    // leaves the openness as the build made it.
+    std::unique_ptr<juce::XmlElement> kept;
     if (rootItem != nullptr)
-        state = view.getOpennessState (true);
+    {
+        kept = std::make_unique<juce::XmlElement> ("VIEW");
+        kept->setAttribute ("scrollPos", view.getViewport()->getViewPositionY());
+        for (int i = 0; i < view.getNumSelectedItems(); ++i)
+            kept->createNewChildElement ("SELECTED")->setAttribute ("id", view.getSelectedItem (i)->getItemIdentifierString());
+    }
     view.setRootItem (nullptr);
+    view.rowsLeftToOpen = defaultOpenRows;
     auto fresh = std::make_unique<FileTreeItem> (tree, &callbacks);
     rootItem = std::move (fresh);
     view.setRootItem (rootItem.get());
-    if (state != nullptr)
-        view.restoreOpennessState (*state, true);
+    if (kept != nullptr)
+        view.restoreOpennessState (*kept, true);
 }
 
 juce::String FileTreeComp::getFolderPathAt (int y) const

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,12 @@
 // store's changes, names edited in place, and audio files dropped from the
 // desktop turned into uploads. It requests nothing itself: every action
 // leaves through callbacks, which the owner binds.
+//
+// Items are built only for folders that are open. A folder the user has not
+// opened or closed starts open while the rows opened so far in a rebuild
+// stay within defaultOpenRows; past them it starts closed and builds its
+// items once opened, so that a tree of any size costs a rebuild no more
+// than that many rows (and the top level).
 //
 // The tree is the file store's own object, changed on the "Session" thread
 // under the store's lock; the view takes that lock (setTreeLock) around
@@ -38,9 +45,19 @@ public:
         juce::Rectangle<int> dropHighlight;
         const juce::CriticalSection* treeLock = &unshared;
 
+        // Folders the user opened (true) or closed, by path: they keep that
+        // across rebuilds.
+        std::map<juce::String, bool> opennessByHand;
+        // Rows that folders opening by default may still add in this rebuild.
+        int rowsLeftToOpen = 0;
+        // Set while the view's own rule closes a folder, which is no choice of the user's.
+        bool applyingOpenness = false;
+
     private:
         juce::CriticalSection unshared;
     };
+
+    static constexpr int defaultOpenRows = 2000;
 
     FileTreeComp();
     ~FileTreeComp() override;

@@ -104,29 +104,43 @@ bool FileTreeItem::isInUse() const
     return callbacks != nullptr && callbacks->isInUse && callbacks->isInUse (getPath());
 }
 
+int FileTreeItem::displayRank (const juce::ValueTree& n)
+{
+    // Folders, then files, then the special folders.
+    return (isSpecialName (n[nameId].toString()) ? 2 : 0) + (nodeIsFolder (n) ? 0 : 1);
+}
+
 bool FileTreeItem::compareChildren (const juce::ValueTree& a, const juce::ValueTree& b)
 {
-    const bool specialA = isSpecialName (a[nameId].toString()), specialB = isSpecialName (b[nameId].toString());
-    if (specialA != specialB)
-        return specialB;
-    const bool folderA = nodeIsFolder (a), folderB = nodeIsFolder (b);
-    if (folderA != folderB)
-        return folderA;
+    const int rankA = displayRank (a), rankB = displayRank (b);
+    if (rankA != rankB)
+        return rankA < rankB;
     return a[nameId].toString().compareIgnoreCase (b[nameId].toString()) < 0;
 }
 
 void FileTreeItem::buildSubItems()
 {
     clearSubItems();
-    std::vector<juce::ValueTree> children;
+    // Each child's place is read once, so that the sort compares plain
+    // values, outside the tree's lock.
+    struct Entry
+    {
+        int rank;
+        juce::String name;
+        juce::ValueTree node;
+    };
+    std::vector<Entry> children;
     {
         const juce::ScopedLock l (treeLock());
+        children.reserve ((size_t) node.getNumChildren());
         for (const auto& child : node)
-            children.push_back (child);
-        std::stable_sort (children.begin(), children.end(), compareChildren);
+            children.push_back ({ displayRank (child), child[nameId].toString(), child });
     }
+    std::stable_sort (children.begin(), children.end(), [] (const Entry& a, const Entry& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.name.compareIgnoreCase (b.name) < 0;
+    });
     for (auto& child : children)
-        addSubItem (new FileTreeItem (child, callbacks));
+        addSubItem (new FileTreeItem (child.node, callbacks));
 }
 
 bool FileTreeItem::mightContainSubItems()
@@ -145,10 +159,38 @@ juce::String FileTreeItem::getUniqueName() const
 
 void FileTreeItem::itemOpennessChanged (bool isNowOpen)
 {
-    if (isNowOpen)
-        buildSubItems();
-    else
+    // The root always opens; a folder's openness is its view's rule.
+    auto* view = getParentItem() != nullptr ? dynamic_cast<FileTreeComp::FileTreeView*> (getOwnerView()) : nullptr;
+    const auto path = view != nullptr ? getPath() : juce::String();
+    if (view != nullptr && getOpenness() != Openness::opennessDefault && ! view->applyingOpenness)
+        view->opennessByHand[path] = isNowOpen;
+    if (! isNowOpen)
+    {
         clearSubItems();
+        return;
+    }
+
+    int rows = 0;
+    {
+        const juce::ScopedLock l (treeLock());
+        rows = node.getNumChildren();
+    }
+    if (view != nullptr && getOpenness() == Openness::opennessDefault)
+    {
+        // A folder opening by default: as the user left it, else open while
+        // the rebuild's rows allow it.
+        const auto byHand = view->opennessByHand.find (path);
+        const bool open = byHand != view->opennessByHand.end() ? byHand->second : rows <= view->rowsLeftToOpen;
+        if (! open)
+        {
+            const juce::ScopedValueSetter<bool> own (view->applyingOpenness, true);
+            setOpenness (Openness::opennessClosed);
+            return;
+        }
+    }
+    if (auto* owner = dynamic_cast<FileTreeComp::FileTreeView*> (getOwnerView()))
+        owner->rowsLeftToOpen -= rows;
+    buildSubItems();
 }
 
 void FileTreeItem::paintItem (juce::Graphics& g, int width, int height)

@@ -6,9 +6,10 @@
 
 // One folder or file of the server's file tree as the SOURCE tab shows it.
 // It draws its row from its node's properties, builds its children in
-// display order when it opens, offers the context menus and asks before a
-// folder is deleted or a file overwritten by a move. Every effect leaves
-// through the FileTreeCallbacks of its view.
+// display order when it opens (whether it opens by default is its view's
+// rule: FileTreeComp), offers the context menus and asks before a folder is
+// deleted or a file overwritten by a move. Every effect leaves through the
+// FileTreeCallbacks of its view.
 //
 // The node belongs to the file store's tree, which the "Session" thread
 // changes; every read here holds the view's tree lock.
@@ -36,6 +37,7 @@ public:
 
     void buildSubItems();
     static bool compareChildren (const juce::ValueTree& a, const juce::ValueTree& b);
+    static int displayRank (const juce::ValueTree& node);
     void handleMenuResult (int result);
     void createNewFolder();
     void createNewFileSet();
