@@ -72,8 +72,12 @@ build_asan() {
   configure "$build/asan" -DRACKWEAVE_SANITIZE=address,undefined -DRACKWEAVE_BUILD_PLUGINS=OFF
   cmake --build "$build/asan" -j "$jobs" --target rkw_sanitizer_tests
 }
+# detect_stack_use_after_return: a write into a frame that has returned (the
+# message thread signalling a lock whose waiter has already left) is found
+# only with frames kept aside after their return.
 test_asan() {
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_ctest "$build/asan" 2 -LE "timing|notsan" -E "_NOT_BUILT$"
 }
 
