@@ -59,10 +59,16 @@ configure() { # dir, extra args...
 # in the log, "***Failed" before "Passed"). A test program whose failures
 # followed a stall of the machine reruns them itself (Tests/support/MachineStall)
 # unless RKW_STALL_ATTEMPTS=1. Both kinds of retry are listed in the summary.
+# The shared display, and each screen a test starts of its own, have the
+# settings a desktop publishes (Tests/support/display-settings.sh), so that
+# no test program starts gsettings for them.
 run_ctest() { # dir, attempts, ctest args...
   local dir="$1" attempts="$2"; shift 2
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$jobs" --timeout 600 \
-     --repeat "until-pass:$attempts" "$@")
+  (cd "$dir" && export RKW_DISPLAY_SETTINGS="$dir/Tests/rkw_display_settings" &&
+   xvfb-run -a -s "-screen 0 1600x1200x24" bash -c \
+     'source "$0"; start_display_settings; ctest "$@"; status=$?; stop_display_settings; exit "$status"' \
+     "$root/Tests/support/display-settings.sh" \
+     --output-on-failure -j "$jobs" --timeout 600 --repeat "until-pass:$attempts" "$@")
 }
 
 # ---- stages -------------------------------------------------------------------
@@ -215,6 +221,43 @@ stage_retries() { # stage, log
   [ ! -s "$reruns" ] || awk -F '\t' '{ printf "%s: run again inside its program (%s) after a stall: %s\n", $1, $2, $3 }' "$reruns"
 }
 
+# Processes a stage's tests left behind. Every process a stage's tests start
+# carries the stage's marker in its environment (RKW_TEST_RUN); once the
+# tests are done, one still running is a leftover of ours: a child that no
+# parent waits for any more, which may run for ever. Whatever is on its way
+# out gets three seconds; the rest are named (command line, parent, age) and
+# ended, and the stage fails, since a warning in a run that passed is read by
+# nobody while the process goes on taking a core.
+marked_processes() { # marker
+  grep -lzxF "RKW_TEST_RUN=$1" /proc/[0-9]*/environ 2> /dev/null | sed 's|^/proc/\([0-9]*\)/environ$|\1|' || true
+}
+end_leftovers() { # stage, marker
+  local pids pid started tenths=0
+  pids=$(marked_processes "$2")
+  while [ -n "$pids" ] && [ "$tenths" -lt 30 ]; do
+    sleep 0.1; tenths=$((tenths + 1))
+    pids=$(marked_processes "$2")
+  done
+  [ -n "$pids" ] || return 0
+  echo "LEFTOVER PROCESSES: the $1 tests left $(echo "$pids" | wc -l) running once they were done:"
+  for pid in $pids; do
+    echo "  leftover pid $pid (parent $(ps -o ppid= -p "$pid" | tr -d ' '), running $(ps -o etime= -p "$pid" | tr -d ' ')," \
+      "$(ps -o pcpu= -p "$pid" | tr -d ' ')% cpu): $(tr '\0' ' ' < "/proc/$pid/cmdline" 2> /dev/null)"
+    # A test program's children carry its command line (Tests/support/TestMain.cpp).
+    started=$(tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | sed -n 's/^RKW_TEST_COMMAND=//p')
+    [ -z "$started" ] || echo "    started under: $started"
+  done
+  # shellcheck disable=SC2086
+  kill -TERM $pids 2> /dev/null || true
+  tenths=0
+  while [ -n "$(marked_processes "$2")" ] && [ "$tenths" -lt 50 ]; do sleep 0.1; tenths=$((tenths + 1)); done
+  pids=$(marked_processes "$2")
+  # shellcheck disable=SC2086
+  [ -z "$pids" ] || kill -KILL $pids 2> /dev/null || true
+  echo "LEFTOVER PROCESSES ended"
+  return 1
+}
+
 # The build lane: each stage's build in turn, its output in
 # stage-<name>.build.log, its status and seconds in stage-<name>.built. The
 # builds run at the lowest priority: they take only the time the tests beside
@@ -252,9 +295,12 @@ run_stage() { # name
   fi
   stamp "$name tests"
   t0=$(date +%s)
+  local marker="$name.$$.$start"
   rm -f "$build/stage-$name.reruns"
-  ( set -e; export RKW_STALL_RERUN_LOG="$build/stage-$name.reruns"; "test_$name" ) 2>&1 | tee "$log"
+  ( set -e; export RKW_TEST_RUN="$marker" RKW_STALL_RERUN_LOG="$build/stage-$name.reruns"; "test_$name" ) 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
+  end_leftovers "$name" "$marker" 2>&1 | tee -a "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || rc=1
   stage_test_seconds+=($(( $(date +%s) - t0 )))
   if [ "$rc" -eq 0 ]; then stage_results+=("passed"); else stage_results+=("FAILED"); fi
 }
@@ -314,6 +360,7 @@ for i in "${!stage_names[@]}"; do
   fi
   if [ "${stage_results[$i]}" = FAILED ]; then
     failures+=("$name")
+    grep -E -A40 '^LEFTOVER PROCESSES: ' "$log" | grep -E '^LEFTOVER PROCESSES: |^  leftover pid |^    started under: ' | sed 's/^/    /'
     sed -n '/^The following tests FAILED:/,/^Errors while running CTest/{/^Errors while running CTest/d;s/^/    /;p}' "$log"
     # The first failed assertions, so that a record of the run shows why.
     grep -E -A6 ': Failure$|ERROR: (Address|Thread|Undefined|Leak)Sanitizer|runtime error:|ERROR: libFuzzer' "$log" | head -60 | sed 's/^/    | /'
