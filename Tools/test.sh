@@ -7,8 +7,10 @@
 # their own while the tests of the configurations already built run beside
 # them.
 # A failing stage does not stop the later ones; the end of the output lists
-# each stage's result with its build and test times, and the optimised
-# suite's ctest summary closes it. Exits non-zero when any stage failed.
+# each stage's result with its build and test times and, under it, every test
+# that needed another attempt and why (a test that passes only at its second
+# run still passes the stage), and the optimised suite's ctest summary closes
+# it. Exits non-zero when any stage failed.
 #   RACKWEAVE_JOBS   parallel build jobs (default: number of cores, at most one per 2 GB of memory)
 #   RACKWEAVE_FUZZ_SECONDS  time per fuzz harness (default 30)
 #   RACKWEAVE_SKIP_SANITIZERS=1  only the optimised build and the benchmarks
@@ -52,13 +54,21 @@ configure() { # dir, extra args...
 # Labels: realtime (streams on the clock; runs under the sanitizers too),
 # timing (assertions that hold only in the optimised build), notsan (cannot
 # run under a sanitizer), gui, tsan (built and run under ThreadSanitizer).
-run_ctest() { # dir, ctest args...
-  local dir="$1"; shift
-  # A test that fails is run once more, so that one known intermittent fault
-  # does not hide the rest of a run; its first failure stays in the log
-  # ("***Failed" before "Passed").
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1600x1200x24" ctest --output-on-failure -j "$jobs" --timeout 600 \
-     --repeat until-pass:2 "$@")
+# attempts: how often ctest runs a failing test (2: once more, so that one
+# intermittent fault does not hide the rest of a run; its first failure stays
+# in the log, "***Failed" before "Passed"). A test program whose failures
+# followed a stall of the machine reruns them itself (Tests/support/MachineStall)
+# unless RKW_STALL_ATTEMPTS=1. Both kinds of retry are listed in the summary.
+# The shared display, and each screen a test starts of its own, have the
+# settings a desktop publishes (Tests/support/display-settings.sh), so that
+# no test program starts gsettings for them.
+run_ctest() { # dir, attempts, ctest args...
+  local dir="$1" attempts="$2"; shift 2
+  (cd "$dir" && export RKW_DISPLAY_SETTINGS="$dir/Tests/rkw_display_settings" &&
+   xvfb-run -a -s "-screen 0 1600x1200x24" bash -c \
+     'source "$0"; start_display_settings; ctest "$@"; status=$?; stop_display_settings; exit "$status"' \
+     "$root/Tests/support/display-settings.sh" \
+     --output-on-failure -j "$jobs" --timeout 600 --repeat "until-pass:$attempts" "$@")
 }
 
 # ---- stages -------------------------------------------------------------------
@@ -68,18 +78,24 @@ build_asan() {
   configure "$build/asan" -DRACKWEAVE_SANITIZE=address,undefined -DRACKWEAVE_BUILD_PLUGINS=OFF
   cmake --build "$build/asan" -j "$jobs" --target rkw_sanitizer_tests
 }
+# detect_stack_use_after_return: a write into a frame that has returned (the
+# message thread signalling a lock whose waiter has already left) is found
+# only with frames kept aside after their return.
 test_asan() {
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_ctest "$build/asan" -LE "timing|notsan" -E "_NOT_BUILT$"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_ctest "$build/asan" 2 -LE "timing|notsan" -E "_NOT_BUILT$"
 }
 
 build_tsan() {
   configure "$build/tsan" -DRACKWEAVE_SANITIZE=thread -DRACKWEAVE_BUILD_PLUGINS=OFF -DRACKWEAVE_BUILD_GUI=OFF
   cmake --build "$build/tsan" -j "$jobs" --target rkw_tsan_tests
 }
+# A race shows in some runs only: the thread sanitizer's tests get no second
+# attempt of either kind.
 test_tsan() {
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/Tests/tsan.supp" \
-    run_ctest "$build/tsan" -L tsan -LE "timing|gui|notsan"
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/Tests/tsan.supp" RKW_STALL_ATTEMPTS=1 \
+    run_ctest "$build/tsan" 1 -L tsan -LE "timing|gui|notsan"
 }
 
 build_optimised() {
@@ -87,7 +103,7 @@ build_optimised() {
   cmake --build "$build/release" -j "$jobs"
 }
 test_optimised() {
-  run_ctest "$build/release"
+  run_ctest "$build/release" 2
 }
 
 # Every benchmark program in its short mode, so that none of them stops
@@ -164,6 +180,86 @@ stage_count() { # stage, log
   esac
 }
 
+# The tests of a stage that needed another attempt, one line each: the test,
+# its attempts and why. ctest's second runs are read from its log (a status
+# line that is not "Passed", then the same test's later lines): the first
+# failure's reason is its first failed assertion or sanitizer report, else
+# ctest's status (Timeout, Exception). A test program's own reruns after a
+# stall come from the file they append to (RKW_STALL_RERUN_LOG).
+stage_retries() { # stage, log
+  awk '
+    function trim(t) { gsub(/^[ \t]+|[ \t]+$/, "", t); return t }
+    /^ *([0-9]+\/[0-9]+ +)?Test +#[0-9]+: / {
+      rest = $0; sub(/^.*Test +#[0-9]+: /, "", rest)
+      name = rest; sub(/ .*$/, "", name)
+      status = rest; sub(/^[^ ]+ \.* */, "", status); sub(/ +[0-9.]+ sec$/, "", status); sub(/^\*\*\*/, "", status)
+      runs[name]++; last[name] = status; reading = ""
+      if (status != "Passed" && !(name in first)) {
+        first[name] = status; order[++n] = name; reading = name; wanted = 0
+      }
+      next
+    }
+    /^ +Start +[0-9]+: / { reading = ""; next }
+    reading != "" {
+      line = trim($0)
+      if (wanted > 0) {
+        if (line != "") { why[reading] = why[reading] " " line; if (--wanted == 0) reading = "" }
+      } else if (line ~ /: Failure$/) {
+        sub(/: Failure$/, ":", line); sub(/^.*\//, "", line); why[reading] = line; wanted = 4
+      } else if (line ~ /(ERROR|SUMMARY): [A-Za-z]+Sanitizer|runtime error:|hung inside/) {
+        why[reading] = line; reading = ""
+      }
+    }
+    END {
+      for (i = 1; i <= n; i++) {
+        t = order[i]
+        if (runs[t] < 2) continue
+        reason = why[t] == "" ? first[t] : (first[t] == "Failed" ? "" : first[t] ": ") why[t]
+        if (length(reason) > 300) reason = substr(reason, 1, 297) "..."
+        printf "%s: ctest ran it %d times, %s; the first run: %s\n", t, runs[t], last[t] == "Passed" ? "it passed at the last" : "it failed every time", reason
+      }
+    }' "$2"
+  local reruns="$build/stage-$1.reruns"
+  [ ! -s "$reruns" ] || awk -F '\t' '{ printf "%s: run again inside its program (%s) after a stall: %s\n", $1, $2, $3 }' "$reruns"
+}
+
+# Processes a stage's tests left behind. Every process a stage's tests start
+# carries the stage's marker in its environment (RKW_TEST_RUN); once the
+# tests are done, one still running is a leftover of ours: a child that no
+# parent waits for any more, which may run for ever. Whatever is on its way
+# out gets three seconds; the rest are named (command line, parent, age) and
+# ended, and the stage fails, since a warning in a run that passed is read by
+# nobody while the process goes on taking a core.
+marked_processes() { # marker
+  grep -lzxF "RKW_TEST_RUN=$1" /proc/[0-9]*/environ 2> /dev/null | sed 's|^/proc/\([0-9]*\)/environ$|\1|' || true
+}
+end_leftovers() { # stage, marker
+  local pids pid started tenths=0
+  pids=$(marked_processes "$2")
+  while [ -n "$pids" ] && [ "$tenths" -lt 30 ]; do
+    sleep 0.1; tenths=$((tenths + 1))
+    pids=$(marked_processes "$2")
+  done
+  [ -n "$pids" ] || return 0
+  echo "LEFTOVER PROCESSES: the $1 tests left $(echo "$pids" | wc -l) running once they were done:"
+  for pid in $pids; do
+    echo "  leftover pid $pid (parent $(ps -o ppid= -p "$pid" | tr -d ' '), running $(ps -o etime= -p "$pid" | tr -d ' ')," \
+      "$(ps -o pcpu= -p "$pid" | tr -d ' ')% cpu): $(tr '\0' ' ' < "/proc/$pid/cmdline" 2> /dev/null)"
+    # A test program's children carry its command line (Tests/support/TestMain.cpp).
+    started=$(tr '\0' '\n' < "/proc/$pid/environ" 2> /dev/null | sed -n 's/^RKW_TEST_COMMAND=//p')
+    [ -z "$started" ] || echo "    started under: $started"
+  done
+  # shellcheck disable=SC2086
+  kill -TERM $pids 2> /dev/null || true
+  tenths=0
+  while [ -n "$(marked_processes "$2")" ] && [ "$tenths" -lt 50 ]; do sleep 0.1; tenths=$((tenths + 1)); done
+  pids=$(marked_processes "$2")
+  # shellcheck disable=SC2086
+  [ -z "$pids" ] || kill -KILL $pids 2> /dev/null || true
+  echo "LEFTOVER PROCESSES ended"
+  return 1
+}
+
 # The build lane: each stage's build in turn, its output in
 # stage-<name>.build.log, its status and seconds in stage-<name>.built. The
 # builds run at the lowest priority: they take only the time the tests beside
@@ -201,8 +297,12 @@ run_stage() { # name
   fi
   stamp "$name tests"
   t0=$(date +%s)
-  ( set -e; "test_$name" ) 2>&1 | tee "$log"
+  local marker="$name.$$.$start"
+  rm -f "$build/stage-$name.reruns"
+  ( set -e; export RKW_TEST_RUN="$marker" RKW_STALL_RERUN_LOG="$build/stage-$name.reruns"; "test_$name" ) 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
+  end_leftovers "$name" "$marker" 2>&1 | tee -a "$log"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || rc=1
   stage_test_seconds+=($(( $(date +%s) - t0 )))
   if [ "$rc" -eq 0 ]; then stage_results+=("passed"); else stage_results+=("FAILED"); fi
 }
@@ -242,6 +342,7 @@ fi
 
 stamp "stage results"
 failures=()
+retried_tests=()
 for i in "${!stage_names[@]}"; do
   name="${stage_names[$i]}"
   log="$build/stage-$name.log"
@@ -249,10 +350,19 @@ for i in "${!stage_names[@]}"; do
     printf '  %-8s %-11s %s\n' skipped "$name" "RACKWEAVE_SKIP_SANITIZERS=1"
     continue
   fi
-  printf '  %-8s %-11s %-44s build %8s  tests %8s\n' "${stage_results[$i]}" "$name" "$(stage_count "$name" "$log")" \
+  retried=""
+  [ ! -f "$log" ] || retried=$(stage_retries "$name" "$log")
+  count="$(stage_count "$name" "$log")"
+  [ -z "$retried" ] || count="$count, $(echo "$retried" | cut -d: -f1 | sort -u | wc -l) retried"
+  printf '  %-8s %-11s %-44s build %8s  tests %8s\n' "${stage_results[$i]}" "$name" "$count" \
     "$(minutes "${stage_build_seconds[$i]}")" "$(minutes "${stage_test_seconds[$i]}")"
+  if [ -n "$retried" ]; then
+    echo "$retried" | sed 's/^/    retried /'
+    retried_tests+=("$name")
+  fi
   if [ "${stage_results[$i]}" = FAILED ]; then
     failures+=("$name")
+    grep -E -A40 '^LEFTOVER PROCESSES: ' "$log" | grep -E '^LEFTOVER PROCESSES: |^  leftover pid |^    started under: ' | sed 's/^/    /'
     sed -n '/^The following tests FAILED:/,/^Errors while running CTest/{/^Errors while running CTest/d;s/^/    /;p}' "$log"
     # The first failed assertions, so that a record of the run shows why.
     grep -E -A6 ': Failure$|ERROR: (Address|Thread|Undefined|Leak)Sanitizer|runtime error:|ERROR: libFuzzer' "$log" | head -60 | sed 's/^/    | /'
@@ -265,6 +375,11 @@ for i in "${!stage_names[@]}"; do
   fi
 done
 echo "  the whole run took $(minutes $(( $(date +%s) - start ))) with $jobs jobs"
+if [ ${#retried_tests[@]} -eq 0 ]; then
+  echo "== no test needed another attempt"
+else
+  echo "== some tests passed or failed only after another attempt (listed under their stages: ${retried_tests[*]})"
+fi
 if [ ${#failures[@]} -eq 0 ]; then
   echo "== every stage passed"
 else

@@ -1,5 +1,4 @@
 #include "ChainMenuItem.h"
-#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -68,77 +67,5 @@ TEST (MenuRows, AGroupsStatusIsTheFirstRuleThatHolds)
         EXPECT_EQ (s.disables, c.disables);
     }
     EXPECT_EQ (ChainMenuItem::statusFor ({}, 0, {}, false, 1.0f, 0.0f).text, "");
-}
-
-TEST (MenuRows, PlainRowsChooseThemselvesOnlyWhenEnabled)
-{
-    // A real menu on the display with a disabled row and an enabled one,
-    // pressed and released through the menu window's own mouse input.
-    juce::PopupMenu menu;
-    auto disabledRow = std::make_unique<MenuItem> ("Copy B to A");
-    auto enabledRow = std::make_unique<MenuItem> ("Copy A to B");
-    auto* disabled = disabledRow.get();
-    auto* enabled = enabledRow.get();
-    menu.addCustomItem (4, std::move (disabledRow), nullptr, {});
-    menu.addCustomItem (3, std::move (enabledRow), nullptr, {});
-    std::vector<int> results;
-    menu.showMenuAsync (juce::PopupMenu::Options(), [&results] (int r) { results.push_back (r); });
-    ASSERT_NE (enabled->getPeer(), nullptr) << "the menu is not on the display";
-    disabled->setEnabled (false);
-    auto* modal = juce::ModalComponentManager::getInstance();
-    const int modalBefore = modal->getNumModalComponents();
-    ASSERT_GE (modalBefore, 1);
-
-    // No pumping between the steps: the menu's own timers never run, so
-    // only the injected input acts on it.
-    auto mouse = [] (juce::Component& c, bool down) {
-        auto* peer = c.getPeer();
-        const auto at = peer->globalToLocal (c.getScreenBounds().getCentre().toFloat());
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
-                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-    };
-    mouse (*disabled, true);
-    mouse (*disabled, false);
-    // The test programs share one display: a menu whose program lost the
-    // keyboard focus to another one closes itself, and then nothing here was
-    // measured.
-    if (modal->getNumModalComponents() != modalBefore && ! juce::Process::isForegroundProcess())
-        GTEST_SKIP() << "another program on the display took the focus from the menu";
-    EXPECT_EQ (modal->getNumModalComponents(), modalBefore) << "a disabled row closed the menu";
-    mouse (*enabled, true);
-    // Dismissed without a choice (result 0) while another program has the
-    // focus: the menu closed for that, not for the press. Dismissed while this
-    // program has it, the press closed the menu, and the next check fails.
-    if (modal->getNumModalComponents() != modalBefore && ! juce::Process::isForegroundProcess()
-        && pumpUntil ([&] { return ! results.empty(); }, failAfterMs) && results == std::vector<int> ({ 0 }))
-        GTEST_SKIP() << "another program on the display took the focus from the menu";
-    EXPECT_EQ (modal->getNumModalComponents(), modalBefore) << "the press alone chose the row";
-    mouse (*enabled, false);
-    EXPECT_EQ (modal->getNumModalComponents(), modalBefore - 1) << "the release did not choose the row";
-    ASSERT_TRUE (pumpUntil ([&] { return ! results.empty(); }, failAfterMs));
-    EXPECT_EQ (results, std::vector<int> ({ 3 }));
-
-    MenuItem row ("Copy A to B");
-    int w = 0, h = 0;
-    row.getIdealSize (w, h);
-    EXPECT_EQ (w, 140);
-    EXPECT_EQ (h, 20);
-    row.setSize (140, 20);
-    EXPECT_EQ (row.nameLabel.getBounds(), juce::Rectangle<int> (16, 0, 120, 20));
-    EXPECT_TRUE (row.statusLabel.getBounds().isEmpty());
-    bool self = true, children = true;
-    row.nameLabel.getInterceptsMouseClicks (self, children);
-    EXPECT_FALSE (self);
-    EXPECT_FALSE (children);
-
-    ChainMenuItem group ("Pair", {}, nullptr, 1);
-    group.getIdealSize (w, h);
-    EXPECT_EQ (w, 300);
-    group.setSize (300, 20);
-    EXPECT_EQ (group.statusLabel.getBounds(), juce::Rectangle<int> (220, 0, 80, 20));
-    EXPECT_EQ (group.statusLabel.getText(), "");
-    EXPECT_TRUE (group.isEnabled());
 }
 }

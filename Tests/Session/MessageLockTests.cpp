@@ -2,8 +2,10 @@
 // while the message thread dispatches, as the plug-in hosts' threads and the
 // session's own thread take it. Built to run under the sanitizers: a lock
 // that its waiter destroys while the message thread still signals it is a
-// write into a dead stack frame, and a lock that lets the two threads in at
-// once is a race on the counter both of them bump.
+// write into a dead stack frame (which the address sanitizer sees only with
+// ASAN_OPTIONS=detect_stack_use_after_return=1, as the test command runs it),
+// and a lock that lets the two threads in at once is a race on the counter
+// both of them bump.
 #include "MessagePump.h"
 
 #include <juce_events/juce_events.h>

@@ -201,6 +201,22 @@ public:
     bool finished() const { return done.load(); }
     std::int64_t samplesDone() const { return produced.load(); }
 
+    // Whether the last block carried the rack's audio throughout: every
+    // sample the input `lag` earlier times `gain`. For a hook on the
+    // driver's own thread (beforeBlock), which a run can follow until the
+    // stream is back.
+    bool lastBlockReturned (int lag, float gain, double tolerance = std::ldexp (1.0, -23) / 2) const
+    {
+        if (blocks.empty())
+            return false;
+        const auto& b = blocks.back();
+        for (int c = 0; c < numChannels; ++c)
+            for (auto t = b.start; t < b.start + b.n; ++t)
+                if (t < lag || std::abs (output[std::size_t (c)][std::size_t (t)] - gain * input[std::size_t (c)][std::size_t (t - lag)]) > tolerance)
+                    return false;
+        return true;
+    }
+
     // The first block at or after t whose connection state is `state` (-1: none).
     std::int64_t firstBlockInState (int state, std::int64_t from = 0) const
     {

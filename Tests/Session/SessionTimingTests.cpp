@@ -101,13 +101,25 @@ TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
         stallAt.push_back (72000 + std::int64_t (k) * 96000 + offset (random));
         stallLength.push_back (stallMs (random));
     }
-    const std::int64_t total = stallAt.back() + 96000;
+    // Two seconds after the last stall, and on until the rack's audio has
+    // been back for half a second: a gap between blocks that the machine
+    // makes is a pause too, and one near the end would leave its silence,
+    // and that of the pause before it, to the end of a run of fixed length.
+    const std::int64_t planned = stallAt.back() + 96000;
+    constexpr std::int64_t returnedTail = 24000;
+    const std::int64_t longest = planned + std::int64_t (failAfterMs) * 48;
+    const int lag = rig.session().getLatencySamples();
 
     AudioDriver driver (*rig.processor, 2);
     std::size_t next = 0;
+    std::int64_t returnedRun = 0;
+    std::atomic<bool> back { false };
     clock.playing = true;
     driver.beforeBlock = [&] (std::int64_t t) {
         clock.position = t;
+        returnedRun = driver.lastBlockReturned (lag, 2.0f) ? returnedRun + 512 : 0;
+        if (t >= planned && returnedRun >= returnedTail)
+            back = true;
         if (next < stallAt.size() && t >= stallAt[next])
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (stallLength[next]));
@@ -115,10 +127,11 @@ TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
             ++next;
         }
     };
-    driver.start ({ 512 }, 48000.0, total);
-    ASSERT_TRUE (pumpUntil ([&] { return driver.finished(); }, int (total / 48) + failAfterMs));
+    driver.start ({ 512 }, 48000.0, longest);
+    ASSERT_TRUE (pumpUntil ([&] { return back.load() || driver.finished(); }, int (longest / 48) + failAfterMs));
     driver.stop();
     ASSERT_EQ (next, stallAt.size());
+    const std::int64_t total = driver.samplesDone();
 
     // What the server heard: B a start, S a stop, P a pause, R a resume.
     std::string heard;
@@ -153,7 +166,6 @@ TEST (SessionStream, EachHostStallIsOnePauseAndTheTimelineHolds)
     // pause being sent.
     int gaps = 0;
     std::vector<Timeline::Window> windows;
-    const int lag = rig.session().getLatencySamples();
     const auto pauseLength = std::chrono::microseconds (std::int64_t (Rig::options().pauseBlocks * 512 * 1.0e6 / 48000.0));
     for (std::size_t i = 0; i + 1 < driver.blocks.size(); ++i)
     {

@@ -267,11 +267,20 @@ TEST (SessionTransitions, ABalancingStopOfAResampledLinkMovesTheQueueAndKeepsThe
     std::atomic<std::int64_t> playFrom { std::numeric_limits<std::int64_t>::max() };
     std::atomic<std::int64_t> stopAt { std::numeric_limits<std::int64_t>::max() };
     std::atomic<bool> stopNow { false };
+    // Whether the rack's audio is back for good, as the driver's thread sees
+    // its blocks: the last one carried it (within the resampled link's
+    // tolerance), and none reported an underflow for a second.
+    const int lag = rig.lag();
+    std::int64_t sinceUnderflow = 0;
+    std::atomic<bool> back { false };
     driver.beforeBlock = [&] (std::int64_t t) {
         if (stopNow.load() && stopAt.load() == std::numeric_limits<std::int64_t>::max())
             stopAt = t;
         rig.playHead.position = t;
         rig.playHead.playing = t >= playFrom.load() && t < stopAt.load();
+        if (! driver.blocks.empty())
+            sinceUnderflow = driver.blocks.back().underflow ? 0 : sinceUnderflow + driver.blocks.back().n;
+        back = sinceUnderflow >= 44100 && driver.lastBlockReturned (lag, 2.0f, 4.0e-2);
     };
     const auto streaming = rig.startStreaming (driver, { 512 }, 44100.0);
     ASSERT_GE (streaming, 0) << "the stream never returned";
@@ -293,29 +302,64 @@ TEST (SessionTransitions, ABalancingStopOfAResampledLinkMovesTheQueueAndKeepsThe
     stopNow = true;
     ASSERT_TRUE (pumpUntil ([&] { return stopAt.load() != std::numeric_limits<std::int64_t>::max(); }, stepTimeoutMs));
     ASSERT_TRUE (rig.simulator->waitForReceived (Id::MODIFY_QUEUE_SIZE, 2, stepTimeoutMs));
-    const int lag = rig.lag();
-    const std::int64_t stopped = stopAt.load();
-    ASSERT_TRUE (rig.finishAfter (driver, stopped + 3 * lag + 4 * 512 + 8820 + 44100, 1.0))
-        << "the stream did not return after the stop";
-    const auto after = rig.simulator->audioStats();
 
-    EXPECT_TRUE (rig.log->containsPrefix ("filtered rtd: "));
-    const auto modify = rig.simulator->recordedMessages (Id::MODIFY_QUEUE_SIZE);
+    // The stop's balancing: the changes sent with the stop, between its
+    // STOP_PLAYBACK and the PLAYBACK_STATUS behind it, one for each channel.
+    std::vector<sim::RecordedMessage> modify;
+    bool inStop = false;
+    for (const auto& m : rig.simulator->recordedMessages())
+    {
+        if (m.id() == Id::STOP_PLAYBACK)
+            inStop = true;
+        else if (inStop && m.id() == Id::MODIFY_QUEUE_SIZE)
+            modify.push_back (m);
+        else if (inStop && m.id() == Id::PLAYBACK_STATUS)
+            break;
+    }
     ASSERT_EQ (modify.size(), 2u);
     const double deltaMs = modify[0].envelope->modify_queue_size().delta_ms();
     EXPECT_NE (deltaMs, 0.0) << "the stop balanced nothing";
-    // The server's queue moved by the amount asked for, on both channels.
-    const auto moved = std::int64_t (std::abs (deltaMs) * 48000.0 / 1000.0);
-    ASSERT_EQ (after.channels.size(), 2u);
     for (std::size_t ch = 0; ch < 2; ++ch)
     {
+        EXPECT_EQ (modify[ch].envelope->modify_queue_size().channel(), int (ch));
+        EXPECT_EQ (modify[ch].envelope->modify_queue_size().delta_ms(), deltaMs);
+    }
+    // The server's queue moved by the amount asked for, on both channels:
+    // read once the server has made the change, before a re-centring of the
+    // play-out (a second and more later, after a return that a loaded
+    // machine made late) moves it again.
+    const auto moved = std::int64_t (std::abs (deltaMs) * 48000.0 / 1000.0);
+    auto movedBy = [&] (const sim::RackAudioLoop::Stats& after, std::size_t ch) {
         const auto& a = after.channels[ch];
         const auto& b = before.channels[ch];
-        if (deltaMs > 0)
-            EXPECT_EQ (a.inserted - b.inserted, moved) << "channel " << ch;
-        else
-            EXPECT_GE ((a.dropped + a.dropDebt) - (b.dropped + b.dropDebt), moved) << "channel " << ch;
+        return deltaMs > 0 ? a.inserted - b.inserted : (a.dropped + a.dropDebt) - (b.dropped + b.dropDebt);
+    };
+    ASSERT_TRUE (rig.simulator->waitFor ([&] {
+        const auto stats = rig.simulator->audioStats();
+        return stats.channels.size() == 2 && movedBy (stats, 0) >= moved && movedBy (stats, 1) >= moved;
+    }, stepTimeoutMs)) << "the server's queue did not move by " << moved << " samples";
+    if (deltaMs > 0)
+    {
+        const auto after = rig.simulator->audioStats();
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (movedBy (after, ch), moved) << "channel " << ch;
     }
+
+    // On past the stop's silence, and until the rack's audio is back: a
+    // return made late by a loaded machine may leave a debt that the session
+    // re-centres the play-out for, silent once more.
+    const std::int64_t stopped = stopAt.load();
+    ASSERT_TRUE (rig.reach (driver, stopped + 3 * lag + 4 * 512 + 8820 + 44100));
+    ASSERT_TRUE (pumpUntil ([&] { return back.load(); }, stepTimeoutMs)) << "the stream did not return after the stop";
+    driver.stop();
+    EXPECT_EQ (rig.lag(), lag);
+    EXPECT_TRUE (rig.log->containsPrefix ("filtered rtd: "));
+    // Every later change is a re-centring of the play-out, which says so.
+    EXPECT_TRUE (rig.simulator->waitFor ([&] {
+        return rig.simulator->recordedMessages (Id::MODIFY_QUEUE_SIZE).size()
+            == 2 + 2 * std::size_t (rig.log->countPrefix ("play-out re-centred"));
+    }, stepTimeoutMs)) << rig.simulator->recordedMessages (Id::MODIFY_QUEUE_SIZE).size() << " changes of the queue, "
+                       << rig.log->countPrefix ("play-out re-centred") << " re-centrings";
 
     // Examined well past the stop's silent window (3 x the delay, timed by
     // the wall clock: a fifth of a second of slack): the same lag.

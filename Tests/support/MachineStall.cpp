@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -14,8 +16,13 @@ namespace rkw::test
 {
 namespace
 {
-constexpr int maxAttempts = 3;
+constexpr int defaultAttempts = 3;
 constexpr const char* attemptVariable = "RKW_STALL_ATTEMPT";
+// How many attempts a program makes at most (1: a stall reruns nothing).
+constexpr const char* attemptsVariable = "RKW_STALL_ATTEMPTS";
+// A file that each rerun appends its tests to, one line a test: its name,
+// the attempt and what it noted, tab-separated. The test command lists them.
+constexpr const char* rerunLogVariable = "RKW_STALL_RERUN_LOG";
 
 std::mutex notesLock;
 std::string currentNotes;
@@ -24,11 +31,16 @@ constexpr const char* dataVariables[] = { "RACKWEAVE_USER_DATA", "RACKWEAVE_SHAR
 std::vector<std::pair<bool, std::string>> savedEnvironment;
 std::vector<char*> arguments;
 
+struct FailedTest
+{
+    std::string name;
+    std::string notes;
+};
+
 struct Outcome
 {
-    std::vector<std::string> failedTests;
+    std::vector<FailedTest> failedTests;
     bool everyFailureStalled = true;
-    std::string firstNote;
 };
 
 class StallListener : public ::testing::EmptyTestEventListener
@@ -46,12 +58,10 @@ public:
     {
         if (! info.result()->Failed())
             return;
-        outcome.failedTests.push_back (std::string (info.test_suite_name()) + "." + info.name());
         const auto notes = MachineStall::notedInCurrentTest();
+        outcome.failedTests.push_back ({ std::string (info.test_suite_name()) + "." + info.name(), notes });
         if (notes.empty())
             outcome.everyFailureStalled = false;
-        else if (outcome.firstNote.empty())
-            outcome.firstNote = notes;
     }
 
 private:
@@ -59,6 +69,30 @@ private:
 };
 
 Outcome outcome;
+
+int attemptsAllowed()
+{
+    const char* value = std::getenv (attemptsVariable);
+    return value != nullptr && *value != 0 ? std::max (1, std::atoi (value)) : defaultAttempts;
+}
+
+void recordRerun (int attempt, int attempts)
+{
+    const char* path = std::getenv (rerunLogVariable);
+    if (path == nullptr || *path == 0)
+        return;
+    if (FILE* f = std::fopen (path, "a"))
+    {
+        // One write a line: programs running side by side append to one file.
+        for (const auto& t : outcome.failedTests)
+        {
+            const auto line = t.name + "\tattempt " + std::to_string (attempt) + " of " + std::to_string (attempts) + "\t" + t.notes + "\n";
+            std::fwrite (line.data(), 1, line.size(), f);
+            std::fflush (f);
+        }
+        std::fclose (f);
+    }
+}
 }
 
 void MachineStall::note (const std::string& what)
@@ -92,17 +126,23 @@ int MachineStall::finish (int status)
 
     const char* previous = std::getenv (attemptVariable);
     const int attempt = previous != nullptr ? std::atoi (previous) : 1;
-    if (attempt >= maxAttempts)
+    const int attempts = attemptsAllowed();
+    if (attempt >= attempts)
     {
-        std::cout << "\nThe machine stalled in every one of " << maxAttempts << " attempts; the failure stands.\n";
+        if (attempts > 1)
+            std::cout << "\nThe machine stalled in every one of " << attempts << " attempts; the failure stands.\n";
+        else
+            std::cout << "\nThe failure above followed a stall of the machine (" << outcome.failedTests[0].notes
+                      << "); this run makes no second attempt.\n";
         return status;
     }
     std::string filter = "--gtest_filter=";
     for (std::size_t i = 0; i < outcome.failedTests.size(); ++i)
-        filter += (i == 0 ? "" : ":") + outcome.failedTests[i];
-    std::cout << "\nThe failure above followed a stall of the machine (" << outcome.firstNote
-              << "); running the failed tests again, attempt " << attempt + 1 << " of " << maxAttempts << ".\n"
+        filter += (i == 0 ? "" : ":") + outcome.failedTests[i].name;
+    std::cout << "\nThe failure above followed a stall of the machine (" << outcome.failedTests[0].notes
+              << "); running the failed tests again, attempt " << attempt + 1 << " of " << attempts << ".\n"
               << std::flush;
+    recordRerun (attempt + 1, attempts);
     setenv (attemptVariable, std::to_string (attempt + 1).c_str(), 1);
     // The rerun makes its own data folders, as this run did.
     for (std::size_t i = 0; i < savedEnvironment.size(); ++i)

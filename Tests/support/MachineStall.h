@@ -15,7 +15,9 @@ namespace rkw::test
 // it re-centres the buffers, seconds later: longer than most test runs. Such
 // a run says nothing about the code under test. A test
 // program whose failed tests all noted such a stall runs them once more, at
-// most twice, and says why; any other failure stands.
+// most twice (RKW_STALL_ATTEMPTS=1: never), and says why, also in the file
+// RKW_STALL_RERUN_LOG names, one line a test, so that a run that passed
+// still tells which tests needed another attempt. Any other failure stands.
 class MachineStall
 {
 public:

@@ -4,10 +4,19 @@
 #include <juce_events/juce_events.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 int main (int argc, char** argv)
 {
     // The arguments as given, for a rerun after a stall of the machine.
     rkw::test::MachineStall::watch (argc, argv);
+    // A child process left running after this program ended is named by the
+    // command that started it (the test command looks for such leftovers).
+    std::string command;
+    for (int i = 0; i < argc; ++i)
+        command += (i == 0 ? "" : " ") + std::string (argv[i]);
+    setenv ("RKW_TEST_COMMAND", command.c_str(), 1);
     ::testing::InitGoogleTest (&argc, argv);
     int status = 0;
     {

@@ -4,8 +4,11 @@
 # default screen is 640x480 at 8 bits). Each starts an X server of its own.
 #   start_own_screen <test name> <width> <height> <work folder>
 # Exports DISPLAY; the server ends with the shell that started it (call
-# stop_own_screen from the test's own exit trap).
+# stop_own_screen from the test's own exit trap). The screen has the settings
+# a desktop publishes when RKW_DISPLAY_SETTINGS names their manager
+# (display-settings.sh).
 own_screen_pid=""
+source "$(dirname "${BASH_SOURCE[0]}")/display-settings.sh"
 
 start_own_screen() {
   local name="$1" width="$2" height="$3" folder="$4"
@@ -28,10 +31,12 @@ start_own_screen() {
     sleep 0.1; tenths=$((tenths + 1))
   done
   export DISPLAY=":$(head -1 "$number_file")"
+  start_display_settings
   echo "$name: on its own X screen $DISPLAY (${width}x${height}x24)"
 }
 
 stop_own_screen() {
+  stop_display_settings
   if [ -n "$own_screen_pid" ]; then
     kill "$own_screen_pid" 2> /dev/null || true
     wait "$own_screen_pid" 2> /dev/null || true
