@@ -125,30 +125,25 @@ if wants equipment || wants preferences; then
   wait_until 600 main_window_up || fail "the program's window did not appear"
   read -r wx wy <<< "$(main_window)"
   wait_connected "$g" "$c" "the standalone program"
-  if wants equipment; then
-    # The selected slot's labels in light green: the tab shows the chain. The
-    # editor moves to another tab once when the connection completes, so the
-    # press is repeated until the tab is there.
-    slot_shown() { [ "$("$xdrive" green $((wx + 62)) $((wy + 151)) 128 123)" -gt 100 ]; }
-    shown=0
+  # Presses a tab until it shows (the editor moves to another tab once when
+  # the connection completes), then takes the pointer away from the window.
+  open_tab() { # x of the tab's name, what shows it, what failed
     for _ in $(seq 1 20); do
-      "$xdrive" click $((wx + 271)) $((wy + 61))
-      if wait_until 20 slot_shown; then shown=1; break; fi
+      "$xdrive" click $((wx + $1)) $((wy + 61))
+      if wait_until 20 "$2"; then "$xdrive" move 1590 1190; return 0; fi
     done
-    [ "$shown" = 1 ] || fail "the EQUIPMENT tab did not show the chain"
-    "$xdrive" move 1590 1190
+    fail "$3"
+  }
+  if wants equipment; then
+    # The selected slot's labels in light green: the tab shows the chain.
+    slot_shown() { [ "$("$xdrive" green $((wx + 62)) $((wy + 151)) 128 123)" -gt 100 ]; }
+    open_tab 271 slot_shown "the EQUIPMENT tab did not show the chain"
     measure "$program_pid" "standalone, EQUIPMENT tab, ${#chain_units[@]} units" equipment
   fi
   if wants preferences; then
     # The front tab's name is drawn in light green.
     preferences_front() { [ "$("$xdrive" green $((wx + 525)) $((wy + 54)) 80 14)" -gt 20 ]; }
-    front=0
-    for _ in $(seq 1 20); do
-      "$xdrive" click $((wx + 562)) $((wy + 61))
-      if wait_until 20 preferences_front; then front=1; break; fi
-    done
-    [ "$front" = 1 ] || fail "the PREFERENCES tab did not come to the front"
-    "$xdrive" move 1590 1190
+    open_tab 562 preferences_front "the PREFERENCES tab did not come to the front"
     measure "$program_pid" "standalone, PREFERENCES tab" preferences
   fi
   quit "$program_pid"
