@@ -326,8 +326,10 @@ TEST_F (GainStripTest, TheMeterTimerRunsOnlyWhileTheStripShowsAndAShownStripIsUp
             h.hidden.setVisible (true);
             EXPECT_TRUE (running()) << h.what << " shown again";
         }
+        // As when its tab is switched away or its editor goes.
+        parent.removeChildComponent (&strip);
+        EXPECT_FALSE (running()) << "taken out of the window";
     }
-    EXPECT_FALSE (running()) << "the window closed";
 }
 
 TEST_F (GainStripTest, ARackWriteFromAWorkerWhileTheMessageThreadIsBusyCompletes)

@@ -242,20 +242,24 @@ TEST_F (TitleStripTest, TheStatusTimerRunsOnlyWhileTheStripShowsAndShowsTheTimeB
 {
     auto detached = detachedUnit();
     SingleTitleComp strip (0, rig.session(), detached, false);
-    strip.setSize (1280, 433);
+    struct Parent : juce::Component
+    {
+    } parent;
+    parent.setSize (1280, 433);
+    parent.addAndMakeVisible (strip);
+    strip.setBounds (parent.getLocalBounds());
     const auto running = [&] { return strip.isTimerRunning (TitleComp::statusTimer); };
     EXPECT_FALSE (running()) << "in no window";
     detached->timeBank.store (3030);
-    {
-        rkw::test::OnScreen shown (strip);
-        EXPECT_TRUE (running());
-        EXPECT_EQ (strip.timeBankLabel.getText(), "Time Bank: 50.50 min") << "the time bank waited for a tick";
-        strip.setVisible (false);
-        EXPECT_FALSE (running());
-        strip.setVisible (true);
-        EXPECT_TRUE (running());
-    }
-    EXPECT_FALSE (running()) << "the window closed";
+    rkw::test::OnScreen shown (parent);
+    EXPECT_TRUE (running());
+    EXPECT_EQ (strip.timeBankLabel.getText(), "Time Bank: 50.50 min") << "the time bank waited for a tick";
+    strip.setVisible (false);
+    EXPECT_FALSE (running());
+    strip.setVisible (true);
+    EXPECT_TRUE (running());
+    parent.removeChildComponent (&strip);
+    EXPECT_FALSE (running()) << "taken out of the window";
 }
 
 TEST_F (TitleStripTest, ASingleStripShowsTheUnitAndItsStereoChoices)

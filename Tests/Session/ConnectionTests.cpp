@@ -626,13 +626,27 @@ TEST (SessionConnection, TheStatusTicksComeFromTheSessionThreadAloneAndStartAgai
         return queueSizes() >= before + 5;
     };
 
-    ASSERT_TRUE (connectAndWait (processor, *simulator));
+    // The grant reads the rack on the message thread: it has run to its end
+    // once "server connected" has been heard.
+    struct Grants : juce::ActionListener
+    {
+        int heard = 0;
+        void actionListenerCallback (const juce::String& text) override { heard += text == Session::serverConnectedMessage; }
+    } grants;
+    auto& session = processor.getSession();
+    session.addActionListener (&grants);
+    const auto connect = [&] (int grant) {
+        return connectAndWait (processor, *simulator) && pumpUntil ([&] { return grants.heard >= grant; }, failAfterMs);
+    };
+
+    ASSERT_TRUE (connect (1));
     EXPECT_TRUE (ticksWithoutTheMessageThread()) << "no status tick while the message thread was busy";
 
     // The loss stops the clock and the next grant starts it again.
-    processor.getSession().disconnectFromServer();
-    ASSERT_TRUE (pumpUntil ([&] { return processor.getSession().getConnectionState() == 0; }, failAfterMs));
+    session.disconnectFromServer();
+    ASSERT_TRUE (pumpUntil ([&] { return session.getConnectionState() == 0; }, failAfterMs));
     simulator->clearRecords();
-    ASSERT_TRUE (connectAndWait (processor, *simulator));
+    ASSERT_TRUE (connect (2));
     EXPECT_TRUE (ticksWithoutTheMessageThread()) << "no status tick after the second grant";
+    session.removeActionListener (&grants);
 }

@@ -17,6 +17,8 @@ public:
     {
         auto* log = new RepaintLog (component);
         component.setCachedComponentImage (log);
+        // Taking the image on repaints the whole component.
+        log->clear();
         return *log;
     }
 
