@@ -40,7 +40,8 @@ work="$(mktemp -d)"
 rig_name=idle-cpu rig_remove_work=1 rig_pictures="${IDLE_CPU_PICTURES:-}"
 source "$root/Tools/XDrive/program-rig.sh"
 source "$root/Tests/support/own-screen.sh"
-trap 'rig_cleanup; stop_own_screen' EXIT
+# The screen first: the rig's cleanup waits for every process this shell started.
+trap 'stop_own_screen; rig_cleanup' EXIT
 start_own_screen idle-cpu 1600 1200 "$work" > /dev/null
 
 # The demo's rack; the chain holds eight of its units (its reverb among them,
