@@ -1,12 +1,15 @@
 #include "ChainRig.h"
 #include "MeterComp.h"
 #include "MonoMeterGainComp.h"
+#include "OnScreen.h"
+#include "RepaintLog.h"
 #include "StereoMeterGainComp.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <limits>
 
@@ -57,8 +60,48 @@ TEST (MeterCompTest, A217PixelMeterHasA211PixelBarWhoseUpperHalfIsBlackAtHalfSca
     EXPECT_FALSE (isBlack (216));
     EXPECT_TRUE (isBlack (1)) << "an unlit lamp is black";
 
-    meter.lamp = true;
+    meter.setLamp (true);
     EXPECT_EQ (rkw::test::render (meter).getPixelAt (2, 1), juce::Colours::red.darker (0.4f));
+}
+
+TEST (MeterCompTest, ASteadyReadingAsksForNoRepaintAndAMovedBarOnlyForTheRowsItChanged)
+{
+    MeterComp meter;
+    meter.setBounds (0, 0, 5, 217);
+    meter.setVisible (true);
+    auto& log = rkw::test::RepaintLog::attachTo (meter);
+    const auto bar = meter.getBarArea();
+    // 0.1 fills about half of the 211 rows, 0.5 all but 16 of them.
+    const float half = std::pow (10.0f, (-20.0f - 3.0103f) / 20.0f);
+    const auto unlit = [&] (float level) { return (int) ((float) bar.getHeight() * (1.0f - MeterComp::levelFor (level))); };
+
+    meter.setLevel (half);
+    EXPECT_EQ (log.areas.getBounds(), bar.withTrimmedTop (unlit (half))) << "from empty: the rows it lights";
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::Rectangle<int> expected;   // empty: nothing to repaint
+    };
+    const Case cases[] = {
+        { "the same level again", [&] { meter.setLevel (half); }, {} },
+        { "a level within the same row", [&] { meter.setLevel (half * 1.0001f); }, {} },
+        { "a higher level",
+          [&] { meter.setLevel (0.5f); },
+          { bar.getX(), bar.getY() + unlit (0.5f), bar.getWidth(), unlit (half) - unlit (0.5f) } },
+        { "back down", [&] { meter.setLevel (half); },
+          { bar.getX(), bar.getY() + unlit (0.5f), bar.getWidth(), unlit (half) - unlit (0.5f) } },
+        { "the lamp as it is", [&] { meter.setLamp (false); }, {} },
+        { "the lamp lit", [&] { meter.setLamp (true); }, meter.getLampArea() },
+        { "the lamp still lit", [&] { meter.setLamp (true); }, {} },
+        { "a reading that is not a number, after silence", [&] { meter.setLevel (0.0f); log.clear(); meter.setLevel (std::nanf ("")); }, {} },
+    };
+    for (const auto& c : cases)
+    {
+        log.clear();
+        c.change();
+        EXPECT_EQ (log.areas.getBounds(), c.expected) << c.what << ": " << log.describe();
+    }
 }
 
 //==============================================================================
@@ -203,6 +246,8 @@ TEST_F (GainStripTest, AnalogPositionsDisableTheirFadersAndTheBalanceAfterThem)
         if (c.analogPosition >= 0)
             rig.position (c.analogPosition).setProperty (RackModel::analog, true, nullptr);
         StereoMeterGainComp strip (1, rig.session(), false);
+        strip.setSize (139, 395);
+        rkw::test::OnScreen shown (strip);
         const auto settled = [&] {
             return strip.leftFader.isEnabled() == c.fadersEnabled && strip.rightFader.isEnabled() == c.fadersEnabled
                    && strip.linkButton.isEnabled() == c.fadersEnabled
@@ -229,6 +274,7 @@ TEST_F (GainStripTest, APartnerStudioServerShowsNeitherBalanceNorIoLink)
     parent.addAndMakeVisible (right);
     left.setBounds (16, 38, 139, 395);
     right.setBounds (1124, 38, 139, 395);
+    rkw::test::OnScreen shown (parent);
     ASSERT_TRUE (pumpUntil ([&] { return left.ioLinkButton.isVisible() && right.balanceButton.isVisible(); }, 3000));
 
     auto& settings = rig.session().getUserSettings();
@@ -247,6 +293,43 @@ TEST_F (GainStripTest, APartnerStudioServerShowsNeitherBalanceNorIoLink)
         return ! left.ioLinkButton.isVisible() && ! left.balanceButton.isVisible() && ! right.ioLinkButton.isVisible()
                && ! right.balanceButton.isVisible();
     }, 3000));
+}
+
+TEST_F (GainStripTest, TheMeterTimerRunsOnlyWhileTheStripShowsAndAShownStripIsUpToDateAtOnce)
+{
+    struct Parent : juce::Component
+    {
+    } parent;
+    parent.setSize (300, 433);
+    StereoMeterGainComp strip (1, rig.session(), false);
+    parent.addAndMakeVisible (strip);
+    strip.setBounds (16, 38, 139, 395);
+    const auto running = [&] { return strip.isTimerRunning (MeterGainComp::meterTimer); };
+    EXPECT_FALSE (running()) << "in no window";
+
+    // Made analog while hidden: the faders are disabled as the strip appears,
+    // before any tick of its timer.
+    rig.position (1).setProperty (RackModel::analog, true, nullptr);
+    {
+        rkw::test::OnScreen shown (parent);
+        EXPECT_TRUE (running());
+        EXPECT_FALSE (strip.leftFader.isEnabled()) << "the strip showed what it last saw while hidden";
+        const struct
+        {
+            const char* what;
+            juce::Component& hidden;
+        } hiders[] = { { "the strip", strip }, { "its parent", parent } };
+        for (const auto& h : hiders)
+        {
+            h.hidden.setVisible (false);
+            EXPECT_FALSE (running()) << h.what << " hidden";
+            h.hidden.setVisible (true);
+            EXPECT_TRUE (running()) << h.what << " shown again";
+        }
+        // As when its tab is switched away or its editor goes.
+        parent.removeChildComponent (&strip);
+        EXPECT_FALSE (running()) << "taken out of the window";
+    }
 }
 
 TEST_F (GainStripTest, ARackWriteFromAWorkerWhileTheMessageThreadIsBusyCompletes)

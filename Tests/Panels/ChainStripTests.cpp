@@ -3,6 +3,7 @@
 #include "EquipmentPanels.h"
 #include "ReverbPanels.h"
 #include "MyLookAndFeel.h"
+#include "OnScreen.h"
 #include "PanelFactory.h"
 #include "SingleTitleComp.h"
 #include "StereoMeterGainComp.h"
@@ -59,6 +60,15 @@ struct StripTest : ::testing::Test
     ChainRig rig;
     std::shared_ptr<rkw::Equip> unit (int id) { return rig.sim.unit (id); }
 
+    // A unit of its own: the simulator's status records would overwrite the session's.
+    static std::shared_ptr<rkw::Equip> detachedUnit()
+    {
+        ClientAudio::equip_info info;
+        info.set_equip_id (ChainRig::ua1176);
+        info.set_model ("UA_1176");
+        info.set_short_name ("UA_1176_2");
+        return std::make_shared<rkw::Equip> (info, false);
+    }
     std::unique_ptr<SingleTitleComp> single (int id, int slot = 0)
     {
         auto strip = std::make_unique<SingleTitleComp> (slot, rig.session(), unit (id), false);
@@ -214,14 +224,10 @@ TEST_F (TitleStripTest, TimeBankAndPreviewFollowTheUnit)
         { 120, "Time Bank: 2.00 min", 2000000000, true, 1.0 },
         { 180, "Time Bank: 3.00 min", 1, true, 1.0 / 45000 },
     };
-    // A unit of its own: the simulator's status records would overwrite the session's.
-    ClientAudio::equip_info info;
-    info.set_equip_id (ChainRig::ua1176);
-    info.set_model ("UA_1176");
-    info.set_short_name ("UA_1176_2");
-    auto detached = std::make_shared<rkw::Equip> (info, false);
+    auto detached = detachedUnit();
     SingleTitleComp strip (0, rig.session(), detached, false);
     strip.setSize (1280, 433);
+    rkw::test::OnScreen shown (strip);
     for (const auto& c : cases)
     {
         detached->timeBank.store (c.timeBank);
@@ -232,9 +238,34 @@ TEST_F (TitleStripTest, TimeBankAndPreviewFollowTheUnit)
     }
 }
 
+TEST_F (TitleStripTest, TheStatusTimerRunsOnlyWhileTheStripShowsAndShowsTheTimeBankAtOnce)
+{
+    auto detached = detachedUnit();
+    SingleTitleComp strip (0, rig.session(), detached, false);
+    struct Parent : juce::Component
+    {
+    } parent;
+    parent.setSize (1280, 433);
+    parent.addAndMakeVisible (strip);
+    strip.setBounds (parent.getLocalBounds());
+    const auto running = [&] { return strip.isTimerRunning (TitleComp::statusTimer); };
+    EXPECT_FALSE (running()) << "in no window";
+    detached->timeBank.store (3030);
+    rkw::test::OnScreen shown (parent);
+    EXPECT_TRUE (running());
+    EXPECT_EQ (strip.timeBankLabel.getText(), "Time Bank: 50.50 min") << "the time bank waited for a tick";
+    strip.setVisible (false);
+    EXPECT_FALSE (running());
+    strip.setVisible (true);
+    EXPECT_TRUE (running());
+    parent.removeChildComponent (&strip);
+    EXPECT_FALSE (running()) << "taken out of the window";
+}
+
 TEST_F (TitleStripTest, ASingleStripShowsTheUnitAndItsStereoChoices)
 {
     auto strip = single (ChainRig::ua1176);
+    rkw::test::OnScreen shown (*strip);
     EXPECT_EQ (strip->titleLabel.getText(), "FET Limiting Amplifier (#2)");
     EXPECT_EQ (strip->converterLabel.getText(), "Rack Converter A");
     EXPECT_TRUE (strip->midSideBox.isVisible());
@@ -625,6 +656,7 @@ TEST_F (TitleStripTest, PicturesOfASingleADualAndAPlaceholderStrip)
         back.setSize (1280, 433);
         back.addAndMakeVisible (*strip);
         strip->setBounds (0, 0, 1280, 433);
+        rkw::test::OnScreen shown (back);
         EXPECT_TRUE (pumpUntil ([&] { return strip->timeBankLabel.getText().isNotEmpty(); }, 3000));
         // Not a check: gives the preview bar's own animation time to reach its value.
         rkw::test::pumpFor (400);

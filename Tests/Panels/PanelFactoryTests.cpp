@@ -7,6 +7,7 @@
 #include "PanelInspector.h"
 #include "PanelTestSupport.h"
 #include "ParameterIndexOutOfRange.h"
+#include "RepaintLog.h"
 #include "SimSession.h"
 #include "UA_1176.h"
 
@@ -355,6 +356,46 @@ TEST_F (FactoryTest, ThePanelToolBuildsTheFirstInstanceOrTheNamedOne)
     EXPECT_EQ (inspector.build ("RND_542_1"), nullptr) << "an instance the table lacks has no parameters";
     EXPECT_NE (inspector.build ("UA_2_1176"), nullptr) << "a code with digits after an underscore is a code";
     EXPECT_EQ (inspector.build ("UA_1176_x"), nullptr);
+}
+
+// The meters are fed on every tick of the editor's 30 ms meter timer: a
+// panel whose readings stay as they are comes to rest and then asks for no
+// repaint, whatever its meters (the limiter's fall back slowly first).
+TEST_F (FactoryTest, EveryPanelsMeterUpdateWithSteadyReadingsComesToRestAndThenRepaintsNothing)
+{
+    constexpr int readings = 16, mostUpdatesToRest = 1000;
+    for (auto* code : PanelFactory::modelCodes())
+    {
+        for (const double reading : { 0.0, 0.6 })
+        {
+            SCOPED_TRACE (juce::String (code) + " reading " + juce::String (reading));
+            ClientAudio::equip_info info;
+            info.set_equip_id (1);
+            info.set_model (code);
+            info.set_short_name (juce::String (code).toStdString() + "_1");
+            info.set_long_name (code);
+            info.set_num_indicators (readings);
+            auto unit = std::make_shared<rkw::Equip> (info, false);
+            for (int i = 0; i < readings; ++i)
+                unit->setIndicatorValue (i, reading);
+            auto panel = PanelFactory::create (sim.session(), unit);
+            if (panel == nullptr)
+                continue;
+            panel->setSize (panel->getPanelWidth(), panel->getPanelHeight());
+            panel->setVisible (true);
+            auto& log = rkw::test::RepaintLog::attachTo (*panel);
+            int updates = 0;
+            do
+            {
+                log.clear();
+                panel->updateMeters();
+            } while (! log.areas.isEmpty() && ++updates < mostUpdatesToRest);
+            EXPECT_LT (updates, mostUpdatesToRest) << "still repainting: " << log.describe();
+            for (int again = 0; again < 3; ++again)
+                panel->updateMeters();
+            EXPECT_TRUE (log.areas.isEmpty()) << log.describe();
+        }
+    }
 }
 
 TEST_F (FactoryTest, TheMeterShowsTheSaturatedReading)

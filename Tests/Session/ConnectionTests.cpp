@@ -700,3 +700,44 @@ TEST (SessionConnection, TheLogFileHoldsServerTextEscapedAndExceptionTextsAsUtf8
     setSettings ({ { "logToFile", "no" } });
     logFile.deleteFile();
 }
+
+TEST (SessionConnection, TheStatusTicksComeFromTheSessionThreadAloneAndStartAgainWithTheNextGrant)
+{
+    auto simulator = startSimulator();
+    MainProcessor processor (testOptions());
+    processor.prepareToPlay (48000.0, 512);
+    const auto queueSizes = [&] { return simulator->recordedMessages (Id::QUEUE_SIZE).size(); };
+    // The message thread (this one) dispatches nothing meanwhile: the ticks,
+    // with their QUEUE_SIZE each, need neither it nor the framework's timers.
+    const auto ticksWithoutTheMessageThread = [&] {
+        const auto before = queueSizes();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (failAfterMs);
+        while (queueSizes() < before + 5 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        return queueSizes() >= before + 5;
+    };
+
+    // The grant reads the rack on the message thread: it has run to its end
+    // once "server connected" has been heard.
+    struct Grants : juce::ActionListener
+    {
+        int heard = 0;
+        void actionListenerCallback (const juce::String& text) override { heard += text == Session::serverConnectedMessage; }
+    } grants;
+    auto& session = processor.getSession();
+    session.addActionListener (&grants);
+    const auto connect = [&] (int grant) {
+        return connectAndWait (processor, *simulator) && pumpUntil ([&] { return grants.heard >= grant; }, failAfterMs);
+    };
+
+    ASSERT_TRUE (connect (1));
+    EXPECT_TRUE (ticksWithoutTheMessageThread()) << "no status tick while the message thread was busy";
+
+    // The loss stops the clock and the next grant starts it again.
+    session.disconnectFromServer();
+    ASSERT_TRUE (pumpUntil ([&] { return session.getConnectionState() == 0; }, failAfterMs));
+    simulator->clearRecords();
+    ASSERT_TRUE (connect (2));
+    EXPECT_TRUE (ticksWithoutTheMessageThread()) << "no status tick after the second grant";
+    session.removeActionListener (&grants);
+}

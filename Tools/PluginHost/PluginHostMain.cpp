@@ -1,15 +1,21 @@
-// rackweave-plugin-host BUNDLE: a minimal VST3 host with a window, for checking
-// an installed plug-in as a user's DAW would load it. It scans the bundle,
-// instantiates the plug-in at 48 kHz with 512-sample blocks, feeds it silent
-// blocks from a timer thread in place of an audio device, and shows its editor
-// at the top left of the screen. It runs until its window is closed or it is
+// rackweave-plugin-host BUNDLE [--state FILE]: a minimal VST3 host with a
+// window, for checking an installed plug-in as a user's DAW would load it. It
+// scans the bundle, instantiates the plug-in at 48 kHz with 512-sample blocks,
+// gives it the state in FILE (the bytes a host keeps in its project) when one
+// is named, feeds it silent blocks from a timer thread in place of an audio
+// device, and shows its editor at the top left of the screen. SIGUSR1 closes
+// the editor as a host does when the user closes the plug-in's window: the
+// plug-in and its blocks carry on. It runs until its window is closed or it is
 // sent SIGTERM.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <iostream>
+#include <unistd.h>
 
 namespace
 {
@@ -52,6 +58,16 @@ public:
     void closeButtonPressed() override { juce::JUCEApplication::quit(); }
 };
 
+// SIGUSR1 reaches the message loop through a pipe, so the host waits for it
+// without polling.
+int closeRequestPipe[2] = { -1, -1 };
+
+void requestEditorClose (int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write (closeRequestPipe[1], &byte, 1);
+}
+
 class PluginHostApp : public juce::JUCEApplication
 {
 public:
@@ -65,7 +81,18 @@ public:
         // window-state atoms do not exist, and Xlib's default handler would end
         // the host on them.
         XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-        const auto bundle = commandLine.unquoted().trim();
+        auto arguments = juce::StringArray::fromTokens (commandLine, true);
+        arguments.trim();
+        arguments.removeEmptyStrings();
+        juce::File stateFile;
+        if (const int at = arguments.indexOf ("--state"); at >= 0)
+        {
+            if (at + 1 >= arguments.size())
+                return fail ("--state needs a file");
+            stateFile = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[at + 1].unquoted());
+            arguments.removeRange (at, 2);
+        }
+        const auto bundle = arguments.joinIntoString (" ").unquoted();
         juce::OwnedArray<juce::PluginDescription> found;
         format.findAllTypesForFile (found, bundle);
         if (found.isEmpty())
@@ -75,18 +102,40 @@ public:
         if (plugin == nullptr)
             return fail ("could not instantiate " + found[0]->name + ": " + error);
         plugin->enableAllBuses();
+        if (stateFile != juce::File())
+        {
+            juce::MemoryBlock state;
+            if (! stateFile.loadFileAsData (state) || state.isEmpty())
+                return fail ("cannot read the state file " + stateFile.getFullPathName());
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+        }
         plugin->prepareToPlay (sampleRate, blockSize);
         blocks = std::make_unique<SilentBlocks> (*plugin);
         auto* editor = plugin->createEditorIfNeeded();
         if (editor == nullptr)
             return fail (found[0]->name + " has no editor");
         window = std::make_unique<HostWindow> (editor);
+        if (::pipe2 (closeRequestPipe, O_CLOEXEC) == 0)
+        {
+            juce::LinuxEventLoop::registerFdCallback (closeRequestPipe[0], [this] (int fd) {
+                char byte;
+                [[maybe_unused]] const auto got = ::read (fd, &byte, 1);
+                if (window != nullptr)
+                {
+                    window = nullptr;
+                    std::cout << "editor closed" << std::endl;
+                }
+            });
+            std::signal (SIGUSR1, requestEditorClose);
+        }
         std::cout << "hosting " << found[0]->name << " " << found[0]->version << " from "
                   << found[0]->fileOrIdentifier << ", latency " << plugin->getLatencySamples() << std::endl;
     }
 
     void shutdown() override
     {
+        if (closeRequestPipe[0] >= 0)
+            juce::LinuxEventLoop::unregisterFdCallback (closeRequestPipe[0]);
         window = nullptr;
         blocks = nullptr;
         if (plugin != nullptr)

@@ -29,7 +29,7 @@ void ALT_RS124::resized()
 
 void ALT_RS124::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 std::vector<juce::Slider*> ALT_RS124::getLinkSliders()

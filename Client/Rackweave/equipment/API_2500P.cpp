@@ -85,7 +85,7 @@ void API_2500P::resized()
 
 void API_2500P::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, false);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }
 
 void API_2500P::buttonClicked (juce::Button* button)

@@ -27,7 +27,7 @@ AS_BCOMP::AS_BCOMP (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Parame
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this, addOrder);
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, false);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }
 
 AS_BCOMP::~AS_BCOMP() = default;
@@ -39,5 +39,5 @@ void AS_BCOMP::resized()
 
 void AS_BCOMP::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }

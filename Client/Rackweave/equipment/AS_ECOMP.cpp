@@ -32,7 +32,7 @@ AS_ECOMP::AS_ECOMP (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Parame
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this, addOrder);
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, false);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }
 
 AS_ECOMP::~AS_ECOMP() = default;
@@ -44,5 +44,5 @@ void AS_ECOMP::resized()
 
 void AS_ECOMP::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }

@@ -94,7 +94,7 @@ AS_XL305R::AS_XL305R (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Para
     // Each glow lies over its bulb.
     upperGlow.setAlwaysOnTop (true);
     lowerGlow.setAlwaysOnTop (true);
-    showMeters (false);
+    showMeters();
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 }
@@ -111,26 +111,18 @@ void AS_XL305R::resized()
     lowerGlow.setBounds (102, 174, glowDesc.width, glowDesc.height);
 }
 
-void AS_XL305R::showMeters (bool repaint)
+void AS_XL305R::showMeters()
 {
     for (size_t w : { upperMeter, lowerMeter })
     {
         auto& meter = sheet.get<Indicator> (w);
         meter.setLevel (MeterRules::segmentMask (meterReading (meter.getMeterIndex()), meter.getNumFrames()));
     }
-    if (repaint)
-        for (size_t w : { upperMeter, lowerMeter })
-            sheet.get<Indicator> (w).repaint();
 }
 
 void AS_XL305R::updateMeters()
 {
-    showMeters (true);
+    showMeters();
     for (auto* glow : { &upperGlow, &lowerGlow })
-    {
         glow->setAlphaByte (MeterRules::alphaWithFloor (meterReading (glow->getMeterIndex()), dimmestGlow));
-        glow->repaint();
-    }
-    upperGlow.repaint();
-    lowerGlow.repaint();
 }

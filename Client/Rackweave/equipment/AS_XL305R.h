@@ -26,5 +26,5 @@ private:
     FillLEDIndicator upperGlow;
     FillLEDIndicator lowerGlow;
 
-    void showMeters (bool repaint);
+    void showMeters();
 };

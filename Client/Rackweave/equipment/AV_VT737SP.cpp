@@ -54,5 +54,5 @@ void AV_VT737SP::resized()
 
 void AV_VT737SP::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }

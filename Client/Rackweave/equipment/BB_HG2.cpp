@@ -92,8 +92,6 @@ void BB_HG2::showReadings()
 void BB_HG2::updateMeters()
 {
     showReadings();
-    leftBar.repaint();
-    rightBar.repaint();
 }
 
 void BB_HG2::buttonClicked (juce::Button* button)

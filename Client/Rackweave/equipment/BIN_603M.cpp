@@ -41,5 +41,5 @@ void BIN_603M::resized()
 
 void BIN_603M::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::segmentMask (meterReading (i), meterFrames); }, false);
+    sheet.showReadings ([this] (int i) { return MeterRules::segmentMask (meterReading (i), meterFrames); });
 }

@@ -21,7 +21,7 @@ CHAND_LTD2::CHAND_LTD2 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Pa
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 CHAND_LTD2::~CHAND_LTD2() = default;
@@ -33,7 +33,7 @@ void CHAND_LTD2::resized()
 
 void CHAND_LTD2::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 std::vector<juce::Slider*> CHAND_LTD2::getLinkSliders()

@@ -28,7 +28,7 @@ CH_KOMP::CH_KOMP (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Paramete
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 CH_KOMP::~CH_KOMP() = default;
@@ -40,5 +40,5 @@ void CH_KOMP::resized()
 
 void CH_KOMP::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }

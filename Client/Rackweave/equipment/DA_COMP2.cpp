@@ -37,7 +37,7 @@ DA_COMP2::DA_COMP2 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Parame
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 }
@@ -54,5 +54,5 @@ void DA_COMP2::resized()
 
 void DA_COMP2::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }

@@ -42,7 +42,7 @@ DA_FET3::DA_FET3 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Paramete
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 }
@@ -59,5 +59,5 @@ void DA_FET3::resized()
 
 void DA_FET3::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }

@@ -33,5 +33,5 @@ void DBX_165A::resized()
 
 void DBX_165A::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }

@@ -116,5 +116,5 @@ void ELY_ALPHA::updateMeters()
     sheet.showReadings ([this] (int i) {
         return i < segmentMeters ? MeterReading::levelFromMask (MeterReading::toMask (meterLevel (i)), segmentFrames)
                                  : meterLevel (i);
-    }, false);
+    });
 }

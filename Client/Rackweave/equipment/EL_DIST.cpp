@@ -84,8 +84,6 @@ void EL_DIST::showReadings()
 void EL_DIST::updateMeters()
 {
     showReadings();
-    for (int w : { levelMeter, yellowLamp, redLamp, linkLamp, britishLamp })
-        sheet.component ((size_t) w).repaint();
 }
 
 void EL_DIST::buttonClicked (juce::Button* button)

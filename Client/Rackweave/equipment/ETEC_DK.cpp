@@ -41,7 +41,7 @@ ETEC_DK::ETEC_DK (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Paramete
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return segmentLevel (meterReading (i)); }, false);
+    sheet.showReadings ([this] (int i) { return segmentLevel (meterReading (i)); });
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 }
@@ -58,5 +58,5 @@ void ETEC_DK::resized()
 
 void ETEC_DK::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return segmentLevel (meterReading (i)); }, true);
+    sheet.showReadings ([this] (int i) { return segmentLevel (meterReading (i)); });
 }

@@ -98,11 +98,8 @@ void FR_315::resized()
 
 void FR_315::updateMeters()
 {
-    // Both lamps wait for this first update, and are redrawn on every one.
+    // Both lamps wait for this first update; each repaints when its colour changes.
     for (size_t w = 0; w < sheet.size(); ++w)
         if (auto* lamp = dynamic_cast<RGBIndicator*> (&sheet.component (w)))
-        {
             lamp->setColour (MeterRules::redWithFloor (meterReading (lamp->getMeterIndex())));
-            lamp->repaint();
-        }
 }

@@ -62,5 +62,5 @@ void GYRAF_G24::resized()
 
 void GYRAF_G24::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }

@@ -23,7 +23,7 @@ HD_BG2::HD_BG2 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const ParameterL
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 HD_BG2::~HD_BG2() = default;
@@ -35,7 +35,7 @@ void HD_BG2::resized()
 
 void HD_BG2::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 std::vector<juce::Slider*> HD_BG2::getLinkSliders()

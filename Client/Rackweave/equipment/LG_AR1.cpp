@@ -40,7 +40,7 @@ void LG_AR1::resized()
 
 void LG_AR1::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 void LG_AR1::buttonClicked (juce::Button* button)

@@ -93,8 +93,6 @@ void LTL_SB::showStacks()
 void LTL_SB::updateMeters()
 {
     showStacks();
-    for (int w : { upperStack, lowerStack, mojoLed1, mojoLed2, mojoLed3 })
-        indicator (w).repaint();
 }
 
 void LTL_SB::showMojoType (int type)

@@ -154,7 +154,6 @@ void MAAG_K::updateMeters()
     {
         auto& lamp = meterLamps[(size_t) i];
         lamp.setReading (meterReading (lamp.getMeterIndex()));
-        lamp.repaint();
     }
 }
 

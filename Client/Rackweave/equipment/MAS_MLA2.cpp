@@ -44,7 +44,7 @@ MAS_MLA2::MAS_MLA2 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Parame
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, false);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 }
@@ -61,5 +61,5 @@ void MAS_MLA2::resized()
 
 void MAS_MLA2::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }

@@ -43,7 +43,7 @@ MA_VAMSTR::MA_VAMSTR (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Para
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 }
@@ -60,5 +60,5 @@ void MA_VAMSTR::resized()
 
 void MA_VAMSTR::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }

@@ -40,7 +40,7 @@ MA_VAMU::MA_VAMU (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Paramete
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 
@@ -66,7 +66,7 @@ void MA_VAMU::resized()
 
 void MA_VAMU::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 void MA_VAMU::buttonClicked (juce::Button* button)

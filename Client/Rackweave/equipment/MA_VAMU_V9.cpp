@@ -45,7 +45,7 @@ MA_VAMU_V9::MA_VAMU_V9 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Pa
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, false);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 }
@@ -62,5 +62,5 @@ void MA_VAMU_V9::resized()
 
 void MA_VAMU_V9::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }

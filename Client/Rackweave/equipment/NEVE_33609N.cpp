@@ -67,7 +67,7 @@ NEVE_33609N::NEVE_33609N (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const 
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
     updateLamps();
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
@@ -116,5 +116,5 @@ void NEVE_33609N::resized()
 
 void NEVE_33609N::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }

@@ -38,7 +38,7 @@ OVER_3706::OVER_3706 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Para
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return segmentLevel (meterLevel (i)); }, false);
+    sheet.showReadings ([this] (int i) { return segmentLevel (meterLevel (i)); });
     engageSwitch().addListener (this);
     sheet.get<LED> (engageLamp).setState (engageSwitch().getToggleState());
 }
@@ -67,5 +67,5 @@ void OVER_3706::resized()
 
 void OVER_3706::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return segmentLevel (meterLevel (i)); }, true);
+    sheet.showReadings ([this] (int i) { return segmentLevel (meterLevel (i)); });
 }

@@ -33,7 +33,7 @@ PYE_LIM::PYE_LIM (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Paramete
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 }
@@ -50,5 +50,5 @@ void PYE_LIM::resized()
 
 void PYE_LIM::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }

@@ -113,5 +113,5 @@ void RND_5254::resized()
 
 void RND_5254::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }

@@ -67,5 +67,5 @@ void RND_542::resized()
 
 void RND_542::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::segmentMaskOfLowBits (meterReading (i), meterFrames); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::segmentMaskOfLowBits (meterReading (i), meterFrames); });
 }

@@ -56,7 +56,7 @@ RND_MBP::RND_MBP (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Paramete
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return MeterRules::segmentMaskOfLowBits (meterReading (i), stripFrames); }, false);
+    sheet.showReadings ([this] (int i) { return MeterRules::segmentMaskOfLowBits (meterReading (i), stripFrames); });
 }
 
 RND_MBP::~RND_MBP() = default;
@@ -68,5 +68,5 @@ void RND_MBP::resized()
 
 void RND_MBP::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::segmentMaskOfLowBits (meterReading (i), stripFrames); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::segmentMaskOfLowBits (meterReading (i), stripFrames); });
 }

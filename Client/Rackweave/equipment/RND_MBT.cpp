@@ -81,7 +81,6 @@ void RND_MBT::showLightBars()
     {
         auto& bar = sheet.get<Indicator> (w);
         bar.setLevel (MeterRules::segmentMask (meterReading (bar.getMeterIndex()), bar.getNumFrames()));
-        bar.repaint();
     }
 }
 

@@ -77,7 +77,6 @@ void RND_NEWT::updateMeters()
     {
         auto& meter = sheet.get<Indicator> (w);
         meter.setLevel (MeterRules::segmentMask (meterReading (meter.getMeterIndex()), meter.getNumFrames()));
-        meter.repaint();
     }
 }
 

@@ -141,7 +141,6 @@ void RND_OPFET::updateMeters()
     {
         auto& meter = sheet.get<Indicator> (w);
         meter.setLevel (MeterRules::segmentMask (meterReading (meter.getMeterIndex()), meter.getNumFrames()));
-        meter.repaint();
     }
     auto& lamp = sheet.get<Indicator> (inputLamp);
     const int frame = MeterRules::lampThreshold (meterReading (lamp.getMeterIndex()), lamp.getNumFrames());

@@ -23,7 +23,7 @@ SM_C2::SM_C2 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const ParameterLis
 {
     sheet.addTo (*this);
     // Opens showing the unit's present state.
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 SM_C2::~SM_C2() = default;
@@ -35,5 +35,5 @@ void SM_C2::resized()
 
 void SM_C2::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }

@@ -34,7 +34,7 @@ SPL_VIT::SPL_VIT (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Paramete
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this, addOrder);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 SPL_VIT::~SPL_VIT() = default;
@@ -46,5 +46,5 @@ void SPL_VIT::resized()
 
 void SPL_VIT::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }

@@ -326,17 +326,11 @@ void SSL_BUSPLUS::updateMeters()
     auto& right = getMeter (true);
     left.setLevel (meterLevel (left.getMeterIndex()));
     right.setLevel (meterLevel (right.getMeterIndex()));
-    right.repaint();
-    left.repaint();
     for (int lamp = 0; lamp < 4; ++lamp)
     {
         auto& l = getColourLamp (lamp);
         l.setReading (meterReading (l.getMeterIndex()));
-        l.repaint();
     }
-    for (int lamp = 0; lamp < 4; ++lamp)
-        getColourLamp (lamp).repaint();
-    getModeLamp().repaint();
 }
 
 // ---- mode logic --------------------------------------------------------------

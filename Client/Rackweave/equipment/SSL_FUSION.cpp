@@ -132,6 +132,4 @@ void SSL_FUSION::updateMeters()
     showBars();
     for (auto* overlay : { &overlayA, &overlayB })
         overlay->setReading (meterReading (overlay->getMeterIndex()));
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &barA, &barB, &lampA, &overlayA, &lampB, &overlayB })
-        c->repaint();
 }

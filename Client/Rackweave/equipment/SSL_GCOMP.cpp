@@ -25,7 +25,7 @@ SSL_GCOMP::SSL_GCOMP (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Para
 {
     sheet.addTo (*this);
     // Opens showing the unit's present state.
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 SSL_GCOMP::~SSL_GCOMP() = default;
@@ -37,5 +37,5 @@ void SSL_GCOMP::resized()
 
 void SSL_GCOMP::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }

@@ -41,7 +41,7 @@ STR_1660::STR_1660 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Parame
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this, addOrder);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 }
@@ -58,5 +58,5 @@ void STR_1660::resized()
 
 void STR_1660::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }

@@ -46,7 +46,7 @@ TC_CV::TC_CV (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const ParameterLis
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, false);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
     sheet.appendLinks (linkRows, sliderLinks, buttonLinks);
     addLinkListeners();
 }
@@ -63,5 +63,5 @@ void TC_CV::resized()
 
 void TC_CV::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }

@@ -39,5 +39,5 @@ void TEG_CREME::resized()
 
 void TEG_CREME::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::level (meterReading (i)); });
 }

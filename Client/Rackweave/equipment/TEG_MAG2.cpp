@@ -30,7 +30,7 @@ TEG_MAG2::TEG_MAG2 (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Parame
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    showReadings (false);
+    showReadings();
 }
 
 TEG_MAG2::~TEG_MAG2() = default;
@@ -40,19 +40,15 @@ void TEG_MAG2::resized()
     sheet.place();
 }
 
-void TEG_MAG2::showReadings (bool repaint)
+void TEG_MAG2::showReadings()
 {
     auto& digital = sheet.get<Indicator> (digitalMeter);
     digital.setLevel (MeterRules::segmentMask (meterReading (digital.getMeterIndex()), digital.getNumFrames()));
-    if (repaint)
-        digital.repaint();
     auto& needle = sheet.get<Indicator> (needleMeter);
     needle.setLevel (MeterRules::level (meterReading (needle.getMeterIndex())));
-    if (repaint)
-        needle.repaint();
 }
 
 void TEG_MAG2::updateMeters()
 {
-    showReadings (true);
+    showReadings();
 }

@@ -18,5 +18,5 @@ public:
 private:
     PanelSheet sheet;
 
-    void showReadings (bool repaint);
+    void showReadings();
 };

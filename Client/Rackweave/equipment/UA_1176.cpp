@@ -55,7 +55,6 @@ void UA_1176::updateMeters()
 {
     auto& meter = sheet.get<Indicator> (meterWidget);
     meter.setLevel (meterLevel (0));
-    meter.repaint();
 }
 
 std::vector<juce::Slider*> UA_1176::getLinkSliders()

@@ -20,7 +20,7 @@ UA_LA2A::UA_LA2A (rkw::Session& s, std::shared_ptr<rkw::Equip> e, const Paramete
       sheet (s.getParameterStore(), params, sheetRows)
 {
     sheet.addTo (*this);
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, false);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 UA_LA2A::~UA_LA2A() = default;
@@ -32,7 +32,7 @@ void UA_LA2A::resized()
 
 void UA_LA2A::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return meterLevel (i); }, true);
+    sheet.showReadings ([this] (int i) { return meterLevel (i); });
 }
 
 std::vector<juce::Slider*> UA_LA2A::getLinkSliders()

@@ -52,5 +52,5 @@ void WA_T805::resized()
 
 void WA_T805::updateMeters()
 {
-    sheet.showReadings ([this] (int i) { return MeterRules::segmentMask (meterReading (i), lightFrames); }, true);
+    sheet.showReadings ([this] (int i) { return MeterRules::segmentMask (meterReading (i), lightFrames); });
 }

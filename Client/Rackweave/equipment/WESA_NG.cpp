@@ -282,7 +282,5 @@ void WESA_NG::updateMeters()
                 meter.setLevel (MeterRules::levelOfFrame (MeterRules::segmentCount (reading, meter.getNumFrames()),
                                                           meter.getNumFrames()));
         }
-        for (size_t w = first; w < first + 3; ++w)
-            sheet.component (w).repaint();
     }
 }

@@ -227,6 +227,38 @@ void Session::startSessionTimer (int timerId, int periodMs)
     juce::MultiTimer::startTimer (timerId, std::max (1, periodMs));
 }
 
+void Session::runStatusClock (bool run)
+{
+    if (shuttingDown.load())
+        return;
+    boost::asio::post (jobs, [this, run] {
+        ++statusClockRound;
+        statusClock.cancel();
+        if (! run)
+            return;
+        statusClock.expires_after (std::chrono::milliseconds (std::max (1, options.statusTimerMs)));
+        waitForStatusTick (statusClockRound);
+    });
+}
+
+void Session::waitForStatusTick (std::uint64_t round)
+{
+    statusClock.async_wait ([this, round] (const boost::system::error_code& error) {
+        if (error || round != statusClockRound || shuttingDown.load())
+            return;
+        // The next tick is set before this one's work, which may throw; a
+        // tick that comes late starts the count again instead of catching up.
+        const auto period = std::chrono::milliseconds (std::max (1, options.statusTimerMs));
+        const auto now = std::chrono::steady_clock::now();
+        auto next = statusClock.expiry() + period;
+        if (next <= now)
+            next = now + period;
+        statusClock.expires_at (next);
+        waitForStatusTick (round);
+        onTimer (statusTimer);
+    });
+}
+
 bool Session::isGraceRunning() const
 {
     return nowMs() < graceUntilMs.load();

@@ -27,6 +27,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <array>
 #include <atomic>
@@ -106,6 +107,7 @@ public:
     enum BufferState { CLIENT_BUFFERING = 0, CLIENT_SENDING = 1, CLIENT_PLAYING = 2 };
     enum TimerId
     {
+        // Ticks on the "Session" thread's own clock, not as a MultiTimer.
         statusTimer = 0,
         graceTimer = 1,
         silenceTimer = 2,
@@ -492,6 +494,12 @@ private:
     void startSessionTimer (int timerId, int periodMs);
     static void log (const juce::String& text);
     void stopAllTimers();
+    // The status timer runs on the "Session" thread's own clock: its tick is
+    // a job there, with no round through the framework's timer thread and
+    // the message thread 30 times a second. Start and stop are posted, so
+    // they take effect in order with the jobs.
+    void runStatusClock (bool run);
+    void waitForStatusTick (std::uint64_t round);
 
     class Indicators;
 
@@ -546,6 +554,8 @@ private:
 
     boost::asio::io_context jobs;
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> workGuard;
+    boost::asio::steady_timer statusClock { jobs };   // "Session" thread only
+    std::uint64_t statusClockRound = 0;               // "Session" thread: a start or stop begins a new round
     std::shared_ptr<Ping> ping;   // "Session" thread; the audio thread's view is audioPing
     mutable std::mutex pingLock;  // ping, for readers on other threads
     std::atomic<Ping*> audioPing { nullptr };

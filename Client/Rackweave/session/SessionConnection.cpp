@@ -224,7 +224,7 @@ void Session::onConnectionLost (CloseCause cause)
     configurationSent.store (false);
     silenceUntilMs.store (0);
     juce::MultiTimer::stopTimer (connectionWatchTimer);
-    juce::MultiTimer::stopTimer (statusTimer);
+    runStatusClock (false);
     juce::MultiTimer::stopTimer (pingTimer);
 
     // A reset builds the whole link afresh, its capture channels for the
@@ -356,7 +356,7 @@ void Session::handleConnectionResponse (const ClientAudio::msg_conn_rsp& rsp)
     sendActionMessage (equipListUpdatedMessage);
 
     connectionState.store (2);
-    startSessionTimer (statusTimer, options.statusTimerMs);
+    runStatusClock (true);
     startSessionTimer (pingTimer, options.pingTimerMs);
     restartIdleTimers();
 

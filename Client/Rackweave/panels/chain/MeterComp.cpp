@@ -1,6 +1,7 @@
 #include "MeterComp.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -23,10 +24,27 @@ float MeterComp::levelFor (float x)
     return (db - floorDb) / -floorDb;
 }
 
+int MeterComp::unlitRows (float shownLevel) const
+{
+    return juce::jmax (0, (int) ((float) barArea.getHeight() * (1.0f - shownLevel)));
+}
+
 void MeterComp::setLevel (float linearLevel)
 {
-    level = levelFor (linearLevel);
-    repaint();
+    const float next = levelFor (linearLevel);
+    const int before = unlitRows (level), after = unlitRows (next);
+    level = next;
+    if (before != after)
+        repaint (barArea.getX(), barArea.getY() + juce::jmin (before, after), barArea.getWidth(),
+                 std::abs (after - before));
+}
+
+void MeterComp::setLamp (bool lit)
+{
+    if (lit == lamp)
+        return;
+    lamp = lit;
+    repaint (lampArea);
 }
 
 void MeterComp::resized()
@@ -49,6 +67,5 @@ void MeterComp::paint (juce::Graphics& g)
         g.fillRect (barArea);
     }
     g.setColour (juce::Colours::black);
-    const int unlit = juce::jmax (0, (int) ((float) barArea.getHeight() * (1.0f - level)));
-    g.fillRect (barArea.getX(), barArea.getY(), barArea.getWidth(), unlit);
+    g.fillRect (barArea.getX(), barArea.getY(), barArea.getWidth(), unlitRows (level));
 }

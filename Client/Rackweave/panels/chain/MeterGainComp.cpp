@@ -52,7 +52,8 @@ MeterGainComp::MeterGainComp (int positionIndex, rkw::Session& s, bool chain)
     rack.addListener (this);
     balanceHistory.fill (0.0f);
     historyCount = 0;
-    startTimer (meterTimer, meterIntervalMs);
+    if (showingWatch.isShowing())
+        startTimer (meterTimer, meterIntervalMs);
 }
 
 MeterGainComp::~MeterGainComp()
@@ -284,6 +285,18 @@ void MeterGainComp::updateWidgetStates()
     }
 }
 
+void MeterGainComp::showingChanged (bool showing)
+{
+    if (! showing)
+    {
+        stopTimer (meterTimer);
+        return;
+    }
+    // Shown as it stands now, not as it stood when it was hidden.
+    timerCallback (meterTimer);
+    startTimer (meterTimer, meterIntervalMs);
+}
+
 void MeterGainComp::timerCallback (int timerId)
 {
     if (timerId == sendTimer)
@@ -299,10 +312,8 @@ void MeterGainComp::timerCallback (int timerId)
     const auto levels = session.getPositionLevels (position);
     leftMeter.setLevel (levels.left);
     rightMeter.setLevel (levels.right);
-    leftMeter.lamp = levels.clipLeft;
-    rightMeter.lamp = levels.clipRight;
-    leftMeter.repaint();
-    rightMeter.repaint();
+    leftMeter.setLamp (levels.clipLeft);
+    rightMeter.setLamp (levels.clipRight);
     setVisibleIfChanged (modeSelector, levels.hasAnalog);
     updateWidgetStates();
 }

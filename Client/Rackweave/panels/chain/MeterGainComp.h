@@ -2,6 +2,7 @@
 
 #include "MeterComp.h"
 #include "Session.h"
+#include "ShowingWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,6 +16,9 @@
 // (corrects the imbalance the preceding device introduced). The rack tree is
 // the source of truth: every change of it makes the strip re-read its own
 // position and send that position's audio link 100 ms later.
+//
+// The meter timer runs while the strip shows; a strip of a slot that is not
+// selected, or on a tab that is not shown, costs nothing.
 //
 // Widgets are touched on the message thread only. A rack-tree change made on
 // another thread posts one refresh to the message thread; it never waits for
@@ -98,6 +102,11 @@ private:
     int historyCount = 0;
     // One posted refresh at a time for changes made off the message thread.
     std::atomic<bool> refreshPosted { false };
+    // The meters, the balance history and the widget states follow the
+    // levels only while the strip shows.
+    ShowingWatch showingWatch { *this, [this] (bool showing) { showingChanged (showing); } };
+
+    void showingChanged (bool showing);
 
     JUCE_DECLARE_NON_COPYABLE (MeterGainComp)
 };

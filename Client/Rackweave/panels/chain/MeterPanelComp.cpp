@@ -9,10 +9,8 @@ void MeterPanelComp::refresh()
     const auto levels = session.getPositionLevels (position);
     leftMeter.setLevel (levels.left);
     rightMeter.setLevel (levels.right);
-    leftMeter.lamp = levels.clipLeft;
-    rightMeter.lamp = levels.clipRight;
-    leftMeter.repaint();
-    rightMeter.repaint();
+    leftMeter.setLamp (levels.clipLeft);
+    rightMeter.setLamp (levels.clipRight);
 }
 
 void MeterPanelComp::layOut (bool both)

@@ -11,7 +11,7 @@ public:
     MeterPanelComp (int position, rkw::Session& session);
 
     // Copies the position's levels and lamp flags into both meters (hidden
-    // ones too) and repaints them.
+    // ones too), which repaint what changed.
     void refresh();
 
     int getPosition() const { return position; }

@@ -116,6 +116,18 @@ TitleComp::TitleComp (int slot, rkw::Session& s, bool chain)
     minusButton.addListener (this);
     presetNameLabel.addListener (this);
 
+    if (showingWatch.isShowing())
+        startTimer (statusTimer, statusIntervalMs);
+}
+
+void TitleComp::showingChanged (bool showing)
+{
+    if (! showing)
+    {
+        stopTimer (statusTimer);
+        return;
+    }
+    timerCallback (statusTimer);
     startTimer (statusTimer, statusIntervalMs);
 }
 

@@ -3,6 +3,7 @@
 #include "EquipComp.h"
 #include "MeterGainComp.h"
 #include "Session.h"
+#include "ShowingWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -110,6 +111,10 @@ protected:
 
 private:
     std::shared_ptr<rkw::Equip> unitForStatus() const;
+    void showingChanged (bool showing);
+
+    // The preview and time bank follow the unit only while the strip shows.
+    ShowingWatch showingWatch { *this, [this] (bool showing) { showingChanged (showing); } };
 
     JUCE_DECLARE_NON_COPYABLE (TitleComp)
 };

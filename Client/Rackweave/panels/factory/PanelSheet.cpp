@@ -168,16 +168,13 @@ void PanelSheet::appendLinks (const std::vector<PanelLinkRow>& rows, std::vector
     }
 }
 
-void PanelSheet::showReadings (const std::function<float (int)>& levelAt, bool repaint) const
+void PanelSheet::showReadings (const std::function<float (int)>& levelAt) const
 {
     for (const auto& w : widgets)
     {
         if (w.row.kind != PanelSheetRow::indicator || w.row.meter < 0)
             continue;
-        auto& meter = static_cast<Indicator&> (*w.component);
-        meter.setLevel (levelAt (w.row.meter));
-        if (repaint)
-            meter.repaint();
+        static_cast<Indicator&> (*w.component).setLevel (levelAt (w.row.meter));
     }
 }
 

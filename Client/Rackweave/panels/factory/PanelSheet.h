@@ -59,8 +59,8 @@ public:
                       std::vector<ButtonLink>& buttonLinks) const;
 
     // Sets every indicator that has a meter index from levelAt (its reading
-    // as a level); repaints each when asked to, whether or not it changed.
-    void showReadings (const std::function<float (int meterIndex)>& levelAt, bool repaint) const;
+    // as a level); each repaints only when its frame changes.
+    void showReadings (const std::function<float (int meterIndex)>& levelAt) const;
 
     // The widget number of a control index, or -1.
     int widgetForControl (int control) const;

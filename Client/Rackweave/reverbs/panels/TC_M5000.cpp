@@ -224,7 +224,6 @@ void TC_M5000::updateMeters()
         // The reading is untrusted: it saturates on its way to a mask.
         const double reading = equip != nullptr ? equip->getIndicatorValue (meter->getMeterIndex()) : 0.0;
         meter->setLevel (MeterReading::levelFromMask (MeterReading::toMask (reading), meterFrames));
-        meter->repaint();
     }
 }
 
