@@ -89,6 +89,43 @@ TEST (IdleEditor, TicksThatFindNothingChangedAskForNoRepaintOnAnyTab)
     }
 }
 
+// The meter tick keeps its rate only where something moves with it: on
+// EQUIPMENT and SOURCE, and on any tab while the standalone program's loop
+// must wrap. A static tab gets the slow look whether that changed.
+TEST (IdleEditor, TheMeterTickRunsOnlyWhereSomethingMovesWithIt)
+{
+    EditorRig rig (EditorRig::Options (false, true));
+    auto& editor = rig.open();
+    editor.setVisible (true);
+    auto& tabs = editor.getTabs();
+    const auto interval = [&] { return editor.getTimerInterval (MainEditor::meterTimer); };
+    int staticTab = -1;
+    // Each tab from a static one: the switch alone (no tick) sets the rate.
+    for (int tab = 0; tab < tabs.getNumTabs(); ++tab)
+    {
+        const auto name = tabs.getTabNames()[tab];
+        const bool moving = name == "EQUIPMENT" || name == "SOURCE";
+        if (! moving)
+            staticTab = tab;
+        tabs.setCurrentTabIndex (tab);
+        flushMessages();
+        EXPECT_EQ (interval(), moving ? MainEditor::meterTickMs : MainEditor::idleMeterCheckMs) << name;
+        showTab (editor, tab);
+        EXPECT_EQ (interval(), moving ? MainEditor::meterTickMs : MainEditor::idleMeterCheckMs) << name << ", ticked";
+    }
+    ASSERT_GE (staticTab, 0);
+
+    // A loop set on SOURCE goes on wrapping from a static tab, until it ends.
+    auto& playhead = editor.getSourceComp().playheadComp;
+    playhead.loopStart = 0.25f;
+    playhead.loopEnd = 0.75f;
+    showTab (editor, staticTab);
+    EXPECT_EQ (interval(), MainEditor::meterTickMs) << "a loop on a static tab";
+    playhead.loopStart = playhead.loopEnd = 0.0f;
+    editor.timerCallback (MainEditor::meterTimer);
+    EXPECT_EQ (interval(), MainEditor::idleMeterCheckMs) << "the loop ended";
+}
+
 TEST (IdleEditor, AMeterTickRepaintsOnlyTheMeterWhoseReadingMoved)
 {
     EditorRig rig (EditorRig::Options (false, true));

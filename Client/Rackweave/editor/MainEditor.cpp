@@ -170,8 +170,9 @@ MainEditor::MainEditor (MainProcessor& processor, rkw::Session& s)
     tour.setVisible (session.getUserSettings().getValue ("showWizard") == "yes");
 
     session.getUserSettings().addActionListener (this);
+    tabs.getTabbedButtonBar().addChangeListener (this);
     startTimer (statusTimer, 250);
-    startTimer (meterTimer, 30);
+    updateMeterTickRate();
 }
 
 MainEditor::~MainEditor()
@@ -181,6 +182,7 @@ MainEditor::~MainEditor()
                                        (juce::Component*) &scheduleComp, (juce::Component*) &settings })
         setOverlayHost (*content, nullptr);
     storeTab();
+    tabs.getTabbedButtonBar().removeChangeListener (this);
     stopTimer (statusTimer);
     stopTimer (meterTimer);
     stopTimer (statusClearTimer);
@@ -222,6 +224,28 @@ juce::Colour MainEditor::creditColour (float credits)
 bool MainEditor::isConnected() const
 {
     return session.getConnectionState() != 0;
+}
+
+bool MainEditor::meterTickNeeded() const
+{
+    auto* shown = tabs.getCurrentContentComponent();
+    return shown == &equipTab || shown == &sourceComp || sourceComp.playheadComp.hasLoop();
+}
+
+bool MainEditor::updateMeterTickRate()
+{
+    const bool needed = meterTickNeeded();
+    const int interval = needed ? meterTickMs : idleMeterCheckMs;
+    if (getTimerInterval (meterTimer) != interval)
+        startTimer (meterTimer, interval);
+    return needed;
+}
+
+void MainEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // The tab changed: a tab with meters has them moving at once.
+    if (updateMeterTickRate())
+        timerCallback (meterTimer);
 }
 
 void MainEditor::storeTab()
@@ -394,6 +418,8 @@ void MainEditor::timerCallback (int timerId)
     }
     else if (timerId == meterTimer)
     {
+        if (! updateMeterTickRate())
+            return;
         equipTab.updateMeters (2);
         sourceComp.update (2);
     }

@@ -29,7 +29,8 @@ namespace rkw { class Session; }
 class MainEditor : public juce::MultiTimer,
                    public juce::AudioProcessorEditor,
                    public juce::Button::Listener,
-                   public juce::ActionListener
+                   public juce::ActionListener,
+                   private juce::ChangeListener
 {
 public:
     enum TimerId { statusClearTimer = 0, statusTimer = 1, meterTimer = 2 };
@@ -41,6 +42,12 @@ public:
     static constexpr const char* unansweredCancelText = "The server did not answer Cancel: the other tabs are free again";
     // How long the status line holds what the file store tells the user.
     static constexpr int storeNoticeHoldMs = 10000;
+    // The meter tick: 30 ms where something on screen moves with it
+    // (EQUIPMENT's meters, SOURCE's play head) or while the standalone
+    // program's loop must wrap; elsewhere only a slow look whether that
+    // changed, so that a static tab does not wake the host's GUI thread.
+    static constexpr int meterTickMs = 30;
+    static constexpr int idleMeterCheckMs = 250;
 
     MainEditor (MainProcessor& processor, rkw::Session& session);
     ~MainEditor() override;
@@ -86,6 +93,10 @@ private:
     void selectTab (int index);
     void storeTab();
     void updateTooltipWindow();
+    bool meterTickNeeded() const;
+    // Sets the meter tick's rate for what shows now; true when it ticks.
+    bool updateMeterTickRate();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     bool isConnected() const;
     // "released": the bounce still runs on the server, but a Cancel went
     // unanswered and the lock was ended here.
