@@ -86,7 +86,7 @@ int main()
     const Window window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
 
     SettingsProperty settings (2);
-    settings.string ("Net/ThemeName", "Adwaita");
+    settings.string ("Net/ThemeName", "Light");
     settings.integer ("Gdk/WindowScalingFactor", 1);
     const Atom settingsAtom = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
     XChangeProperty (display, window, settingsAtom, settingsAtom, 8, PropModeReplace, settings.data().data(),

@@ -2,20 +2,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
-// Tells its owner when a component starts or stops being shown: the
-// component or one of its parents made visible or hidden, a tab switched, the
-// window opened or closed. Timers that only keep a component's drawing up to
-// date run while it shows, so hidden tabs and strips cost nothing. Message
-// thread only.
+// Runs one timer of its owner only while a component shows. The component
+// stops showing when it or one of its parents is hidden, a tab is switched
+// away, or its window closes; timers that only keep its drawing up to date
+// then cost nothing. As the component comes into view, the timer's callback
+// runs at once, so that it shows how things stand now and not how they stood
+// when it was hidden. Message thread only.
 class ShowingWatch : private juce::ComponentMovementWatcher
 {
 public:
-    // changed (showing) is called on every change, never from the constructor.
-    ShowingWatch (juce::Component& component, std::function<void (bool showing)> changed);
-
-    bool isShowing() const { return showing; }
+    // Starts the timer at once when the component already shows.
+    ShowingWatch (juce::Component& component, juce::MultiTimer& timer, int timerId, int intervalMs);
 
 private:
     using juce::ComponentMovementWatcher::componentMovedOrResized;
@@ -25,6 +22,8 @@ private:
     void componentVisibilityChanged() override;
 
     juce::Component& watched;
-    std::function<void (bool)> changed;
+    juce::MultiTimer& timer;
+    const int timerId;
+    const int intervalMs;
     bool showing;
 };

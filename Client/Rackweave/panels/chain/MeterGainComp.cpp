@@ -52,8 +52,6 @@ MeterGainComp::MeterGainComp (int positionIndex, rkw::Session& s, bool chain)
     rack.addListener (this);
     balanceHistory.fill (0.0f);
     historyCount = 0;
-    if (showingWatch.isShowing())
-        startTimer (meterTimer, meterIntervalMs);
 }
 
 MeterGainComp::~MeterGainComp()
@@ -283,18 +281,6 @@ void MeterGainComp::updateWidgetStates()
         setVisibleIfChanged (ioLinkButton, true);
         setEnabledIfChanged (ioLinkButton, ! isAnalog (position) && ! isAnalog (position + 1));
     }
-}
-
-void MeterGainComp::showingChanged (bool showing)
-{
-    if (! showing)
-    {
-        stopTimer (meterTimer);
-        return;
-    }
-    // Shown as it stands now, not as it stood when it was hidden.
-    timerCallback (meterTimer);
-    startTimer (meterTimer, meterIntervalMs);
 }
 
 void MeterGainComp::timerCallback (int timerId)

@@ -104,9 +104,7 @@ private:
     std::atomic<bool> refreshPosted { false };
     // The meters, the balance history and the widget states follow the
     // levels only while the strip shows.
-    ShowingWatch showingWatch { *this, [this] (bool showing) { showingChanged (showing); } };
-
-    void showingChanged (bool showing);
+    ShowingWatch meterTimerWhileShowing { *this, *this, meterTimer, meterIntervalMs };
 
     JUCE_DECLARE_NON_COPYABLE (MeterGainComp)
 };

@@ -115,20 +115,6 @@ TitleComp::TitleComp (int slot, rkw::Session& s, bool chain)
     plusButton.addListener (this);
     minusButton.addListener (this);
     presetNameLabel.addListener (this);
-
-    if (showingWatch.isShowing())
-        startTimer (statusTimer, statusIntervalMs);
-}
-
-void TitleComp::showingChanged (bool showing)
-{
-    if (! showing)
-    {
-        stopTimer (statusTimer);
-        return;
-    }
-    timerCallback (statusTimer);
-    startTimer (statusTimer, statusIntervalMs);
 }
 
 TitleComp::~TitleComp()

@@ -111,10 +111,9 @@ protected:
 
 private:
     std::shared_ptr<rkw::Equip> unitForStatus() const;
-    void showingChanged (bool showing);
 
     // The preview and time bank follow the unit only while the strip shows.
-    ShowingWatch showingWatch { *this, [this] (bool showing) { showingChanged (showing); } };
+    ShowingWatch statusTimerWhileShowing { *this, *this, statusTimer, statusIntervalMs };
 
     JUCE_DECLARE_NON_COPYABLE (TitleComp)
 };
